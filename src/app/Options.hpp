@@ -1,0 +1,27 @@
+#pragma once
+// The command-line options of zentrik.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    std::string dataDir;                     // --data-dir: the preferences folder; empty for the default
+    std::optional<std::string> versionText;  // --version-text: the application version setting
+    int fps = 60;                            // --fps
+    bool offline = false;                    // --offline: reachability NotReachable
+    bool help = false;                       // --help
+};
+
+struct ParsedOptions {
+    Options options;
+    std::string error;  // empty when the arguments could be read
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+
+// The --help text: usage, options and the presenter's commands.
+std::string HelpText();
+
+}  // namespace app

@@ -1,0 +1,16 @@
+#include "content/Content.hpp"
+
+#include "content/localization/RegisterLocalization.hpp"
+#include "content/scenes/PlaceholderScene.hpp"
+#include "engine/Engine.hpp"
+
+namespace content {
+
+const char* FirstScene() { return kPlaceholderSceneName; }
+
+void RegisterAll(engine::Engine& engine) {
+    RegisterLocalization();
+    engine.Scenes().RegisterScene(kPlaceholderSceneName, BuildPlaceholderScene);
+}
+
+}  // namespace content

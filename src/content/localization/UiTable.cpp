@@ -1,0 +1,47 @@
+#include "content/localization/UiTable.hpp"
+
+namespace content {
+
+const std::vector<UiText>& UiTexts() {
+    static const std::vector<UiText> texts = {
+        // Item names of the item-name catalogue ("????" is the label of an unknown item).
+        {"????", "????", "????"},
+        {"gem", "Gems", "Gemas"},
+        {"kv", "KV", "KV"},
+        {"trophies", "Trophies", "Trofeos"},
+        {"battle_pass_point", "Battle Pass Points", "Puntos de Pase de Batalla"},
+        {"experience", "Experience", "Experiencia"},
+        {"box_hero", "Hero Box", "Caja de Héroe"},
+        {"box_super_hero", "Super Hero Box", "Caja de Súper Héroe"},
+        {"box_ultra_hero", "Ultra Hero Box", "Caja de Ultra Héroe"},
+        {"lucky_box", "Lucky Box", "Caja de la Suerte"},
+        {"box_zeko", "Zeko Box", "Caja Zeko"},
+        {"box_kv", "KV Box", "Caja KV"},
+        {"box_gem", "Gem Box", "Caja de Gemas"},
+        {"ticket_nft_common", "Common NFT Ticket", "Ticket NFT Común"},
+        {"ticket_nft_lowrare", "Low Rare NFT Ticket", "Ticket NFT Poco Raro"},
+        {"ticket_nft_rare", "Rare NFT Ticket", "Ticket NFT Raro"},
+        {"ticket_nft_epic", "Epic NFT Ticket", "Ticket NFT Épico"},
+        {"ticket_nft_legendary", "Legendary NFT Ticket", "Ticket NFT Legendario"},
+        {"ticket_nft_mythic", "Mythic NFT Ticket", "Ticket NFT Mítico"},
+        {"energy_ticket", "Energy Ticket", "Ticket de Energía"},
+        {"box_zeko_mini", "Mini Zeko Box", "Caja Zeko Mini"},
+        {"box_kv_mini", "Mini KV Box", "Caja KV Mini"},
+        {"box_gem_mini", "Mini Gem Box", "Caja de Gemas Mini"},
+        {"box_zeko_super", "Super Zeko Box", "Caja Zeko Súper"},
+        {"box_gem_super", "Super Gem Box", "Caja de Gemas Súper"},
+        {"box_character", "Character Box", "Caja de Personaje"},
+        {"box_weapon", "Weapon Box", "Caja de Arma"},
+        {"box_dailly", "Daily Box", "Caja Diaria"},
+        {"starter_box", "Starter Box", "Caja de Inicio"},
+        {"tester_box", "Tester Box", "Caja de Tester"},
+
+        // The notice a screen sends while ranked play is closed.
+        {"ranked_temporarily_out_title", "Ranked unavailable", "Clasificatoria no disponible"},
+        {"ranked_temporarily_out_body", "Ranked matches are temporarily out of service. Please try again later.",
+         "Las partidas clasificatorias están temporalmente fuera de servicio. Inténtalo de nuevo más tarde."},
+    };
+    return texts;
+}
+
+}  // namespace content

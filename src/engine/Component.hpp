@@ -1,0 +1,103 @@
+#pragma once
+// Components live on game objects; Behaviour is the base with the lifecycle callbacks,
+// routines and delayed invocations.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Object.hpp"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Routine;
+struct RoutineCore;
+
+class Component : public Object {
+public:
+    [[nodiscard]] GameObject& GetGameObject() const { return *m_GameObject; }
+    [[nodiscard]] Transform& GetTransform() const;
+
+    template <typename T>
+    T* GetComponent() const;
+    template <typename T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent() const;
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    GameObject* m_GameObject = nullptr;
+};
+
+using RoutineId = std::uint64_t;
+using InvokeId = std::uint64_t;
+
+class Behaviour : public Component {
+public:
+    ~Behaviour() override;
+
+    [[nodiscard]] bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its object active in a loaded scene: the state in which it gets updates.
+    [[nodiscard]] bool IsActiveAndEnabled() const { return m_On; }
+
+    // Starts a routine on this behaviour: it runs at once up to its first wait, then the frame
+    // loop resumes it. It ends when it returns, is stopped, or this object is deactivated or destroyed.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+    [[nodiscard]] std::size_t RunningRoutineCount() const;
+
+    // Calls fn after `seconds` of game time unless cancelled or this behaviour is destroyed first.
+    InvokeId Invoke(std::function<void()> fn, float seconds);
+    // Calls fn after `seconds`, then every `repeatRate` seconds.
+    InvokeId InvokeRepeating(std::function<void()> fn, float seconds, float repeatRate);
+    void CancelInvoke(InvokeId id);
+    void CancelInvoke();
+    [[nodiscard]] bool IsInvoking() const;
+
+protected:
+    // Once, when the object is first active in a loaded scene (even while this behaviour is disabled).
+    virtual void Awake() {}
+    // Each time the behaviour becomes enabled and active; after Awake, before Start.
+    virtual void OnEnable() {}
+    // Once, before the first Update; every Awake/OnEnable of the same scene load comes first.
+    virtual void Start() {}
+    // Every frame, after the fixed steps.
+    virtual void Update() {}
+    // Every frame, after Updates, routines and task continuations.
+    virtual void LateUpdate() {}
+    // On each fixed step, before Update.
+    virtual void FixedUpdate() {}
+    // When the behaviour is disabled, its object deactivated, or before OnDestroy.
+    virtual void OnDisable() {}
+    // Once, when the object or component is destroyed, if Awake ran.
+    virtual void OnDestroy() {}
+    // Application notices, to every active behaviour.
+    virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    void TurnOn();
+    void TurnOff();
+
+    bool m_Enabled = true;
+    bool m_Awoken = false;
+    bool m_Started = false;
+    bool m_On = false;
+    bool m_Destroyed = false;
+    std::int64_t m_UpdateIndex = -1;
+    std::vector<std::shared_ptr<RoutineCore>> m_Routines;
+    std::vector<InvokeId> m_Invokes;
+};
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+#pragma once
+// The engine: one per process, on the main thread. Step(dt) runs one frame in this order:
+//   1. pending scene operations     5. routines, then Start of behaviours enabled during the updates
+//   2. Start of new behaviours      6. real-time timers and task continuations posted before this point
+//   3. fixed steps (FixedUpdate)    7. LateUpdate
+//   4. Update                       8. end-of-frame routines, then destruction
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/Clock.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Templates.hpp"
+#include "engine/Time.hpp"
+
+namespace engine {
+
+class Behaviour;
+struct RoutineCore;
+
+using TimerId = std::uint64_t;
+
+struct EngineSettings {
+    // Tests use the virtual clock; the app the system clock.
+    bool virtualClock = true;
+    float fixedDeltaTime = 0.02f;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineSettings settings = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The running engine; aborts when there is none.
+    static Engine& Current();
+    static Engine* TryCurrent();
+
+    // One frame of dt unscaled seconds.
+    void Step(float dt);
+    // Frames of dt until `seconds` have passed.
+    void StepSeconds(float seconds, float dt = 1.0f / 60.0f);
+    // Frames of dt until pred holds; false when maxFrames ran out first.
+    bool StepUntil(const std::function<bool()>& pred, int maxFrames = 600, float dt = 1.0f / 60.0f);
+    // Runs on the system clock at the target frame rate until Quit; `onFrame` runs after each frame.
+    void Run(int targetFrameRate, const std::function<void()>& onFrame = {});
+
+    TimeState& GetTime() { return m_Time; }
+    [[nodiscard]] const TimeState& GetTime() const { return m_Time; }
+    [[nodiscard]] double RealNow() const { return m_Clock->Now(); }
+    // The virtual clock, or nullptr on the system clock.
+    [[nodiscard]] VirtualClock* GetVirtualClock() const { return m_VirtualClock; }
+
+    SceneManager& Scenes() { return m_Scenes; }
+    Templates& GetTemplates() { return m_Templates; }
+
+    // Thread-safe: fn runs on the main thread in the continuation phase of the next frame.
+    void Post(std::function<void()> fn);
+    // fn runs on the main thread once `seconds` of real time have passed.
+    TimerId PostAfterRealSeconds(double seconds, std::function<void()> fn);
+    void CancelTimer(TimerId id);
+    [[nodiscard]] bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+
+    void Quit();
+    [[nodiscard]] bool QuitRequested() const { return m_QuitRequested; }
+    void SetApplicationFocus(bool focus);
+    void SetApplicationPause(bool paused);
+
+    // Lifecycle plumbing.
+    void OnBehaviourOn(Behaviour* b);
+    void OnBehaviourOff(Behaviour* b);
+    void QueueDestroy(Object* object, float delay);
+    void AddRoutine(const std::shared_ptr<RoutineCore>& core);
+    InvokeId AddInvoke(Behaviour* owner, std::function<void()> fn, float delay, float repeat);
+    void CancelInvoke(InvokeId id);
+    [[nodiscard]] bool HasInvoke(InvokeId id) const { return m_Invokes.count(id) != 0; }
+    [[nodiscard]] std::size_t LiveBehaviourCount() const;
+
+private:
+    template <typename Fn>
+    void ForEachUpdated(Fn fn);
+    void RunStarts();
+    void RunRoutines(bool endOfFrame);
+    void RunInvokes();
+    void RunContinuations();
+    void RunDestroys();
+    void Compact();
+    void CompactUpdated();
+    void BroadcastApplication(const std::function<void(Behaviour&)>& fn);
+
+    EngineSettings m_Settings;
+    std::unique_ptr<Clock> m_Clock;
+    VirtualClock* m_VirtualClock = nullptr;
+    TimeState m_Time;
+    double m_LastReal = 0;
+    double m_FixedAccumulator = 0;
+    std::thread::id m_MainThread;
+    std::atomic<bool> m_QuitRequested{false};
+    bool m_QuitNoticed = false;
+
+    std::vector<Behaviour*> m_Updated;  // started, on; nullptr where removed until compaction
+    bool m_UpdatedHasHoles = false;
+    std::vector<Ref<Behaviour>> m_PendingStart;
+    std::vector<std::shared_ptr<RoutineCore>> m_Routines;
+
+    struct InvokeEntry {
+        Ref<Behaviour> owner;
+        std::function<void()> fn;
+        double due;
+        float repeat;
+    };
+    std::map<InvokeId, InvokeEntry> m_Invokes;
+    InvokeId m_NextInvoke = 1;
+
+    struct DestroyEntry {
+        Ref<Object> object;
+        double due;
+    };
+    std::vector<DestroyEntry> m_Destroys;
+
+    std::mutex m_PostMutex;
+    std::vector<std::function<void()>> m_Posted;
+    std::multimap<double, std::pair<TimerId, std::function<void()>>> m_Timers;
+    TimerId m_NextTimer = 1;
+
+    SceneManager m_Scenes;
+    Templates m_Templates;
+};
+
+// The current engine's scene manager.
+inline SceneManager& Scenes() { return Engine::Current().Scenes(); }
+
+}  // namespace engine

@@ -1,0 +1,322 @@
+#include "engine/GameObject.hpp"
+
+#include <algorithm>
+
+#include "engine/Engine.hpp"
+#include "engine/EventBus.hpp"
+#include "engine/Log.hpp"
+#include "engine/Scene.hpp"
+
+namespace engine {
+
+namespace {
+
+// Lossy scale: the product of the local scales up the chain.
+Vector3 LossyScale(const Transform& t) {
+    Vector3 s = t.LocalScale();
+    for (Transform* p = t.Parent(); p; p = p->Parent()) s = s * p->LocalScale();
+    return s;
+}
+
+Vector3 SafeDivide(Vector3 a, Vector3 b) {
+    auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
+    return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
+}
+
+std::vector<std::string_view> SplitPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        auto part = path.substr(0, slash);
+        if (!part.empty()) parts.push_back(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
+
+GameObject* FindByName(GameObject& g, std::string_view name) {
+    if (!g.ActiveSelf()) return nullptr;
+    if (g.Name() == name) return &g;
+    for (const auto& c : g.Children())
+        if (GameObject* found = FindByName(*c, name)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Transform ----
+
+Vector3 Transform::Position() const {
+    Transform* p = Parent();
+    if (!p) return m_LocalPosition;
+    return p->Position() + p->Rotation() * (LossyScale(*p) * m_LocalPosition);
+}
+
+void Transform::SetPosition(Vector3 position) {
+    Transform* p = Parent();
+    if (!p) {
+        m_LocalPosition = position;
+        return;
+    }
+    m_LocalPosition = SafeDivide(p->Rotation().Inverse() * (position - p->Position()), LossyScale(*p));
+}
+
+Quaternion Transform::Rotation() const {
+    Transform* p = Parent();
+    return p ? p->Rotation() * m_LocalRotation : m_LocalRotation;
+}
+
+void Transform::SetRotation(Quaternion rotation) {
+    Transform* p = Parent();
+    m_LocalRotation = p ? p->Rotation().Inverse() * rotation : rotation;
+}
+
+Transform* Transform::Parent() const {
+    GameObject* parent = GetGameObject().Parent();
+    return parent ? &parent->GetTransform() : nullptr;
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    GameObject& self = GetGameObject();
+    GameObject* newParent = parent ? &parent->GetGameObject() : nullptr;
+    if (newParent == self.Parent()) return;
+    for (GameObject* g = newParent; g; g = g->Parent()) {
+        if (g == &self) {
+            Log::Error("[engine] cannot parent '" + self.Name() + "' under its own descendant");
+            return;
+        }
+    }
+    Scene* newScene = newParent ? newParent->GetScene() : self.GetScene();
+    if (!self.Parent() && !self.GetScene()) {
+        Log::Error("[engine] cannot re-parent '" + self.Name() + "': it is not in a scene");
+        return;
+    }
+    Vector3 worldPos = Position();
+    Quaternion worldRot = Rotation();
+    bool wasLive = self.IsLive();
+    bool willBeLive = newScene && newScene->IsLoaded() && self.ActiveSelf() &&
+                      (!newParent || newParent->ActiveInHierarchy());
+    if (wasLive && !willBeLive) self.DeactivateTree();
+
+    std::unique_ptr<GameObject> owned =
+        self.Parent() ? self.Parent()->DetachChild(&self) : self.GetScene()->DetachRoot(&self);
+    if (newParent) newParent->AdoptChild(std::move(owned));
+    else newScene->AdoptRoot(std::move(owned));
+
+    if (worldPositionStays) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+    }
+    if (!wasLive && self.IsLive()) self.ActivateTree();
+}
+
+std::size_t Transform::ChildCount() const { return GetGameObject().Children().size(); }
+
+Transform* Transform::GetChild(std::size_t index) const {
+    const auto& children = GetGameObject().Children();
+    return index < children.size() ? &children[index]->GetTransform() : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const GameObject* g = &GetGameObject();
+    for (std::string_view part : SplitPath(path)) {
+        const GameObject* next = nullptr;
+        for (const auto& c : g->Children()) {
+            if (c->Name() == part) {
+                next = c.get();
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        g = next;
+    }
+    return const_cast<Transform*>(&g->GetTransform());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+}
+
+Transform& Transform::Root() const {
+    GameObject* g = &GetGameObject();
+    while (g->Parent()) g = g->Parent();
+    return g->GetTransform();
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(std::string name) {
+    SetName(std::move(name));
+    auto transform = std::make_unique<Transform>();
+    transform->m_GameObject = this;
+    m_Transform = transform.get();
+    m_Components.push_back(std::move(transform));
+}
+
+GameObject::~GameObject() {
+    EventBus::UnregisterAll(this);
+    m_Children.clear();
+    // Components in reverse order of addition; the transform last.
+    while (!m_Components.empty()) m_Components.pop_back();
+}
+
+GameObject& GameObject::Create(std::string name, GameObject* parent) {
+    if (parent) {
+        auto owned = std::make_unique<GameObject>(std::move(name));
+        GameObject& ref = *owned;
+        parent->AdoptChild(std::move(owned));
+        if (ref.IsLive()) ref.ActivateTree();
+        return ref;
+    }
+    SceneManager& scenes = Engine::Current().Scenes();
+    Scene* scene = scenes.GetActiveScene();
+    if (!scene) scene = &scenes.PersistentScene();
+    return scene->CreateGameObject(std::move(name));
+}
+
+bool GameObject::ActiveInHierarchy() const {
+    for (const GameObject* g = this; g; g = g->m_Parent)
+        if (!g->m_ActiveSelf) return false;
+    return true;
+}
+
+bool GameObject::IsLive() const { return m_Scene && m_Scene->IsLoaded() && ActiveInHierarchy(); }
+
+void GameObject::SetActive(bool active) {
+    if (active == m_ActiveSelf) return;
+    bool wasLive = IsLive();
+    m_ActiveSelf = active;
+    if (wasLive && !active) DeactivateTree();
+    else if (!wasLive && active && IsLive()) ActivateTree();
+}
+
+std::string GameObject::Path() const {
+    std::string path = Name();
+    for (const GameObject* g = m_Parent; g; g = g->m_Parent) path = g->Name() + "/" + path;
+    return path;
+}
+
+void GameObject::ActivateTree() {
+    // Components added meanwhile activate themselves in Attach; children created meanwhile likewise.
+    std::size_t count = m_Components.size();
+    for (std::size_t i = 0; i < count && i < m_Components.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(m_Components[i].get());
+        if (!b || b->m_Destroyed) continue;
+        if (!b->m_Awoken) {
+            b->m_Awoken = true;
+            b->Awake();
+            if (!IsLive()) return;
+        }
+        if (b->m_Enabled) b->TurnOn();
+        if (!IsLive()) return;
+    }
+    std::vector<GameObject*> children;
+    children.reserve(m_Children.size());
+    for (const auto& c : m_Children) children.push_back(c.get());
+    for (GameObject* child : children) {
+        bool stillChild = std::any_of(m_Children.begin(), m_Children.end(),
+                                      [child](const auto& c) { return c.get() == child; });
+        if (stillChild && child->IsLive()) child->ActivateTree();
+        if (!IsLive()) return;
+    }
+}
+
+void GameObject::DeactivateTree() {
+    std::vector<Behaviour*> behaviours;
+    for (const auto& c : m_Components)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
+    std::vector<Ref<Behaviour>> refs(behaviours.begin(), behaviours.end());
+    for (auto& ref : refs) {
+        if (Behaviour* b = ref.Get()) {
+            b->TurnOff();
+            b->StopAllRoutines();
+        }
+    }
+    std::vector<Ref<GameObject>> children;
+    for (const auto& c : m_Children) children.emplace_back(c.get());
+    for (auto& child : children)
+        if (GameObject* g = child.Get()) g->DeactivateTree();
+}
+
+void GameObject::NotifyDestroyTree() {
+    MarkDestroying();
+    for (const auto& c : m_Components) {
+        c->MarkDestroying();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->m_Destroyed) {
+            b->m_Destroyed = true;
+            if (b->m_Awoken) b->OnDestroy();
+        }
+    }
+    for (const auto& c : m_Children) c->NotifyDestroyTree();
+}
+
+std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
+    auto it = std::find_if(m_Children.begin(), m_Children.end(), [child](const auto& c) { return c.get() == child; });
+    if (it == m_Children.end()) return nullptr;
+    std::unique_ptr<GameObject> owned = std::move(*it);
+    m_Children.erase(it);
+    owned->m_Parent = nullptr;
+    return owned;
+}
+
+void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
+    child->m_Parent = this;
+    child->SetSceneRecursive(m_Scene);
+    m_Children.push_back(std::move(child));
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+    m_Scene = scene;
+    for (const auto& c : m_Children) c->SetSceneRecursive(scene);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->m_GameObject = this;
+    Component* raw = component.get();
+    m_Components.push_back(std::move(component));
+    auto* b = dynamic_cast<Behaviour*>(raw);
+    if (!b || !IsLive() || IsDestroying()) return;
+    Ref<Behaviour> ref(b);
+    b->m_Awoken = true;
+    b->Awake();
+    if (ref && b->m_Enabled && IsLive()) b->TurnOn();
+}
+
+std::unique_ptr<Component> GameObject::DetachComponent(Component* component) {
+    auto it = std::find_if(m_Components.begin(), m_Components.end(),
+                           [component](const auto& c) { return c.get() == component; });
+    if (it == m_Components.end()) return nullptr;
+    std::unique_ptr<Component> owned = std::move(*it);
+    m_Components.erase(it);
+    return owned;
+}
+
+GameObject* GameObject::Find(std::string_view path) {
+    auto parts = SplitPath(path);
+    if (parts.empty()) return nullptr;
+    for (Scene* scene : Engine::Current().Scenes().AllScenes()) {
+        for (GameObject* root : scene->RootObjects()) {
+            if (parts.size() == 1) {
+                if (GameObject* found = FindByName(*root, parts[0])) return found;
+                continue;
+            }
+            if (root->Name() != parts[0] || !root->ActiveSelf()) continue;
+            Transform* t = root->GetTransform().Find(path.substr(path.find(parts[1])));
+            if (t && t->GetGameObject().ActiveInHierarchy()) return &t->GetGameObject();
+        }
+    }
+    return nullptr;
+}
+
+void Destroy(Object* object, float delay) {
+    if (!object) return;
+    Engine::Current().QueueDestroy(object, delay);
+}
+
+void DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->Parent()) root = root->Parent();
+    Scene* scene = root->GetScene();
+    SceneManager& scenes = Engine::Current().Scenes();
+    if (!scene || scene == &scenes.PersistentScene()) return;
+    scenes.PersistentScene().AdoptRoot(scene->DetachRoot(root));
+}
+
+}  // namespace engine

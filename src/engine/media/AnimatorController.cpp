@@ -1,0 +1,65 @@
+#include "engine/media/AnimatorController.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace engine {
+
+const char* AnimatorParameterTypeName(AnimatorParameterType type) {
+    switch (type) {
+        case AnimatorParameterType::Trigger: return "trigger";
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Float: return "float";
+    }
+    return "unknown";
+}
+
+void AnimatorController::AddState(AnimatorState state) {
+    // Sorted so the animator can walk them with one index per cycle.
+    std::stable_sort(state.events.begin(), state.events.end(),
+                     [](const AnimatorStateEvent& a, const AnimatorStateEvent& b) { return a.time < b.time; });
+    m_States.push_back(std::move(state));
+}
+
+void AnimatorController::AddTransition(AnimatorTransition transition) { m_Transitions.push_back(std::move(transition)); }
+
+std::optional<std::size_t> AnimatorController::FindState(std::string_view name) const {
+    for (std::size_t i = 0; i < m_States.size(); ++i)
+        if (m_States[i].name == name) return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> AnimatorController::EntryState() const {
+    if (m_States.empty()) return std::nullopt;
+    if (m_EntryState.empty()) return 0;
+    return FindState(m_EntryState);
+}
+
+std::vector<std::string> AnimatorController::Problems() const {
+    std::vector<std::string> out;
+    std::set<std::string, std::less<>> seen;
+    for (const auto& s : m_States) {
+        if (s.name.empty()) out.emplace_back("a state has no name");
+        else if (!seen.insert(s.name).second) out.push_back("state '" + s.name + "' is defined twice");
+        if (s.length < 0) out.push_back("state '" + s.name + "' has a negative length");
+        for (const auto& e : s.events) {
+            if (e.time < 0) out.push_back("event '" + e.functionName + "' of state '" + s.name + "' has a negative time");
+            else if (s.loop && s.length > 0 && e.time > s.length)
+                out.push_back("event '" + e.functionName + "' of looping state '" + s.name + "' lies past its length");
+        }
+    }
+    std::set<std::string, std::less<>> params;
+    for (const auto& p : m_Parameters)
+        if (!params.insert(p.name).second) out.push_back("parameter '" + p.name + "' is defined twice");
+    for (const auto& t : m_Transitions) {
+        if (!t.from.empty() && !FindState(t.from))
+            out.push_back("a transition leaves the unknown state '" + t.from + "'");
+        if (!FindState(t.to)) out.push_back("a transition leads to the unknown state '" + t.to + "'");
+    }
+    if (!m_EntryState.empty() && !FindState(m_EntryState))
+        out.push_back("the entry state '" + m_EntryState + "' is unknown");
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+// The designer-set state machine an Animator runs: parameters with defaults, states with an optional
+// length and animation events, and transitions with conditions. Scene builders fill one in, e.g.
+//
+//   engine::AnimatorController cover;
+//   cover.AddTrigger("Start");
+//   cover.AddState({.name = "Idle"});
+//   cover.AddState({.name = "Covering", .length = 0.5f, .events = {{0.5f, "OnCovered"}}});
+//   cover.AddState({.name = "Covered"});
+//   cover.AddTransition({.from = "Idle", .to = "Covering", .conditions = {engine::AnimatorCondition::Trigger("Start")}});
+//   cover.AddTransition({.from = "Covering", .to = "Covered", .afterLength = true});
+//
+// and hand it to the animator, which shares it (a controller is like an asset: many animators may run one).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class AnimatorParameterType { Trigger, Bool, Int, Float };
+
+const char* AnimatorParameterTypeName(AnimatorParameterType type);
+
+enum class AnimatorConditionMode {
+    Trigger,   // the trigger is set (and is consumed when the transition is taken)
+    If,        // the bool is true
+    IfNot,     // the bool is false
+    Greater,   // int or float > threshold
+    Less,      // int or float < threshold
+    Equals,    // int or float == threshold
+    NotEqual,  // int or float != threshold
+};
+
+struct AnimatorCondition {
+    AnimatorConditionMode mode = AnimatorConditionMode::Trigger;
+    std::string parameter{};
+    double threshold = 0;
+
+    static AnimatorCondition Trigger(std::string name) { return {AnimatorConditionMode::Trigger, std::move(name), 0}; }
+    static AnimatorCondition Bool(std::string name, bool value) {
+        return {value ? AnimatorConditionMode::If : AnimatorConditionMode::IfNot, std::move(name), 0};
+    }
+    static AnimatorCondition Greater(std::string name, double threshold) {
+        return {AnimatorConditionMode::Greater, std::move(name), threshold};
+    }
+    static AnimatorCondition Less(std::string name, double threshold) {
+        return {AnimatorConditionMode::Less, std::move(name), threshold};
+    }
+    static AnimatorCondition Equals(std::string name, double value) {
+        return {AnimatorConditionMode::Equals, std::move(name), value};
+    }
+    static AnimatorCondition NotEqual(std::string name, double value) {
+        return {AnimatorConditionMode::NotEqual, std::move(name), value};
+    }
+};
+
+// An animation event: when the state's time passes `time`, the animator raises AnimationEvent(functionName).
+struct AnimatorStateEvent {
+    float time = 0;
+    std::string functionName{};
+};
+
+struct AnimatorState {
+    std::string name{};
+    // Seconds; 0 for a state that has no length (it holds until a transition leaves it).
+    float length = 0;
+    // With a length: starts over after it, and its events fire again each cycle.
+    bool loop = false;
+    std::vector<AnimatorStateEvent> events{};
+};
+
+struct AnimatorTransition {
+    // Empty: from any state.
+    std::string from{};
+    std::string to{};
+    // All must hold.
+    std::vector<AnimatorCondition> conditions{};
+    // Taken only once the source state's length has passed (at once for a state without length).
+    bool afterLength = false;
+    // Any-state transitions only: whether it may re-enter the state it leads to.
+    bool canTransitionToSelf = false;
+};
+
+struct AnimatorParameter {
+    std::string name{};
+    AnimatorParameterType type = AnimatorParameterType::Float;
+    double defaultValue = 0;
+};
+
+class AnimatorController {
+public:
+    // The first state added is the entry state unless SetEntryState names another.
+    void AddState(AnimatorState state);
+    void AddTransition(AnimatorTransition transition);
+    void SetEntryState(std::string name) { m_EntryState = std::move(name); }
+
+    void AddTrigger(std::string name) { AddParameter({std::move(name), AnimatorParameterType::Trigger, 0}); }
+    void AddBool(std::string name, bool value = false) {
+        AddParameter({std::move(name), AnimatorParameterType::Bool, value ? 1.0 : 0.0});
+    }
+    void AddInt(std::string name, int value = 0) {
+        AddParameter({std::move(name), AnimatorParameterType::Int, static_cast<double>(value)});
+    }
+    void AddFloat(std::string name, float value = 0) {
+        AddParameter({std::move(name), AnimatorParameterType::Float, static_cast<double>(value)});
+    }
+    void AddParameter(AnimatorParameter parameter) { m_Parameters.push_back(std::move(parameter)); }
+
+    [[nodiscard]] const std::vector<AnimatorState>& States() const { return m_States; }
+    [[nodiscard]] const std::vector<AnimatorTransition>& Transitions() const { return m_Transitions; }
+    [[nodiscard]] const std::vector<AnimatorParameter>& Parameters() const { return m_Parameters; }
+    // Index of the named state (the first of that name).
+    [[nodiscard]] std::optional<std::size_t> FindState(std::string_view name) const;
+    // Index of the entry state; none when there are no states or the entry name is unknown.
+    [[nodiscard]] std::optional<std::size_t> EntryState() const;
+
+    // One line per fault: duplicate state or parameter names, transitions to or from unknown states,
+    // an unknown entry state, events outside a state's length, negative lengths.
+    [[nodiscard]] std::vector<std::string> Problems() const;
+
+private:
+    std::vector<AnimatorState> m_States;
+    std::vector<AnimatorTransition> m_Transitions;
+    std::vector<AnimatorParameter> m_Parameters;
+    std::string m_EntryState;
+};
+
+}  // namespace engine

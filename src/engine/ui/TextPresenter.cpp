@@ -1,0 +1,260 @@
+#include "engine/ui/TextPresenter.hpp"
+
+#include <charconv>
+#include <exception>
+#include <ostream>
+
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/Scene.hpp"
+
+namespace engine {
+
+namespace {
+
+std::string QuotedText(const std::string& text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out = "\"";
+    for (char c : text) {
+        auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                if (u < 0x20 || u == 0x7f) {
+                    out += "\\x";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 0xf];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+const char* Verb(WidgetKind kind) {
+    switch (kind) {
+        case WidgetKind::Button:
+            return "click";
+        case WidgetKind::Toggle:
+            return "toggle";
+        case WidgetKind::Slider:
+            return "slide";
+        case WidgetKind::InputField:
+            return "type";
+        case WidgetKind::Dropdown:
+            return "choose";
+        case WidgetKind::ScrollRect:
+            return "scroll";
+        case WidgetKind::Text:
+        case WidgetKind::Image:
+            break;
+    }
+    return nullptr;
+}
+
+bool SameListing(const std::vector<WidgetInfo>& a, const std::vector<WidgetInfo>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].SameAs(b[i])) return false;
+    return true;
+}
+
+std::string ActiveSceneName() {
+    Engine* engine = Engine::TryCurrent();
+    Scene* scene = engine ? engine->Scenes().GetActiveScene() : nullptr;
+    return scene ? scene->Name() : std::string("(no scene)");
+}
+
+std::optional<int> ParseIndex(const std::string& text) {
+    int value = 0;
+    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string SecondsText(double seconds) { return FormatFloat(static_cast<float>(seconds)) + " s"; }
+
+}  // namespace
+
+std::string FormatWidgetLine(const WidgetInfo& info) {
+    std::string line = info.path + "  " + WidgetKindName(info.kind) + "  ";
+    switch (info.kind) {
+        case WidgetKind::Toggle:
+        case WidgetKind::Slider:
+        case WidgetKind::ScrollRect:
+            line += info.value;
+            break;
+        case WidgetKind::Text:
+        case WidgetKind::Image:
+        case WidgetKind::Button:
+        case WidgetKind::InputField:
+        case WidgetKind::Dropdown:
+            line += QuotedText(info.value);
+            break;
+    }
+    if (!info.detail.empty()) line += "  (" + info.detail + ")";
+    if (info.takesInput) {
+        const char* verb = Verb(info.kind);
+        if (!info.interactable)
+            line += "  [not interactable]";
+        else if (verb)
+            line += std::string("  [") + verb + "]";
+    }
+    return line;
+}
+
+TextPresenter::TextPresenter(std::ostream& out, std::ostream& err) : m_Out(out), m_Err(err) {}
+
+void TextPresenter::AddLine(std::string line) { m_Lines.push_back(std::move(line)); }
+
+void TextPresenter::EndInput() { m_InputEnded = true; }
+
+double TextPresenter::Now() {
+    Engine* engine = Engine::TryCurrent();
+    return engine ? engine->RealNow() : 0.0;
+}
+
+void TextPresenter::PrintWidgets() {
+    m_Shown = InputDriver::VisibleWidgets();
+    m_ShownScene = ActiveSceneName();
+    m_EverShown = true;
+    m_Out << "== " << m_ShownScene << " ==\n";
+    for (const auto& info : m_Shown) m_Out << FormatWidgetLine(info) << '\n';
+    m_Out.flush();
+}
+
+void TextPresenter::OnFrame() {
+    if (m_Finished) return;
+    if (!m_EverShown || ActiveSceneName() != m_ShownScene || !SameListing(InputDriver::VisibleWidgets(), m_Shown))
+        PrintWidgets();
+
+    if (m_Waiting) {
+        if (WaitHolds(m_Waiting->command)) {
+            m_Waiting.reset();
+        } else if (Now() >= m_Waiting->deadline) {
+            const Command& c = m_Waiting->command;
+            if (c.kind == CommandKind::WaitScene) {
+                m_Err << "error: wait scene '" << c.text << "' failed: the active scene is '" << ActiveSceneName()
+                      << "' after " << SecondsText(c.seconds) << '\n';
+            } else {
+                m_Err << "error: wait text '" << c.text << "' failed: no visible text contains it after "
+                      << SecondsText(c.seconds) << '\n';
+            }
+            m_Err.flush();
+            m_Waiting.reset();
+            Finish(1);
+            return;
+        } else {
+            return;
+        }
+    }
+
+    // One command a frame, so that each one's effects are carried out (and shown) before the next.
+    bool ran = false;
+    while (!ran && !m_Lines.empty() && !m_Finished) {
+        std::string line = std::move(m_Lines.front());
+        m_Lines.pop_front();
+        ParsedCommand parsed = ParseCommand(line);
+        if (!parsed.Ok()) {
+            m_Err << "error: " << parsed.error << '\n';
+            m_Err.flush();
+            continue;
+        }
+        if (parsed.command.kind == CommandKind::None) continue;
+        m_Out << "> " << line << '\n';
+        m_Out.flush();
+        Run(parsed.command, line);
+        ran = true;
+    }
+    if (!ran && !m_Waiting && m_Lines.empty() && m_InputEnded && !m_Finished) Finish(0);
+}
+
+void TextPresenter::Run(const Command& command, const std::string& line) {
+    UiResult result;
+    try {
+        switch (command.kind) {
+            case CommandKind::Click:
+                result = InputDriver::Click(command.path);
+                break;
+            case CommandKind::Type:
+                result = InputDriver::Type(command.path, command.text);
+                break;
+            case CommandKind::Choose:
+                result = InputDriver::Choose(command.path, std::string_view(command.text));
+                if (result.status == UiStatus::InvalidArgument) {
+                    if (auto index = ParseIndex(command.text)) result = InputDriver::Choose(command.path, *index);
+                }
+                break;
+            case CommandKind::Toggle:
+                result = InputDriver::SetToggle(command.path, command.on);
+                break;
+            case CommandKind::Slide:
+                result = InputDriver::SetSlider(command.path, command.value);
+                break;
+            case CommandKind::Scroll:
+                result = InputDriver::Scroll(command.path, command.value);
+                break;
+            case CommandKind::WaitScene:
+            case CommandKind::WaitText:
+                if (!WaitHolds(command)) m_Waiting = Waiting{command, Now() + command.seconds};
+                break;
+            case CommandKind::Show:
+                PrintWidgets();
+                break;
+            case CommandKind::Help:
+                m_Out << CommandHelp();
+                break;
+            case CommandKind::Quit:
+                Finish(0);
+                break;
+            case CommandKind::None:
+                break;
+        }
+    } catch (const std::exception& e) {
+        Log::Exception("[ui] exception while running '" + line + "': " + e.what());
+        result = UiResult{UiStatus::InvalidArgument, std::string("an exception was thrown: ") + e.what()};
+    } catch (...) {
+        Log::Exception("[ui] exception while running '" + line + "'");
+        result = UiResult{UiStatus::InvalidArgument, "an exception was thrown"};
+    }
+    if (!result) {
+        m_Err << "error: " << line << ": " << result.message << '\n';
+        m_Err.flush();
+    }
+    m_Out.flush();
+}
+
+bool TextPresenter::WaitHolds(const Command& command) const {
+    if (command.kind == CommandKind::WaitScene) {
+        Engine* engine = Engine::TryCurrent();
+        Scene* scene = engine ? engine->Scenes().GetActiveScene() : nullptr;
+        return scene && scene->Name() == command.text;
+    }
+    for (const auto& info : InputDriver::VisibleWidgets())
+        if (info.kind == WidgetKind::Text && info.value.find(command.text) != std::string::npos) return true;
+    return false;
+}
+
+void TextPresenter::Finish(int exitCode) {
+    m_Finished = true;
+    m_ExitCode = exitCode;
+    m_Out.flush();
+    if (Engine* engine = Engine::TryCurrent()) engine->Quit();
+}
+
+}  // namespace engine

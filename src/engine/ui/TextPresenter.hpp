@@ -1,0 +1,69 @@
+#pragma once
+// Presents the UI as text: prints the visible widgets whenever they change and runs command lines
+// (Commands.hpp) against them through InputDriver. Main thread only; the app hands it the lines its
+// reader thread reads and calls OnFrame after every frame.
+//
+// Output: a listing is a header "== <active scene> ==" and one line per visible widget (FormatWidgetLine).
+// Each command is echoed as "> line" before it runs. Errors (a bad line, a refused action, a failed
+// wait) go to the error stream as "error: ...".
+//
+// Commands run one per frame, in order; a wait holds the queue until its condition holds or its
+// time-out (on the engine's real time) passes. A failed wait ends the run with exit code 1; the end of
+// input, once every command before it has run, ends it with exit code 0, as does quit. The presenter
+// asks the engine to quit when the run ends.
+#include <deque>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Commands.hpp"
+#include "engine/ui/InputDriver.hpp"
+
+namespace engine {
+
+// "Canvas/Start  Button  "Start"  [click]": path, kind, value (texts quoted), detail in
+// parentheses, then the command that acts on it, or [not interactable].
+std::string FormatWidgetLine(const WidgetInfo& info);
+
+class TextPresenter {
+public:
+    TextPresenter(std::ostream& out, std::ostream& err);
+
+    // Queues one command line.
+    void AddLine(std::string line);
+    // No more lines will come: the run ends once the queue has run.
+    void EndInput();
+
+    // After each frame: prints the widgets when they changed, then goes on with the queued commands.
+    void OnFrame();
+    // Prints the listing now.
+    void PrintWidgets();
+
+    [[nodiscard]] bool Finished() const { return m_Finished; }
+    [[nodiscard]] int ExitCode() const { return m_ExitCode; }
+
+private:
+    struct Waiting {
+        Command command;
+        double deadline;
+    };
+
+    void Run(const Command& command, const std::string& line);
+    [[nodiscard]] bool WaitHolds(const Command& command) const;
+    void Finish(int exitCode);
+    [[nodiscard]] static double Now();
+
+    std::ostream& m_Out;
+    std::ostream& m_Err;
+    std::deque<std::string> m_Lines;
+    bool m_InputEnded = false;
+    std::optional<Waiting> m_Waiting;
+    std::vector<WidgetInfo> m_Shown;
+    std::string m_ShownScene;
+    bool m_EverShown = false;
+    bool m_Finished = false;
+    int m_ExitCode = 0;
+};
+
+}  // namespace engine

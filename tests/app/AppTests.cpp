@@ -1,0 +1,159 @@
+// Runs the built zentrik with a piped script, as a player at a terminal would.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct AppRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zk-app-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    fs::path DataDir() const { return m_Dir / "data"; }
+
+    // Runs zentrik with the script on standard input; --data-dir points into the test's folder unless
+    // the arguments are given in full.
+    AppRun Run(const std::string& script, std::vector<std::string> args = {}, bool addDataDir = true) {
+        if (addDataDir) {
+            args.insert(args.begin(), DataDir().string());
+            args.insert(args.begin(), "--data-dir");
+        }
+        const fs::path in = m_Dir / "script.txt", out = m_Dir / "out.txt", err = m_Dir / "err.txt";
+        std::ofstream(in, std::ios::binary) << script;
+        std::string command = "timeout 60 " + ShellQuoted(ZK_APP_BINARY);
+        for (const auto& a : args) command += " " + ShellQuoted(a);
+        command +=
+            " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
+        int status = std::system(command.c_str());
+        AppRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+private:
+    fs::path m_Dir;
+};
+
+TEST_F(AppTest, TheStartButtonAnswers) {
+    AppRun run = Run("show\nclick Canvas/Start\nwait text Started 2\nquit\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("== Placeholder ==\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Title  Text  \"Zentrik\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Start  Button  \"Start\"  [click]\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Name  InputField  \"\"  [type]\n"));
+    EXPECT_THAT(run.out, HasSubstr("> click Canvas/Start\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started\"\n"));
+    EXPECT_THAT(run.err, HasSubstr("[scenes] loaded 'Placeholder'")) << "the engine log goes to standard error";
+    EXPECT_THAT(run.out, Not(HasSubstr("[scenes]")));
+}
+
+TEST_F(AppTest, AFailedWaitStopsTheScriptWithANonZeroExit) {
+    AppRun run = Run("wait text Nowhere 0.3\nclick Canvas/Start\n");
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("error: wait text 'Nowhere' failed"));
+    EXPECT_THAT(run.out, Not(HasSubstr("> click")));
+}
+
+TEST_F(AppTest, EndOfInputQuitsCleanly) {
+    EXPECT_EQ(Run("").exitCode, 0);
+    // A last line without a newline still runs, and its effect is shown before the end.
+    AppRun run = Run("type Canvas/Name Ada\nclick Canvas/Start");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started. Welcome, Ada!\"\n"));
+}
+
+TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
+    AppRun run = Run("dance\nclick Canvas/Nowhere\nclick Canvas/Title\nclick Canvas/Start\nwait text Started 2\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("error: unknown command 'dance'"));
+    EXPECT_THAT(run.err, HasSubstr("error: click Canvas/Nowhere: no object at 'Canvas/Nowhere'"));
+    EXPECT_THAT(run.err, HasSubstr("error: click Canvas/Title: 'Canvas/Title' has no Button or Toggle"));
+    EXPECT_THAT(run.out, HasSubstr("\"Started\""));
+}
+
+TEST_F(AppTest, OptionsReachTheApplication) {
+    AppRun run =
+        Run("wait text v9.9.9-test offline 2\n", {"--version-text", "9.9.9-test", "--offline", "--fps", "120"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    AppRun online = Run("wait text v2.4.3 online 2\n");
+    EXPECT_EQ(online.exitCode, 0) << online.out << online.err;
+}
+
+TEST_F(AppTest, PreferencesLiveInTheDataFolder) {
+    AppRun first = Run("type Canvas/Name Ada\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_TRUE(fs::exists(DataDir() / "prefs.db"));
+
+    AppRun second = Run("click Canvas/Start\nwait text Welcome, Ada 2\n");
+    EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+    EXPECT_THAT(second.out, HasSubstr("Canvas/Name  InputField  \"Ada\"  [type]\n"));
+}
+
+TEST_F(AppTest, HelpListsOptionsAndCommands) {
+    AppRun run = Run("", {"--help"}, false);
+
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--help", "click PATH",
+                             "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
+                             "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
+        EXPECT_THAT(run.out, HasSubstr(item));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(AppTest, BadOptionsExitWithTwo) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--fps"}, {"--fps", "0"}, {"--fps", "fast"}, {"--data-dir"}, {"--data-dir", ""}, {"extra"}};
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        AppRun run = Run("", args, false);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_THAT(run.err, HasSubstr("zentrik: "));
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+}  // namespace

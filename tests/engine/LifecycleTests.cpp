@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.hpp"
+#include "engine/Scene.hpp"
+#include "support/EngineFixture.hpp"
+
+namespace {
+
+using engine::GameObject;
+using engine::LoadSceneMode;
+using engine::Scene;
+
+std::vector<std::string> g_Calls;
+
+// Records every lifecycle call as "<tag>.<Hook>".
+class Recorder : public engine::Behaviour {
+public:
+    explicit Recorder(std::string tag) : m_Tag(std::move(tag)) {}
+    std::function<void(Recorder&)> onAwake, onStart, onUpdate, onDestroy;
+
+protected:
+    void Awake() override {
+        Note("Awake");
+        if (onAwake) onAwake(*this);
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override {
+        Note("Start");
+        if (onStart) onStart(*this);
+    }
+    void Update() override {
+        Note("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override {
+        Note("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
+    void OnApplicationQuit() override { Note("OnApplicationQuit"); }
+    void OnApplicationFocus(bool focus) override { Note(focus ? "Focus" : "Blur"); }
+
+private:
+    void Note(const char* hook) { g_Calls.push_back(m_Tag + "." + hook); }
+    std::string m_Tag;
+};
+
+class LifecycleTest : public testsupport::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        // No fixed steps unless a test asks for them, so call lists stay short.
+        Engine().GetTime().fixedDeltaTime = 10.0f;
+        g_Calls.clear();
+    }
+    std::vector<std::string> Take() { return std::exchange(g_Calls, {}); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(LifecycleTest, SceneLoadWakesEverythingBeforeAnyStartThenRunsTheFrameInOrder) {
+    Engine().GetTime().fixedDeltaTime = 1.0f / 60.0f;
+    LoadScene("One", [](Scene& s) {
+        s.CreateGameObject("A").AddComponent<Recorder>("a");
+        s.CreateGameObject("B").AddComponent<Recorder>("b");
+    });
+    EXPECT_EQ(Take(), (Calls{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable", "a.Start", "b.Start", "a.FixedUpdate",
+                             "b.FixedUpdate", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, SingleLoadDestroysThePreviousSceneBeforeTheNextWakes) {
+    LoadScene("One", [](Scene& s) { s.CreateGameObject("A").AddComponent<Recorder>("a"); });
+    Take();
+    std::vector<std::string> notices;
+    Scenes().SceneUnloaded.Add([&](Scene& s) { notices.push_back("unloaded " + s.Name()); });
+    Scenes().SceneLoaded.Add([&](Scene& s, LoadSceneMode) { notices.push_back("loaded " + s.Name()); });
+    LoadScene("Two", [](Scene& s) { s.CreateGameObject("B").AddComponent<Recorder>("b"); });
+    Calls calls = Take();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ((Calls{calls[0], calls[1], calls[2], calls[3]}), (Calls{"a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ(notices, (Calls{"unloaded One", "loaded Two"}));
+    EXPECT_EQ(Scenes().GetActiveScene()->Name(), "Two");
+}
+
+TEST_F(LifecycleTest, InactiveObjectIsCreatedOnlyWhenFirstActivated) {
+    Scene& scene = EmptyScene();
+    GameObject* parent = nullptr;
+    Scenes().RegisterScene("Inactive", [&parent](Scene& s) {
+        parent = &s.CreateGameObject("Parent");
+        parent->SetActive(false);
+        GameObject::Create("Child", parent).AddComponent<Recorder>("c");
+    });
+    (void)scene;
+    Scenes().LoadScene("Inactive", LoadSceneMode::Additive);
+    Frames(3);
+    EXPECT_TRUE(Take().empty());
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"c.Awake", "c.OnEnable"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Calls{"c.Start", "c.Update", "c.LateUpdate"}));
+    parent->SetActive(false);
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"c.OnDisable", "c.OnEnable"}));  // Awake and Start only once
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourWakesButIsNotEnabledOrUpdated) {
+    EmptyScene();
+    GameObject& go = GameObject::Create("Go");
+    auto& r = go.AddComponent<Recorder>("r");
+    Take();
+    r.SetEnabled(false);
+    Frames(2);
+    EXPECT_EQ(Take(), (Calls{"r.OnDisable"}));
+    r.SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(Take(), (Calls{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateStartsInTheSameFrameAndUpdatesFromTheNext) {
+    EmptyScene();
+    GameObject& go = GameObject::Create("Go");
+    auto& spawner = go.AddComponent<Recorder>("s");
+    bool added = false;
+    spawner.onUpdate = [&added](Recorder& self) {
+        if (added) return;
+        added = true;
+        self.GetGameObject().AddComponent<Recorder>("n");
+    };
+    Frames(1);
+    EXPECT_EQ(Take(), (Calls{"s.Awake", "s.OnEnable", "s.Start", "s.Update", "n.Awake", "n.OnEnable", "n.Start",
+                             "s.LateUpdate", "n.LateUpdate"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (Calls{"s.Update", "n.Update", "s.LateUpdate", "n.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyIsCarriedOutAtTheEndOfTheFrameAndRefsReadEmptyAfter) {
+    EmptyScene();
+    GameObject& go = GameObject::Create("Go");
+    GameObject& child = GameObject::Create("Child", &go);
+    auto& r = go.AddComponent<Recorder>("r");
+    child.AddComponent<Recorder>("c");
+    engine::Ref<GameObject> goRef(go);
+    engine::Ref<Recorder> rRef(r);
+    engine::Ref<GameObject> childRef(child);
+    r.onUpdate = [](Recorder& self) { engine::Destroy(&self.GetGameObject()); };
+    Frames(1);
+    Calls calls = Take();
+    // Still updated late in the frame it was destroyed in, then disabled and destroyed, children too.
+    Calls tail(calls.end() - 6, calls.end());
+    EXPECT_EQ(tail, (Calls{"r.LateUpdate", "c.LateUpdate", "r.OnDisable", "c.OnDisable", "r.OnDestroy", "c.OnDestroy"}));
+    EXPECT_FALSE(goRef);
+    EXPECT_FALSE(rRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_TRUE(goRef == nullptr);
+    Frames(1);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
+    EmptyScene();
+    GameObject& go = GameObject::Create("Go");
+    auto& r = go.AddComponent<Recorder>("r");
+    engine::Ref<Recorder> ref(r);
+    Frames(1);
+    Take();
+    engine::Destroy(&r);
+    EXPECT_TRUE(ref);  // until the end of the frame
+    Frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(go.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(Take(), (Calls{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForGameTime) {
+    EmptyScene();
+    engine::Ref<GameObject> ref(GameObject::Create("Go"));
+    engine::Destroy(ref.Get(), 1.0f);
+    Seconds(0.9f);
+    EXPECT_TRUE(ref);
+    Seconds(0.2f);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(LifecycleTest, PersistentObjectSurvivesSingleLoads) {
+    LoadScene("One", [](Scene& s) {
+        auto& keeper = s.CreateGameObject("Keeper");
+        keeper.AddComponent<Recorder>("k").onAwake = [](Recorder& self) {
+            engine::DontDestroyOnLoad(self.GetGameObject());
+        };
+    });
+    engine::Ref<GameObject> keeper(GameObject::Find("Keeper"));
+    ASSERT_TRUE(keeper);
+    LoadScene("Two", [](Scene&) {});
+    EXPECT_TRUE(keeper);
+    EXPECT_EQ(keeper->GetScene(), &Scenes().PersistentScene());
+    EXPECT_EQ(Scenes().FindObjectsOfType<Recorder>().size(), 1u);
+    Calls calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "k.OnDestroy"), 0);
+}
+
+TEST_F(LifecycleTest, ApplicationNoticesReachActiveBehaviours) {
+    EmptyScene();
+    GameObject::Create("A").AddComponent<Recorder>("a");
+    auto& off = GameObject::Create("B").AddComponent<Recorder>("b");
+    off.SetEnabled(false);
+    Take();
+    Engine().SetApplicationFocus(false);
+    Engine().Quit();
+    Frames(1);
+    Calls calls = Take();
+    EXPECT_EQ(calls.front(), "a.Blur");
+    EXPECT_EQ(calls.back(), "a.OnApplicationQuit");
+    EXPECT_TRUE(Engine().QuitRequested());
+}
+
+TEST_F(LifecycleTest, DeactivatingDuringAwakeStopsTheRestOfTheTree) {
+    LoadScene("One", [](Scene& s) {
+        auto& go = s.CreateGameObject("Go");
+        go.AddComponent<Recorder>("first").onAwake = [](Recorder& self) { self.GetGameObject().SetActive(false); };
+        go.AddComponent<Recorder>("second");
+    });
+    EXPECT_EQ(Take(), (Calls{"first.Awake"}));
+}
+
+}  // namespace
