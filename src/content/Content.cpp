@@ -3,6 +3,7 @@
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/PlaceholderScene.hpp"
 #include "engine/Engine.hpp"
+#include "framework/NotificationPanels.hpp"
 
 namespace content {
 
@@ -10,6 +11,7 @@ const char* FirstScene() { return kPlaceholderSceneName; }
 
 void RegisterAll(engine::Engine& engine) {
     RegisterLocalization();
+    zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
     engine.Scenes().RegisterScene(kPlaceholderSceneName, BuildPlaceholderScene);
 }
 

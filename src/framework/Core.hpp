@@ -13,10 +13,6 @@ namespace zk {
 
 namespace detail {
 std::string TypeName(const std::type_info& type);
-
-template <typename T>
-inline constexpr bool kStorable = std::is_same_v<T, std::string> || std::is_same_v<T, int> ||
-                                  std::is_same_v<T, float> || std::is_same_v<T, bool>;
 }  // namespace detail
 
 class Core : public engine::Behaviour {
@@ -34,9 +30,7 @@ public:
     // The stored value, or "", 0, 0.0 or false when absent.
     template <typename T>
     static T GetStoredValue(const std::string& key) {
-        if constexpr (std::is_same_v<T, std::string>) return GetStoredValueStatic<T>(key, std::string());
-        else if constexpr (detail::kStorable<T>) return GetStoredValueStatic<T>(key, T{});
-        else return GetStoredValueStatic<T>(key, T{});
+        return GetStoredValueStatic<T>(key, T{});
     }
 
     // The stored value, or defaultValue when absent; a bool read ignores the default (absent reads false).

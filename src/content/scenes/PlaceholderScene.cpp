@@ -8,6 +8,7 @@
 #include "engine/Scene.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/NotificationPanels.hpp"
 
 namespace content {
 
@@ -16,6 +17,7 @@ using engine::GameObject;
 void BuildPlaceholderScene(engine::Scene& scene) {
     scene.CreateGameObject("Main Camera");
     scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+    zk::NotificationPanels::CreatePresenter(scene);
 
     GameObject& canvas = scene.CreateGameObject("Canvas");
     canvas.AddComponent<engine::Canvas>();

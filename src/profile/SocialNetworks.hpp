@@ -1,0 +1,48 @@
+#pragma once
+// A player's three social links (live-streaming, short-video and video network) and the account names
+// inside them.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "framework/Params.hpp"
+#include "profile/ProfileHttpResponse.hpp"
+
+namespace zk {
+
+class SocialNetworks : public Params {
+public:
+    SocialNetworks(std::optional<std::string> twitchURL, std::optional<std::string> tiktokURL,
+                   std::optional<std::string> youtubeURL)
+        : m_TwitchURL(std::move(twitchURL)), m_TiktokURL(std::move(tiktokURL)), m_YoutubeURL(std::move(youtubeURL)) {}
+
+    // The three links copied as they are (absent stays absent).
+    static std::shared_ptr<SocialNetworks> FromSocialNetworksResponse(const SocialNetworksResponse& response);
+    // The row's `socialNetworks`.
+    static std::shared_ptr<SocialNetworks> FromLeaderboardResponse(const LeaderboardResponse& response);
+
+    // The stored link, or "" when it is absent or empty.
+    [[nodiscard]] std::string TwitchURL() const { return m_TwitchURL.value_or(std::string()); }
+    [[nodiscard]] std::string TiktokURL() const { return m_TiktokURL.value_or(std::string()); }
+    [[nodiscard]] std::string YoutubeURL() const { return m_YoutubeURL.value_or(std::string()); }
+
+    // The text parses as an absolute address whose scheme is "http" or "https".
+    static bool IsValidUri(std::string_view text);
+
+    // The account name in the link: "" when the link is not a valid address; else the last segment of
+    // its path with one trailing "/" and then one leading "@" removed.
+    [[nodiscard]] std::string TwitchProfile() const { return AccountName(TwitchURL()); }
+    [[nodiscard]] std::string TiktokProfile() const { return AccountName(TiktokURL()); }
+    [[nodiscard]] std::string YoutubeProfile() const { return AccountName(YoutubeURL()); }
+
+    static std::string AccountName(const std::string& link);
+
+private:
+    std::optional<std::string> m_TwitchURL;
+    std::optional<std::string> m_TiktokURL;
+    std::optional<std::string> m_YoutubeURL;
+};
+
+}  // namespace zk
