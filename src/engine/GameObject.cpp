@@ -188,8 +188,13 @@ void GameObject::SetActive(bool active) {
 }
 
 std::string GameObject::Path() const {
-    std::string path = Name();
-    for (const GameObject* g = m_Parent; g; g = g->m_Parent) path = g->Name() + "/" + path;
+    std::vector<const GameObject*> chain;
+    for (const GameObject* g = this; g; g = g->m_Parent) chain.push_back(g);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += (*it)->Name();
+    }
     return path;
 }
 

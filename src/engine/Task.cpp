@@ -209,13 +209,18 @@ struct AllOfVoid final : AllContext {
     TaskCompletionSource<void> result;
 
     void Finish() noexcept override {
-        std::exception_ptr first;
-        for (auto& task : tasks) {
-            std::exception_ptr error = ErrorOf(task);
-            if (error && !first) first = error;
+        try {
+            std::exception_ptr first;
+            for (auto& task : tasks) {
+                std::exception_ptr error = ErrorOf(task);
+                if (error && !first) first = error;
+            }
+            if (first) result.TrySetException(first);
+            else result.TrySetResult();
+        } catch (...) {
+            // Only an allocation failure while handing over the result can land here.
+            Log::Exception("[tasks] could not complete a when-all");
         }
-        if (first) result.TrySetException(first);
-        else result.TrySetResult();
     }
 };
 

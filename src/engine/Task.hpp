@@ -527,7 +527,7 @@ class FireAndForget {
 public:
     using promise_type = detail::Promise<void>;
     FireAndForget(detail::TaskStart<void>&& start) noexcept {  // NOLINT(google-explicit-constructor)
-        Task<void> dropped(std::move(start));
+        Task<void> dropped(std::move(start));  // NOLINT(performance-move-const-arg): binds the rvalue overload
     }
 };
 
