@@ -1,5 +1,6 @@
 #include "content/Content.hpp"
 
+#include "content/Catalogue.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/PlaceholderScene.hpp"
 #include "engine/Engine.hpp"
@@ -11,6 +12,7 @@ const char* FirstScene() { return kPlaceholderSceneName; }
 
 void RegisterAll(engine::Engine& engine) {
     RegisterLocalization();
+    RegisterCatalogue();
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
     engine.Scenes().RegisterScene(kPlaceholderSceneName, BuildPlaceholderScene);
 }
