@@ -9,6 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev
   libboost-dev
   libssl-dev
+  libstb-dev
   libsqlite3-dev
   googletest
   libgmock-dev

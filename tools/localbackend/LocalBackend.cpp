@@ -106,7 +106,7 @@ std::string Url(const char* scheme, std::uint16_t port, const std::string& path)
 LocalBackend::LocalBackend() : LocalBackend(BackendOptions{}) {}
 
 LocalBackend::LocalBackend(BackendOptions options) : m_Core(std::make_shared<BackendCore>(std::move(options))) {
-    if (m_Core->Options().mode == BackendMode::Stateful) m_Core->EditRoutes(AddStatefulRoutes);
+    if (m_Core->Options().mode == BackendMode::Stateful) m_State = InstallStatefulMode(*this);
 }
 
 LocalBackend::~LocalBackend() { Stop(); }

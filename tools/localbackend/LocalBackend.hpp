@@ -25,6 +25,7 @@ namespace localbackend {
 
 class BackendCore;
 class BackendRuntime;
+class GameState;
 
 enum class BackendMode {
     Scripted,  // only what the test scripts (and routes it adds); the rest is 404
@@ -73,6 +74,8 @@ public:
 
     Mode GetMode() const;
     const BackendOptions& Options() const;
+    // The stateful mode's accounts, sessions and records (localbackend/state/GameState.hpp); null when scripted.
+    std::shared_ptr<GameState> State() const { return m_State; }
     std::uint16_t Port() const;        // 0 before the first Start
     std::uint16_t HttpsPort() const;   // 0 without HTTPS
     std::string BaseUrl() const;       // "http://127.0.0.1:<port>"
@@ -146,6 +149,7 @@ public:
 private:
     std::shared_ptr<BackendCore> m_Core;
     std::unique_ptr<BackendRuntime> m_Runtime;
+    std::shared_ptr<GameState> m_State;
     std::atomic<std::uint16_t> m_Port{0};
     std::atomic<std::uint16_t> m_HttpsPort{0};
 };

@@ -1,11 +1,29 @@
 #include "localbackend/routes/StatefulRoutes.hpp"
 
+#include "localbackend/LocalBackend.hpp"
+#include "localbackend/routes/RouteFamilies.hpp"
+
 namespace localbackend {
 
-void AddStatefulRoutes(RouteTable& table) {
-    // Each path family adds its routes here, e.g. AddAuthRoutes(table, state); none exist yet, so the
-    // stateful mode answers every route with the default 404 envelope.
-    static_cast<void>(table);
+void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
+    AddAuthRoutes(table, state);        // /auth/...
+    AddProfileRoutes(table, state);     // /profile/full
+    AddHeroRoutes(table, state);        // /heroes/all, /heroes/selected
+    AddRegionRoutes(table, state);      // /regions (no envelope)
+    AddBattlePassRoutes(table, state);  // /battle-pass/info/...
+    AddEventRoutes(table, state);       // /register-event
+    AddStaticRoutes(table);             // /static/flags/...
+}
+
+std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::shared_ptr<GameState> state) {
+    if (!state) {
+        StatefulOptions options;
+        if (!backend.Options().record) options.maxRecordedEvents = 0;
+        state = std::make_shared<GameState>(options);
+    }
+    backend.EditRoutes([&state](RouteTable& table) { AddStatefulRoutes(table, state); });
+    backend.SetWebSocketAutoAnswer(ChannelAnswer(state));
+    return state;
 }
 
 }  // namespace localbackend

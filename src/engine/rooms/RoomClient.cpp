@@ -1,0 +1,434 @@
+#include "engine/rooms/RoomClient.hpp"
+
+#include "engine/Log.hpp"
+#include "engine/net/WebSocket.hpp"
+
+namespace engine::rooms {
+
+namespace {
+
+RoomMap ToMap(const std::map<std::string, std::string>& strings) {
+    RoomMap out;
+    for (const auto& [k, v] : strings) out[k] = RoomValue{v};
+    return out;
+}
+
+void Apply(RoomMap& target, const RoomMap& changes) {
+    for (const auto& [k, v] : changes) {
+        if (v.IsEmpty())
+            target.erase(k);
+        else
+            target[k] = v;
+    }
+}
+
+const RoomValue& Field(const RoomMap& map, const char* key) {
+    static const RoomValue kEmpty;
+    auto it = map.find(key);
+    return it == map.end() ? kEmpty : it->second;
+}
+
+Player ReadPlayer(const RoomValue& record, int localActor) {
+    Player p;
+    if (const RoomMap* m = record.Get<RoomMap>()) {
+        p.actorNumber = Field(*m, RoomParam::Actor).IntOr(0);
+        p.userId = Field(*m, RoomParam::UserId).StringOr();
+        p.nickName = Field(*m, RoomParam::Nick).StringOr();
+        p.customProperties = Field(*m, RoomParam::Props).Or<RoomMap>({});
+    }
+    p.isLocal = p.actorNumber == localActor && localActor != 0;
+    return p;
+}
+
+}  // namespace
+
+const char* ClientStateName(ClientState state) {
+    switch (state) {
+        case ClientState::Disconnected: return "Disconnected";
+        case ClientState::Connecting: return "Connecting";
+        case ClientState::ConnectedToMaster: return "ConnectedToMaster";
+        case ClientState::JoiningLobby: return "JoiningLobby";
+        case ClientState::JoinedLobby: return "JoinedLobby";
+        case ClientState::Joining: return "Joining";
+        case ClientState::InRoom: return "InRoom";
+        case ClientState::Leaving: return "Leaving";
+        case ClientState::Disconnecting: return "Disconnecting";
+    }
+    return "Unknown";
+}
+
+const char* DisconnectCauseName(DisconnectCause cause) {
+    switch (cause) {
+        case DisconnectCause::None: return "None";
+        case DisconnectCause::ExceptionOnConnect: return "ExceptionOnConnect";
+        case DisconnectCause::DnsExceptionOnConnect: return "DnsExceptionOnConnect";
+        case DisconnectCause::DisconnectByClientLogic: return "DisconnectByClientLogic";
+        case DisconnectCause::ServerTimeout: return "ServerTimeout";
+        case DisconnectCause::DisconnectByServerLogic: return "DisconnectByServerLogic";
+        case DisconnectCause::CustomAuthenticationFailed: return "CustomAuthenticationFailed";
+        case DisconnectCause::Exception: return "Exception";
+    }
+    return "Unknown";
+}
+
+const Player* Room::GetPlayer(int actorNumber) const {
+    auto it = players.find(actorNumber);
+    return it == players.end() ? nullptr : &it->second;
+}
+
+RoomClient::RoomClient() = default;
+RoomClient::~RoomClient() = default;
+
+RoomClient& RoomClient::Default() {
+    static RoomClient client;
+    return client;
+}
+
+bool RoomClient::IsConnectedAndReady() const {
+    return m_State == ClientState::ConnectedToMaster || m_State == ClientState::JoinedLobby ||
+           m_State == ClientState::InRoom;
+}
+
+const Player* RoomClient::LocalPlayer() const { return m_Room ? m_Room->GetPlayer(m_ActorNumber) : nullptr; }
+
+bool RoomClient::IsMasterClient() const { return m_Room && m_ActorNumber != 0 && m_Room->masterClientId == m_ActorNumber; }
+
+bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port, const std::string& appVersion,
+                                 AuthValues auth) {
+    if (m_State != ClientState::Disconnected) {
+        Log::Warning(std::string("[rooms] ConnectToMaster ignored: the client is ") + ClientStateName(m_State));
+        return false;
+    }
+    m_AppVersion = appVersion;
+    m_Auth = std::move(auth);
+    m_UserId = m_Auth.userId;
+    m_Inbox.clear();
+    m_Opened = false;
+    m_Cause.reset();
+    m_Room.reset();
+    m_ActorNumber = 0;
+    WebSocketSettings settings = WebSocket::DefaultSettings();
+    settings.idleTimeout = m_DisconnectTimeout;
+    std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    m_Socket = std::make_unique<WebSocket>("ws://" + host + ":" + std::to_string(port) + kRoomServicePath, settings);
+    m_Socket->OnOpen.Add([this] {
+        // Connection plumbing, not a room message: the authentication goes out at once, paused or not.
+        m_Opened = true;
+        Send(OperationCode::Authenticate, RoomMap{{RoomParam::Auth, RoomValue{ToMap(m_Auth.parameters)}},
+                                                  {RoomParam::UserId, RoomValue{m_Auth.userId}},
+                                                  {RoomParam::AppVersion, RoomValue{m_AppVersion}}});
+    });
+    m_Socket->OnMessage.Add([this](const WebSocketMessage& message) {
+        std::string error;
+        std::optional<RoomMessage> m = TryDecodeRoomMessage(message.data, &error);
+        if (!m) return Log::Error("[rooms] malformed message from the server dropped: " + error);
+        m_Inbox.emplace_back(std::move(*m));
+    });
+    m_Socket->OnError.Add([this](const std::string& text) { m_Inbox.emplace_back(Failed{text}); });
+    m_Socket->OnClose.Add([this](int code) { m_Inbox.emplace_back(Closed{code}); });
+    m_State = ClientState::Connecting;
+    m_Socket->Connect();
+    return true;
+}
+
+void RoomClient::Disconnect() {
+    if (m_State == ClientState::Disconnected || m_State == ClientState::Disconnecting || !m_Socket) return;
+    m_Cause = DisconnectCause::DisconnectByClientLogic;
+    m_State = ClientState::Disconnecting;
+    m_Socket->Close();
+}
+
+std::size_t RoomClient::Service() {
+    if (m_Servicing) return 0;
+    m_Servicing = true;
+    if (m_Socket) m_Socket->DispatchMessageQueue();
+    std::size_t handled = 0;
+    // A callback may pause the queue: what follows then waits for the resume.
+    while (m_QueueRunning && !m_Inbox.empty()) {
+        Incoming item = std::move(m_Inbox.front());
+        m_Inbox.pop_front();
+        Handle(item);
+        ++handled;
+    }
+    m_Servicing = false;
+    return handled;
+}
+
+bool RoomClient::Send(std::uint8_t op, RoomMap params) {
+    if (!m_Socket) return false;
+    RoomMessage m;
+    m.kind = RoomMessageKind::Request;
+    m.code = op;
+    m.parameters = std::move(params);
+    try {
+        return m_Socket->SendBinary(EncodeRoomMessage(m));
+    } catch (const RoomMessageError& e) {
+        Log::Error(std::string("[rooms] operation ") + std::to_string(op) + " not sent: " + e.what());
+        return false;
+    }
+}
+
+RoomMap RoomClient::OptionsMap(const RoomOptions& o) const {
+    RoomArray lobby;
+    for (const std::string& k : o.customRoomPropertiesForLobby) lobby.emplace_back(k);
+    return RoomMap{{RoomParam::MaxPlayers, RoomValue{o.maxPlayers}},
+                   {RoomParam::Open, RoomValue{o.isOpen}},
+                   {RoomParam::Visible, RoomValue{o.isVisible}},
+                   {RoomParam::Props, RoomValue{o.customProperties}},
+                   {RoomParam::LobbyProps, RoomValue{std::move(lobby)}},
+                   {RoomParam::PlayerTtl, RoomValue{o.playerTtl}},
+                   {RoomParam::EmptyTtl, RoomValue{o.emptyRoomTtl}},
+                   {RoomParam::PublishUserId, RoomValue{o.publishUserId}}};
+}
+
+bool RoomClient::SendJoin(std::uint8_t op, RoomMap params) {
+    if (m_State != ClientState::ConnectedToMaster && m_State != ClientState::JoinedLobby) {
+        Log::Warning(std::string("[rooms] room operation ignored: the client is ") + ClientStateName(m_State));
+        return false;
+    }
+    params[RoomParam::Nick] = RoomValue{m_NickName};
+    if (!Send(op, std::move(params))) return false;
+    m_StateBeforeJoin = m_State;
+    m_State = ClientState::Joining;
+    return true;
+}
+
+bool RoomClient::JoinLobby() {
+    if (m_State != ClientState::ConnectedToMaster || !Send(OperationCode::JoinLobby, {})) return false;
+    m_State = ClientState::JoiningLobby;
+    return true;
+}
+
+bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
+    return SendJoin(OperationCode::CreateRoom,
+                    RoomMap{{RoomParam::Name, RoomValue{name}}, {RoomParam::Options, RoomValue{OptionsMap(options)}}});
+}
+
+bool RoomClient::JoinRoom(const std::string& name) {
+    return SendJoin(OperationCode::JoinRoom, RoomMap{{RoomParam::Name, RoomValue{name}}});
+}
+
+bool RoomClient::JoinRandomRoom(const RoomMap& expectedProperties, int expectedMaxPlayers) {
+    return SendJoin(OperationCode::JoinRandom, RoomMap{{RoomParam::Expected, RoomValue{expectedProperties}},
+                                                       {RoomParam::MaxPlayers, RoomValue{expectedMaxPlayers}}});
+}
+
+bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+    return SendJoin(OperationCode::JoinRoom, RoomMap{{RoomParam::Name, RoomValue{name}},
+                                                     {RoomParam::Create, RoomValue{true}},
+                                                     {RoomParam::Options, RoomValue{OptionsMap(options)}}});
+}
+
+bool RoomClient::LeaveRoom() {
+    if (m_State != ClientState::InRoom || !Send(OperationCode::LeaveRoom, {})) return false;
+    m_State = ClientState::Leaving;
+    return true;
+}
+
+bool RoomClient::SetRoomProperties(const RoomMap& properties, const RoomMap& expected) {
+    if (m_State != ClientState::InRoom) return false;
+    RoomMap params{{RoomParam::Actor, RoomValue{0}}, {RoomParam::Props, RoomValue{properties}}};
+    if (!expected.empty()) params[RoomParam::Expected] = RoomValue{expected};
+    return Send(OperationCode::SetProperties, std::move(params));
+}
+
+bool RoomClient::SetPlayerProperties(int actorNumber, const RoomMap& properties, const RoomMap& expected) {
+    if (m_State != ClientState::InRoom || actorNumber <= 0) return false;
+    RoomMap params{{RoomParam::Actor, RoomValue{actorNumber}}, {RoomParam::Props, RoomValue{properties}}};
+    if (!expected.empty()) params[RoomParam::Expected] = RoomValue{expected};
+    return Send(OperationCode::SetProperties, std::move(params));
+}
+
+bool RoomClient::SetRoomOpen(bool open) {
+    if (m_State != ClientState::InRoom) return false;
+    return Send(OperationCode::SetProperties,
+                RoomMap{{RoomParam::Actor, RoomValue{0}}, {RoomParam::Props, RoomValue{RoomMap{}}}, {RoomParam::Open, RoomValue{open}}});
+}
+
+bool RoomClient::SetRoomVisible(bool visible) {
+    if (m_State != ClientState::InRoom) return false;
+    return Send(OperationCode::SetProperties, RoomMap{{RoomParam::Actor, RoomValue{0}},
+                                                      {RoomParam::Props, RoomValue{RoomMap{}}},
+                                                      {RoomParam::Visible, RoomValue{visible}}});
+}
+
+bool RoomClient::RaiseEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options) {
+    if (m_State != ClientState::InRoom) return false;
+    if (code >= EventCode::FirstReserved) {
+        Log::Error("[rooms] event code " + std::to_string(code) + " is reserved; the event was not sent");
+        return false;
+    }
+    RoomMap params{{RoomParam::Ev, RoomValue::Byte(code)},
+                   {RoomParam::Data, data},
+                   {RoomParam::Receivers, RoomValue::Byte(static_cast<std::uint8_t>(options.receivers))},
+                   {RoomParam::Cache, RoomValue::Byte(static_cast<std::uint8_t>(options.caching))}};
+    if (!options.targetActors.empty()) {
+        RoomArray targets;
+        for (int t : options.targetActors) targets.emplace_back(t);
+        params[RoomParam::Targets] = RoomValue{std::move(targets)};
+    }
+    return Send(OperationCode::RaiseEvent, std::move(params));
+}
+
+bool RoomClient::RemoveCachedEvents(std::uint8_t code) {
+    if (m_State != ClientState::InRoom) return false;
+    return Send(OperationCode::RaiseEvent,
+                RoomMap{{RoomParam::Ev, RoomValue::Byte(code)},
+                        {RoomParam::Cache, RoomValue::Byte(static_cast<std::uint8_t>(EventCaching::RemoveFromRoomCache))}});
+}
+
+void RoomClient::Handle(const Incoming& item) {
+    if (const auto* m = std::get_if<RoomMessage>(&item)) {
+        if (m->kind == RoomMessageKind::Response) return HandleResponse(*m);
+        if (m->kind == RoomMessageKind::Event) return HandleEvent(*m);
+        return Log::Error("[rooms] a request from the server dropped");
+    }
+    if (const auto* f = std::get_if<Failed>(&item)) {
+        Log::Error("[rooms] connection failed: " + f->text);
+        if (m_Cause) return;
+        if (f->text.find("could not resolve") != std::string::npos)
+            m_Cause = DisconnectCause::DnsExceptionOnConnect;
+        else if (!m_Opened)
+            m_Cause = DisconnectCause::ExceptionOnConnect;
+        else if (f->text.find("idle time-out") != std::string::npos)
+            m_Cause = DisconnectCause::ServerTimeout;
+        else
+            m_Cause = DisconnectCause::Exception;
+        return;
+    }
+    if (std::holds_alternative<Closed>(item)) return Finish(m_Cause.value_or(DisconnectCause::DisconnectByServerLogic));
+}
+
+void RoomClient::Finish(DisconnectCause cause) {
+    m_Socket.reset();  // outside its drain: Service() has returned from it
+    m_Inbox.clear();
+    m_State = ClientState::Disconnected;
+    m_Room.reset();
+    m_ActorNumber = 0;
+    m_Cause.reset();
+    m_LastCause = cause;
+    OnDisconnected(cause);
+}
+
+void RoomClient::EnterRoom(const RoomMessage& m) {
+    m_ActorNumber = m.Param(RoomParam::Actor).IntOr(0);
+    Room room;
+    if (const RoomMap* r = m.Param(RoomParam::Room).Get<RoomMap>()) {
+        room.name = Field(*r, RoomParam::Name).StringOr();
+        room.maxPlayers = Field(*r, RoomParam::MaxPlayers).IntOr(0);
+        room.isOpen = Field(*r, RoomParam::Open).Or<bool>(true);
+        room.isVisible = Field(*r, RoomParam::Visible).Or<bool>(true);
+        room.customProperties = Field(*r, RoomParam::Props).Or<RoomMap>({});
+        for (const RoomValue& k : Field(*r, RoomParam::LobbyProps).Or<RoomArray>({}))
+            room.propertiesListedInLobby.push_back(k.StringOr());
+        room.playerTtl = Field(*r, RoomParam::PlayerTtl).IntOr(0);
+        room.emptyRoomTtl = Field(*r, RoomParam::EmptyTtl).IntOr(0);
+        room.publishUserId = Field(*r, RoomParam::PublishUserId).Or<bool>(false);
+        room.masterClientId = Field(*r, RoomParam::Master).IntOr(0);
+    }
+    for (const RoomValue& p : m.Param(RoomParam::Actors).Or<RoomArray>({})) {
+        Player player = ReadPlayer(p, m_ActorNumber);
+        room.players[player.actorNumber] = std::move(player);
+    }
+    m_Room = std::move(room);
+    m_State = ClientState::InRoom;
+    if (m.Param(RoomParam::Create).Or<bool>(false)) OnCreatedRoom();
+    OnJoinedRoom();
+}
+
+void RoomClient::HandleResponse(const RoomMessage& m) {
+    bool ok = m.returnCode == RoomError::Ok;
+    switch (m.code) {
+        case OperationCode::Authenticate:
+            if (!ok) {
+                m_Cause = DisconnectCause::CustomAuthenticationFailed;
+                OnCustomAuthenticationFailed(m.debugMessage);
+                return;
+            }
+            m_UserId = m.Param(RoomParam::UserId).StringOr(m_UserId);
+            m_State = ClientState::ConnectedToMaster;
+            OnConnectedToMaster();
+            return;
+        case OperationCode::JoinLobby:
+            if (m_State == ClientState::JoiningLobby) m_State = ClientState::JoinedLobby;
+            OnJoinedLobby();
+            return;
+        case OperationCode::CreateRoom:
+        case OperationCode::JoinRoom:
+        case OperationCode::JoinRandom:
+            if (ok) return EnterRoom(m);
+            if (m_State == ClientState::Joining) m_State = m_StateBeforeJoin;
+            if (m.code == OperationCode::CreateRoom) OnCreateRoomFailed(m.returnCode, m.debugMessage);
+            if (m.code == OperationCode::JoinRoom) OnJoinRoomFailed(m.returnCode, m.debugMessage);
+            if (m.code == OperationCode::JoinRandom) OnJoinRandomFailed(m.returnCode, m.debugMessage);
+            return;
+        case OperationCode::LeaveRoom:
+            m_Room.reset();
+            m_ActorNumber = 0;
+            if (m_State == ClientState::Leaving || m_State == ClientState::InRoom) m_State = ClientState::ConnectedToMaster;
+            OnLeftRoom();
+            return;
+        case OperationCode::SetProperties:
+            if (!ok) OnSetPropertiesFailed(m.returnCode, m.debugMessage);
+            return;
+        default:
+            if (!ok)
+                Log::Warning("[rooms] operation " + std::to_string(m.code) + " failed (" + std::to_string(m.returnCode) +
+                             "): " + m.debugMessage);
+    }
+}
+
+void RoomClient::HandleEvent(const RoomMessage& m) {
+    if (!m_Room) return;  // a notice of a room already left
+    Room& room = *m_Room;
+    int actor = m.Param(RoomParam::Actor).IntOr(0);
+    switch (m.code) {
+        case EventCode::Join: {
+            Player p = ReadPlayer(m.Param(RoomParam::Player), m_ActorNumber);
+            if (p.actorNumber <= 0) return;
+            room.players[p.actorNumber] = p;
+            OnPlayerEnteredRoom(p);
+            return;
+        }
+        case EventCode::Leave: {
+            auto it = room.players.find(actor);
+            if (it == room.players.end()) return;
+            Player p = std::move(it->second);
+            room.players.erase(it);
+            OnPlayerLeftRoom(p);
+            return;
+        }
+        case EventCode::MasterClientSwitched: {
+            room.masterClientId = m.Param(RoomParam::Master).IntOr(0);
+            if (const Player* p = room.GetPlayer(room.masterClientId)) {
+                Player copy = *p;
+                OnMasterClientSwitched(copy);
+            }
+            return;
+        }
+        case EventCode::PropertiesChanged: {
+            RoomMap changes = m.Param(RoomParam::Props).Or<RoomMap>({});
+            if (actor == 0) {
+                Apply(room.customProperties, changes);
+                if (const bool* open = m.Param(RoomParam::Open).Get<bool>()) room.isOpen = *open;
+                if (const bool* visible = m.Param(RoomParam::Visible).Get<bool>()) room.isVisible = *visible;
+                OnRoomPropertiesUpdate(changes);
+                return;
+            }
+            auto it = room.players.find(actor);
+            if (it == room.players.end()) return;
+            Apply(it->second.customProperties, changes);
+            Player copy = it->second;
+            OnPlayerPropertiesUpdate(copy, changes);
+            return;
+        }
+        default:
+            if (m.code >= EventCode::FirstReserved) {
+                Log::Error("[rooms] unknown service event " + std::to_string(m.code) + " dropped");
+                return;
+            }
+            OnEvent(m.code, m.Param(RoomParam::Data), m.Param(RoomParam::Sender).IntOr(0));
+    }
+}
+
+}  // namespace engine::rooms

@@ -1,0 +1,208 @@
+#pragma once
+// The client of the room service: connect with custom authentication, create and join rooms, room and
+// player properties with check-and-set, events. See docs/rooms.md.
+//
+// Threads: every method and every callback belongs to the main thread. The connection receives on its own
+// I/O thread and only queues; Service(), called once per frame, hands the queue over and runs the callbacks.
+// While the message queue is paused (SetMessageQueueRunning(false)) everything received waits, in order.
+//
+// One client per process for the game (Default()); tests may make more.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/Event.hpp"
+#include "engine/rooms/RoomMessage.hpp"
+#include "engine/rooms/RoomProtocol.hpp"
+#include "engine/rooms/RoomValue.hpp"
+
+namespace engine {
+class WebSocket;
+}
+
+namespace engine::rooms {
+
+enum class ClientState { Disconnected, Connecting, ConnectedToMaster, JoiningLobby, JoinedLobby, Joining, InRoom, Leaving, Disconnecting };
+
+enum class DisconnectCause {
+    None,
+    ExceptionOnConnect,          // the server could not be reached
+    DnsExceptionOnConnect,       // the host name did not resolve
+    DisconnectByClientLogic,     // Disconnect() was called
+    ServerTimeout,               // nothing received for the disconnect time-out
+    DisconnectByServerLogic,     // the server closed the connection
+    CustomAuthenticationFailed,  // the session token was refused
+    Exception,                   // any other failure of the connection
+};
+
+const char* ClientStateName(ClientState state);
+const char* DisconnectCauseName(DisconnectCause cause);
+
+struct AuthValues {
+    std::string userId;  // empty: the server names one
+    std::map<std::string, std::string> parameters;  // "api_version", "session_token", "version"
+    void AddAuthParameter(const std::string& key, const std::string& value) { parameters[key] = value; }
+};
+
+struct RoomOptions {
+    int maxPlayers = 0;  // 0 = no limit
+    bool isOpen = true;
+    bool isVisible = true;
+    RoomMap customProperties;
+    std::vector<std::string> customRoomPropertiesForLobby;
+    int playerTtl = 0;     // ms; 0 = a player who drops leaves at once
+    int emptyRoomTtl = 0;  // ms an empty room is kept
+    bool publishUserId = false;
+};
+
+struct Player {
+    int actorNumber = 0;
+    std::string userId;  // others' only when the room publishes user ids
+    std::string nickName;
+    RoomMap customProperties;
+    bool isLocal = false;
+};
+
+struct Room {
+    std::string name;
+    int maxPlayers = 0;
+    bool isOpen = true;
+    bool isVisible = true;
+    RoomMap customProperties;
+    std::vector<std::string> propertiesListedInLobby;
+    int playerTtl = 0;
+    int emptyRoomTtl = 0;
+    bool publishUserId = false;
+    int masterClientId = 0;
+    std::map<int, Player> players;  // by actor number
+
+    [[nodiscard]] const Player* GetPlayer(int actorNumber) const;
+    [[nodiscard]] int PlayerCount() const { return static_cast<int>(players.size()); }
+};
+
+struct RaiseEventOptions {
+    ReceiverGroup receivers = ReceiverGroup::Others;
+    std::vector<int> targetActors;  // when set, replaces receivers; -1 is the room's server logic
+    EventCaching caching = EventCaching::DoNotCache;
+};
+
+class RoomClient {
+public:
+    RoomClient();
+    ~RoomClient();  // drops the connection without a handshake
+    RoomClient(const RoomClient&) = delete;
+    RoomClient& operator=(const RoomClient&) = delete;
+
+    // The process-wide client of the game.
+    static RoomClient& Default();
+
+    // Connects to ws://address:port/rooms and authenticates; false (nothing started) unless Disconnected.
+    bool ConnectToMaster(const std::string& address, std::uint16_t port, const std::string& appVersion, AuthValues auth);
+    // Closes the connection; OnDisconnected(DisconnectByClientLogic) follows.
+    void Disconnect();
+    // Drains the connection's queue and runs the callbacks; call once per frame. Returns messages handled.
+    std::size_t Service();
+
+    // Operations: false when the state does not allow it (nothing is sent). The outcome is a callback.
+    bool JoinLobby();
+    bool CreateRoom(const std::string& name, const RoomOptions& options);  // "" lets the server name it
+    bool JoinRoom(const std::string& name);
+    bool JoinRandomRoom(const RoomMap& expectedProperties = {}, int expectedMaxPlayers = 0);
+    bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options);
+    bool LeaveRoom();
+    // An empty value removes a property. With expected values the change is applied only when every expected
+    // key holds that value now (an empty expected value: the key is absent); else OnSetPropertiesFailed.
+    bool SetRoomProperties(const RoomMap& properties, const RoomMap& expected = {});
+    bool SetPlayerProperties(int actorNumber, const RoomMap& properties, const RoomMap& expected = {});
+    bool SetRoomOpen(bool open);
+    bool SetRoomVisible(bool visible);
+    // Codes 0 to 199. Reliable, in order.
+    bool RaiseEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options = {});
+    // Removes the room's cached events of this code (0 = every code).
+    bool RemoveCachedEvents(std::uint8_t code = 0);
+
+    [[nodiscard]] bool IsMessageQueueRunning() const { return m_QueueRunning; }
+    void SetMessageQueueRunning(bool running) { m_QueueRunning = running; }
+    // The connection fails when nothing arrives for this long (pings keep a live one busy); before connecting.
+    void SetDisconnectTimeout(std::chrono::milliseconds timeout) { m_DisconnectTimeout = timeout; }
+
+    void SetNickName(std::string nick) { m_NickName = std::move(nick); }
+    [[nodiscard]] const std::string& NickName() const { return m_NickName; }
+    [[nodiscard]] const std::string& UserId() const { return m_UserId; }
+    [[nodiscard]] const std::string& AppVersion() const { return m_AppVersion; }
+    [[nodiscard]] const AuthValues& Auth() const { return m_Auth; }
+
+    [[nodiscard]] ClientState State() const { return m_State; }
+    [[nodiscard]] bool IsConnected() const { return m_State != ClientState::Disconnected; }
+    [[nodiscard]] bool IsConnectedAndReady() const;
+    [[nodiscard]] bool InRoom() const { return m_State == ClientState::InRoom; }
+    [[nodiscard]] bool InLobby() const { return m_State == ClientState::JoinedLobby; }
+    [[nodiscard]] const Room* CurrentRoom() const { return m_Room ? &*m_Room : nullptr; }
+    [[nodiscard]] const Player* LocalPlayer() const;
+    [[nodiscard]] int LocalActorNumber() const { return m_ActorNumber; }
+    [[nodiscard]] bool IsMasterClient() const;
+    [[nodiscard]] DisconnectCause LastDisconnectCause() const { return m_LastCause; }
+
+    // Callbacks, on the main thread during Service() only.
+    Event<> OnConnectedToMaster;
+    Event<DisconnectCause> OnDisconnected;
+    Event<const std::string&> OnCustomAuthenticationFailed;
+    Event<> OnJoinedLobby;
+    Event<> OnCreatedRoom;  // before OnJoinedRoom, for the creator
+    Event<> OnJoinedRoom;
+    Event<int, const std::string&> OnCreateRoomFailed;  // return code, message
+    Event<int, const std::string&> OnJoinRoomFailed;
+    Event<int, const std::string&> OnJoinRandomFailed;
+    Event<> OnLeftRoom;
+    Event<const Player&> OnPlayerEnteredRoom;
+    Event<const Player&> OnPlayerLeftRoom;
+    Event<const Player&> OnMasterClientSwitched;  // the new master client
+    Event<const RoomMap&> OnRoomPropertiesUpdate;  // the changes
+    Event<const Player&, const RoomMap&> OnPlayerPropertiesUpdate;
+    Event<int, const std::string&> OnSetPropertiesFailed;
+    Event<std::uint8_t, const RoomValue&, int> OnEvent;  // code, data, sender actor (0 = the server)
+
+private:
+    struct Opened {};
+    struct Failed {
+        std::string text;
+    };
+    struct Closed {
+        int code = 0;
+    };
+    using Incoming = std::variant<Opened, RoomMessage, Failed, Closed>;
+
+    bool Send(std::uint8_t op, RoomMap params);
+    bool SendJoin(std::uint8_t op, RoomMap params);
+    RoomMap OptionsMap(const RoomOptions& options) const;
+    void Handle(const Incoming& item);
+    void HandleResponse(const RoomMessage& m);
+    void HandleEvent(const RoomMessage& m);
+    void EnterRoom(const RoomMessage& m);
+    void Finish(DisconnectCause cause);
+
+    std::unique_ptr<WebSocket> m_Socket;
+    std::deque<Incoming> m_Inbox;
+    ClientState m_State = ClientState::Disconnected;
+    ClientState m_StateBeforeJoin = ClientState::ConnectedToMaster;
+    bool m_Opened = false;
+    bool m_QueueRunning = true;
+    bool m_Servicing = false;
+    std::optional<DisconnectCause> m_Cause;
+    DisconnectCause m_LastCause = DisconnectCause::None;
+    std::chrono::milliseconds m_DisconnectTimeout{10000};
+    std::string m_AppVersion;
+    AuthValues m_Auth;
+    std::string m_UserId;
+    std::string m_NickName;
+    std::optional<Room> m_Room;
+    int m_ActorNumber = 0;
+};
+
+}  // namespace engine::rooms

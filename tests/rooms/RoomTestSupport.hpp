@@ -1,0 +1,133 @@
+#pragma once
+// Shared pieces of the room tests: a room server on a free port with a test session check, clients that
+// record their callbacks, and a pump that services clients with short real sleeps until a condition holds.
+#include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/rooms/RoomClient.hpp"
+#include "localbackend/rooms/RoomServer.hpp"
+
+namespace roomtest {
+
+using namespace engine::rooms;
+
+inline constexpr const char* kLiveToken = "live-token";
+
+struct ReceivedEvent {
+    std::uint8_t code;
+    RoomValue data;
+    int sender;
+};
+
+// A client with every callback written down.
+struct TestClient {
+    RoomClient client;
+    std::vector<std::string> log;  // "connected", "joined", "created", "left", "entered:N", "left:N", ...
+    std::vector<ReceivedEvent> events;
+    std::vector<DisconnectCause> disconnects;
+    std::vector<std::pair<int, std::string>> failures;  // join/create/random/set-properties failures
+    std::string authFailure;
+    int masterSwitchedTo = 0;
+
+    TestClient() {
+        client.OnConnectedToMaster.Add([this] { log.push_back("connected"); });
+        client.OnDisconnected.Add([this](DisconnectCause c) { disconnects.push_back(c); });
+        client.OnCustomAuthenticationFailed.Add([this](const std::string& m) { authFailure = m; });
+        client.OnCreatedRoom.Add([this] { log.push_back("created"); });
+        client.OnJoinedRoom.Add([this] { log.push_back("joined"); });
+        client.OnLeftRoom.Add([this] { log.push_back("left"); });
+        auto fail = [this](const char* what) {
+            return [this, what](int code, const std::string& m) {
+                log.push_back(std::string(what) + ":" + std::to_string(code));
+                failures.emplace_back(code, m);
+            };
+        };
+        client.OnCreateRoomFailed.Add(fail("create-failed"));
+        client.OnJoinRoomFailed.Add(fail("join-failed"));
+        client.OnJoinRandomFailed.Add(fail("random-failed"));
+        client.OnSetPropertiesFailed.Add(fail("set-failed"));
+        client.OnPlayerEnteredRoom.Add([this](const Player& p) { log.push_back("entered:" + std::to_string(p.actorNumber)); });
+        client.OnPlayerLeftRoom.Add([this](const Player& p) { log.push_back("left:" + std::to_string(p.actorNumber)); });
+        client.OnMasterClientSwitched.Add([this](const Player& p) { masterSwitchedTo = p.actorNumber; });
+        client.OnRoomPropertiesUpdate.Add([this](const RoomMap&) { log.push_back("room-props"); });
+        client.OnPlayerPropertiesUpdate.Add(
+            [this](const Player& p, const RoomMap&) { log.push_back("player-props:" + std::to_string(p.actorNumber)); });
+        client.OnEvent.Add([this](std::uint8_t code, const RoomValue& data, int sender) {
+            events.push_back({code, data, sender});
+        });
+    }
+    bool Has(const std::string& entry) const {
+        for (const std::string& e : log)
+            if (e == entry) return true;
+        return false;
+    }
+};
+
+class RoomFixture {
+public:
+    explicit RoomFixture(std::function<std::unique_ptr<localbackend::rooms::RoomServerLogic>(const std::string&)> logic = {}) {
+        localbackend::rooms::RoomServerOptions options;
+        options.port = 0;
+        options.isLiveSession = [](const std::string& token) { return token == kLiveToken; };
+        options.logicFactory = std::move(logic);
+        m_Server = std::make_unique<localbackend::rooms::RoomServer>(std::move(options));
+        m_Server->Start();
+    }
+
+    localbackend::rooms::RoomServer& Server() { return *m_Server; }
+
+    // Services every client until the condition holds (real time, 5 s at most).
+    bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (true) {
+            for (TestClient* c : clients) c->client.Service();
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Services for a short while (for checking that nothing arrives).
+    void PumpFor(std::initializer_list<TestClient*> clients, std::chrono::milliseconds time) {
+        auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            for (TestClient* c : clients) c->client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    AuthValues Auth(const std::string& userId, const std::string& token = kLiveToken) const {
+        AuthValues auth;
+        auth.userId = userId;
+        auth.AddAuthParameter("api_version", "2");
+        auth.AddAuthParameter("session_token", token);
+        auth.AddAuthParameter("version", "1");
+        return auth;
+    }
+
+    bool Connect(TestClient& c, const std::string& userId) {
+        c.client.ConnectToMaster("127.0.0.1", m_Server->Port(), "2.4.3", Auth(userId));
+        return Pump({&c}, [&] { return c.client.IsConnectedAndReady(); });
+    }
+
+    bool Create(TestClient& c, const std::string& userId, const std::string& room, RoomOptions options = {}) {
+        if (!Connect(c, userId)) return false;
+        c.client.CreateRoom(room, options);
+        return Pump({&c}, [&] { return c.client.InRoom(); });
+    }
+
+    bool Join(TestClient& c, const std::string& userId, const std::string& room) {
+        if (!Connect(c, userId)) return false;
+        c.client.JoinRoom(room);
+        return Pump({&c}, [&] { return c.client.InRoom(); });
+    }
+
+private:
+    std::unique_ptr<localbackend::rooms::RoomServer> m_Server;
+};
+
+}  // namespace roomtest

@@ -1,0 +1,53 @@
+#pragma once
+// The room server's pluggable logic: the match rules that run beside a room. Events raised to target actor
+// -1 reach it; it answers by sending events of its own to chosen actors. One logic object per room, made by
+// the server's factory when the room is created; it runs under the server's lock, one call at a time.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/rooms/RoomValue.hpp"
+
+namespace localbackend::rooms {
+
+using engine::rooms::RoomValue;
+
+// What a logic may see of and do in its room.
+class RoomLogicContext {
+public:
+    virtual ~RoomLogicContext() = default;
+    [[nodiscard]] virtual const std::string& RoomName() const = 0;
+    [[nodiscard]] virtual std::vector<int> Actors() const = 0;  // actor numbers, ascending
+    [[nodiscard]] virtual int MasterClient() const = 0;
+    [[nodiscard]] virtual std::string UserId(int actor) const = 0;  // "" for no such actor
+    // An event from the server (sender actor 0) to these actors; empty = every actor in the room.
+    virtual void SendEvent(std::uint8_t code, RoomValue data, std::vector<int> targetActors = {}) = 0;
+};
+
+class RoomServerLogic {
+public:
+    virtual ~RoomServerLogic() = default;
+    // An event raised to target actor -1; senderActor is the connection's own actor number.
+    virtual void OnEvent(RoomLogicContext& room, int senderActor, std::uint8_t code, const RoomValue& data) = 0;
+    // After a player's join has been answered and announced.
+    virtual void OnPlayerJoined(RoomLogicContext&, int /*actor*/) {}
+    // After a player has left (the others have been told).
+    virtual void OnPlayerLeft(RoomLogicContext&, int /*actor*/) {}
+};
+
+// A logic made of one function: enough for tests and small tools.
+class ScriptedRoomLogic : public RoomServerLogic {
+public:
+    using Handler = std::function<void(RoomLogicContext&, int senderActor, std::uint8_t code, const RoomValue& data)>;
+    explicit ScriptedRoomLogic(Handler handler) : m_Handler(std::move(handler)) {}
+    void OnEvent(RoomLogicContext& room, int senderActor, std::uint8_t code, const RoomValue& data) override {
+        if (m_Handler) m_Handler(room, senderActor, code, data);
+    }
+
+private:
+    Handler m_Handler;
+};
+
+}  // namespace localbackend::rooms

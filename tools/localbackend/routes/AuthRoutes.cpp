@@ -1,0 +1,121 @@
+// "/auth/": sign-up (guest, e-mail), sign-in (e-mail, games services), session renewal, sign-out, a guest's
+// finished registration and account deletion. Every route is a POST with a form-encoded body.
+#include "localbackend/routes/RouteFamilies.hpp"
+#include "localbackend/routes/RouteSupport.hpp"
+#include "localbackend/state/WireRecords.hpp"
+
+namespace localbackend {
+
+namespace {
+
+constexpr std::size_t kMaxNickname = 32;
+constexpr std::size_t kMaxPassword = 256;
+
+Response SessionAnswer(const SignInResult& result) {
+    return RecordResponse(SessionHttpResponseData{result.tokens.session, result.tokens.wsToken,
+                                                  result.tokens.refreshToken, result.newUser});
+}
+
+// Loose on purpose (the client checks the exact form): one '@' between a local part and a dotted domain,
+// no white space.
+bool LooksLikeEmail(std::string_view email) {
+    std::size_t at = email.find('@');
+    if (at == std::string_view::npos || at == 0 || email.find('@', at + 1) != std::string_view::npos) return false;
+    std::string_view domain = email.substr(at + 1);
+    std::size_t dot = domain.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == domain.size()) return false;
+    return email.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+struct Credentials {
+    std::string email;
+    std::string password;
+    std::string nickname;
+};
+
+// The e-mail, password and nickname of a registration form, checked.
+Credentials RegistrationForm(const Request& request) {
+    Credentials form{RequireText(request, "email"), RequireText(request, "password"),
+                     RequireText(request, "nickname")};
+    if (!LooksLikeEmail(form.email)) throw BadRequest("\"" + form.email + "\" is not an e-mail address");
+    if (form.password.size() > kMaxPassword) throw BadRequest("the password is too long");
+    if (form.nickname.size() > kMaxNickname) throw BadRequest("the nickname is too long");
+    return form;
+}
+
+RouteError Refused(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::EmailTaken:
+            return BadRequest("the e-mail is already registered");
+        case Refusal::NotAGuest:
+            return BadRequest("the account is not a guest account");
+        case Refusal::InvalidGrant:
+            return BadRequest("invalid_grant: the auth code is not valid");
+        case Refusal::UnknownAccount:
+            return RouteError(401, "Unauthorized", "the account no longer exists");
+        case Refusal::UnknownToken:
+            return RouteError(401, "Unauthorized", "the refresh token is unknown, spent or expired");
+        case Refusal::BadCredentials:
+        case Refusal::None:
+            break;
+    }
+    return RouteError(401, "Unauthorized", "invalid credentials");
+}
+
+}  // namespace
+
+void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
+    table.Add("POST", "/auth/signup/guest", Guarded([state](const Request&) { return SessionAnswer(state->SignUpGuest()); }));
+
+    // The trailing slash is the client's path.
+    table.Add("POST", "/auth/signup/", Guarded([state](const Request& request) {
+                  Credentials form = RegistrationForm(request);
+                  Refusal refusal = state->SignUpWithEmail(form.email, form.password, form.nickname);
+                  if (refusal != Refusal::None) throw Refused(refusal);
+                  return EmptyResponse("account created");
+              }));
+
+    table.Add("POST", "/auth/signin", Guarded([state](const Request& request) {
+                  SignInResult result =
+                      state->SignInWithEmail(RequireField(request, "email"), RequireField(request, "password"));
+                  if (!result) throw Refused(result.refusal);
+                  return SessionAnswer(result);
+              }));
+
+    table.Add("POST", "/auth/signin/refresh", Guarded([state](const Request& request) {
+                  SignInResult result = state->Renew(RequireField(request, "refreshToken"));
+                  if (!result) throw Refused(result.refusal);
+                  return SessionAnswer(result);
+              }));
+
+    table.Add("POST", "/auth/signin/google", Guarded([state](const Request& request) {
+                  const std::string& code = RequireField(request, "token");
+                  const std::string& nickname = RequireText(request, "nickname");
+                  if (nickname.size() > kMaxNickname) throw BadRequest("the nickname is too long");
+                  SignInResult result = state->SignInWithGamesCode(code, nickname);
+                  if (!result) throw Refused(result.refusal);
+                  return SessionAnswer(result);
+              }));
+
+    // Ends the cookie's session (and its refresh token).
+    table.Add("POST", "/auth/signout", Guarded([state](const Request& request) {
+                  RequireSession(request, *state);
+                  state->SignOut(request.Cookie("session"));
+                  return EmptyResponse("signed out");
+              }));
+
+    table.Add("POST", "/auth/signup/finish-initial", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  Credentials form = RegistrationForm(request);
+                  Refusal refusal = state->FinishGuest(user, form.email, form.password, form.nickname);
+                  if (refusal != Refusal::None) throw Refused(refusal);
+                  return EmptyResponse("registration finished");
+              }));
+
+    table.Add("POST", "/auth/signup/delete", Guarded([state](const Request& request) {
+                  state->DeleteAccount(RequireSession(request, *state));
+                  return EmptyResponse("account deleted");
+              }));
+}
+
+}  // namespace localbackend

@@ -1,0 +1,23 @@
+#pragma once
+// One function per path family of the stateful mode, each in its own file; StatefulRoutes.cpp lists them.
+// Internal to routes/.
+#include <memory>
+
+#include "localbackend/RouteTable.hpp"
+#include "localbackend/WebSocketRecords.hpp"
+#include "localbackend/state/GameState.hpp"
+
+namespace localbackend {
+
+void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // AuthRoutes.cpp
+void AddProfileRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);     // ProfileRoutes.cpp
+void AddHeroRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // HeroRoutes.cpp
+void AddRegionRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RegionRoutes.cpp
+void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);  // BattlePassRoutes.cpp
+void AddEventRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);       // EventRoutes.cpp
+void AddStaticRoutes(RouteTable& table);                                               // StaticRoutes.cpp
+
+// The WebSocket channel's answers ("/connect"); ChannelAnswer.cpp.
+WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state);
+
+}  // namespace localbackend

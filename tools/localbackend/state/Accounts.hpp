@@ -1,0 +1,54 @@
+#pragma once
+// Player accounts: guests, e-mail accounts (a salted password hash, never the password) and games-services
+// players. Thread-safe; lookups hand out copies.
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "localbackend/state/PasswordHash.hpp"
+
+namespace localbackend {
+
+struct Account {
+    std::string userId;
+    std::string email;  // lower case; empty for guests and games-services players
+    std::string nickname;
+    bool isGuest = false;
+    std::optional<PasswordHash> password;  // e-mail accounts only
+    std::string gamesPlayer;               // the games-services player, empty otherwise
+};
+
+enum class AccountChange { Done, UnknownAccount, EmailTaken, NotAGuest };
+
+class Accounts {
+public:
+    // A new account with a fresh user id.
+    Account CreateGuest(std::string nickname);
+    // nullopt when the e-mail (compared without regard to case) is taken.
+    std::optional<Account> CreateWithEmail(std::string_view email, PasswordHash password, std::string nickname);
+    // The account of a games-services player, made on first sight; `created` tells which.
+    Account FindOrCreateGamesPlayer(const std::string& player, std::string nickname, bool& created);
+    // Turns a guest into an e-mail account.
+    AccountChange AttachEmail(const std::string& userId, std::string_view email, PasswordHash password,
+                              std::string nickname);
+
+    std::optional<Account> ByUserId(const std::string& userId) const;
+    std::optional<Account> ByEmail(std::string_view email) const;
+    bool Has(const std::string& userId) const;
+    bool Remove(const std::string& userId);
+    std::size_t Size() const;
+
+    static std::string NormalEmail(std::string_view email);
+
+private:
+    std::string NewUserIdLocked() const;
+
+    mutable std::mutex m_Mutex;
+    std::map<std::string, Account> m_ByUserId;
+    std::map<std::string, std::string> m_UserIdByEmail;
+    std::map<std::string, std::string> m_UserIdByGamesPlayer;
+};
+
+}  // namespace localbackend

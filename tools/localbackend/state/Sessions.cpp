@@ -1,0 +1,85 @@
+#include "localbackend/state/Sessions.hpp"
+
+#include "localbackend/state/SecureRandom.hpp"
+
+namespace localbackend {
+
+namespace {
+constexpr std::size_t kTokenBytes = 32;
+}
+
+Sessions::Sessions(std::chrono::seconds sessionLifetime, std::chrono::seconds refreshLifetime)
+    : m_SessionLifetime(sessionLifetime), m_RefreshLifetime(refreshLifetime) {}
+
+void Sessions::SetClock(std::function<StateClock::time_point()> now) {
+    std::lock_guard lock(m_Mutex);
+    m_Now = std::move(now);
+}
+
+StateClock::time_point Sessions::NowLocked() const { return m_Now ? m_Now() : StateClock::now(); }
+
+SessionTokens Sessions::Issue(const std::string& userId) {
+    std::lock_guard lock(m_Mutex);
+    SweepLocked();
+    return IssueLocked(userId);
+}
+
+SessionTokens Sessions::IssueLocked(const std::string& userId) {
+    SessionTokens tokens{userId, RandomHex(kTokenBytes), RandomHex(kTokenBytes), RandomHex(kTokenBytes)};
+    const StateClock::time_point now = NowLocked();
+    m_Sessions[tokens.session] = Session{userId, tokens.refreshToken, now + m_SessionLifetime};
+    m_Refresh[tokens.refreshToken] = Refresh{userId, tokens.session, now + m_RefreshLifetime};
+    return tokens;
+}
+
+std::optional<std::string> Sessions::UserOf(std::string_view session) const {
+    std::lock_guard lock(m_Mutex);
+    auto it = m_Sessions.find(session);
+    if (it == m_Sessions.end() || NowLocked() >= it->second.expires) return std::nullopt;
+    return it->second.userId;
+}
+
+std::optional<SessionTokens> Sessions::Renew(std::string_view refreshToken) {
+    std::lock_guard lock(m_Mutex);
+    auto it = m_Refresh.find(refreshToken);
+    if (it == m_Refresh.end()) return std::nullopt;
+    Refresh spent = std::move(it->second);
+    m_Refresh.erase(it);  // spent either way
+    if (NowLocked() >= spent.expires) return std::nullopt;
+    m_Sessions.erase(spent.session);
+    return IssueLocked(spent.userId);
+}
+
+bool Sessions::End(std::string_view session) {
+    std::lock_guard lock(m_Mutex);
+    auto it = m_Sessions.find(session);
+    if (it == m_Sessions.end()) return false;
+    const bool live = NowLocked() < it->second.expires;
+    m_Refresh.erase(it->second.refreshToken);
+    m_Sessions.erase(it);
+    return live;
+}
+
+void Sessions::EndAllOf(const std::string& userId) {
+    std::lock_guard lock(m_Mutex);
+    std::erase_if(m_Sessions, [&](const auto& entry) { return entry.second.userId == userId; });
+    std::erase_if(m_Refresh, [&](const auto& entry) { return entry.second.userId == userId; });
+}
+
+std::size_t Sessions::LiveCount() const {
+    std::lock_guard lock(m_Mutex);
+    const StateClock::time_point now = NowLocked();
+    std::size_t count = 0;
+    for (const auto& [token, session] : m_Sessions)
+        if (now < session.expires) ++count;
+    return count;
+}
+
+void Sessions::SweepLocked() {
+    // Keeps a long run's maps bounded: what has expired can never be used again.
+    const StateClock::time_point now = NowLocked();
+    std::erase_if(m_Sessions, [&](const auto& entry) { return now >= entry.second.expires; });
+    std::erase_if(m_Refresh, [&](const auto& entry) { return now >= entry.second.expires; });
+}
+
+}  // namespace localbackend

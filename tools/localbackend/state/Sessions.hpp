@@ -1,0 +1,68 @@
+#pragma once
+// Signed-in sessions: a session token (the REST cookie), a WebSocket token and a refresh token, each a
+// random token. A session lives until it expires, is signed out or is renewed; its refresh token renews
+// it once. Thread-safe.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace localbackend {
+
+using StateClock = std::chrono::steady_clock;
+
+struct SessionTokens {
+    std::string userId;
+    std::string session;
+    std::string wsToken;
+    std::string refreshToken;
+};
+
+class Sessions {
+public:
+    Sessions(std::chrono::seconds sessionLifetime, std::chrono::seconds refreshLifetime);
+
+    // For tests that move time on; the steady clock by default.
+    void SetClock(std::function<StateClock::time_point()> now);
+
+    SessionTokens Issue(const std::string& userId);
+    // The user of a live session; nullopt when unknown, expired or ended.
+    std::optional<std::string> UserOf(std::string_view session) const;
+    bool IsLive(std::string_view session) const { return UserOf(session).has_value(); }
+    // Spends a refresh token: a new session for its user, and the session it came with ends.
+    // nullopt when the token is unknown, already spent or expired.
+    std::optional<SessionTokens> Renew(std::string_view refreshToken);
+    // Ends a session and its refresh token; false when it was not live.
+    bool End(std::string_view session);
+    // Ends every session of a user (a deleted account).
+    void EndAllOf(const std::string& userId);
+    std::size_t LiveCount() const;
+
+private:
+    struct Session {
+        std::string userId;
+        std::string refreshToken;
+        StateClock::time_point expires;
+    };
+    struct Refresh {
+        std::string userId;
+        std::string session;
+        StateClock::time_point expires;
+    };
+
+    StateClock::time_point NowLocked() const;
+    SessionTokens IssueLocked(const std::string& userId);
+    void SweepLocked();
+
+    const std::chrono::seconds m_SessionLifetime;
+    const std::chrono::seconds m_RefreshLifetime;
+    mutable std::mutex m_Mutex;
+    std::function<StateClock::time_point()> m_Now;
+    std::map<std::string, Session, std::less<>> m_Sessions;
+    std::map<std::string, Refresh, std::less<>> m_Refresh;
+};
+
+}  // namespace localbackend
