@@ -3,8 +3,8 @@
 // asynchronously on its own I/O thread as the engine does (the like-for-like one), one reading synchronously on
 // the calling thread. The server answers every upgrade by writing 100,000 small pre-encoded text frames at
 // once, so the clients (not the server) set the pace. After the run it prints the rates and the engine's ratio
-// to each bare client (medians over paired passes); the target is within 20% (ratio at least 0.8). Being under is reported,
-// not a failure.
+// to each bare client (medians over paired passes); the target is within 20% (ratio at least 0.8). Being under
+// is reported, not a failure.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -187,8 +187,10 @@ double BareAsyncPass() {
                                           return;
                                       }
                                       ws.async_handshake(host, "/push", [&](beast::error_code e) {
-                                          if (e) failed = true;
-                                          else read();
+                                          if (e)
+                                              failed = true;
+                                          else
+                                              read();
                                       });
                                   });
     std::thread thread([&] { io.run(); });
@@ -256,9 +258,10 @@ public:
             return it == m_Rates.end() ? 0.0 : it->second;
         };
         const double engineRate = rate("engine_fps");
-        std::printf("\n%d frames of %zu bytes from one loopback push, received and drained; target: the engine "
-                    "client within 20%% of a bare Beast client (ratio >= 0.80):\n",
-                    kFrames, kPayload);
+        std::printf(
+            "\n%d frames of %zu bytes from one loopback push, received and drained; target: the engine "
+            "client within 20%% of a bare Beast client (ratio >= 0.80):\n",
+            kFrames, kPayload);
         if (engineRate <= 0) {
             std::printf("  did not run\n");
             std::fflush(stdout);

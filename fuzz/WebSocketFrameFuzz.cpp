@@ -7,11 +7,9 @@
 // The first input byte picks the settings: bits 0-1 the message limit (64 B, 1 KiB, 64 KiB, 16 MiB), bit 2
 // whether the client sends a frame of its own first, bit 3 whether the main thread drains at every turn of
 // its wait or only at every 20th (notices pile up in the queue meanwhile).
-#include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <chrono>
 #include <cstddef>
@@ -86,23 +84,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ws.Connect();
     if (clientSpeaksFirst) ws.SendText("hello");
 
+    // The server side runs asynchronously on this thread: io_context retries the system calls that libFuzzer's
+    // timer signal interrupts, where blocking calls would fail with EINTR.
     beast::websocket::stream<tcp::socket> peer(server.io);
-    boost::system::error_code ec;
-    server.acceptor.accept(peer.next_layer(), ec);
-    if (ec) Finding("the loopback accept failed");
-    peer.accept(ec);
-    if (ec) Finding("the client's upgrade request was refused");
-    asio::write(peer.next_layer(), asio::buffer(data + 1, size - 1), ec);  // the client may have failed already
-    peer.next_layer().shutdown(tcp::socket::shutdown_send, ec);
+    bool served = false;
+    std::string failure;
+    server.acceptor.async_accept(peer.next_layer(), [&](boost::system::error_code ec) {
+        if (ec) {
+            failure = "the loopback accept failed: " + ec.message();
+            return;
+        }
+        peer.async_accept([&](boost::system::error_code e) {
+            if (e) {
+                failure = "the client's upgrade request was refused: " + e.message();
+                return;
+            }
+            // The client may fail before every byte is out: whatever happens to this write is fine.
+            asio::async_write(peer.next_layer(), asio::buffer(data + 1, size - 1),
+                              [&](boost::system::error_code, std::size_t) {
+                                  boost::system::error_code ignored;
+                                  peer.next_layer().shutdown(tcp::socket::shutdown_send, ignored);
+                                  served = true;
+                              });
+        });
+    });
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (int turn = 1; ws.State() != engine::WebSocketState::Closed; ++turn) {
+    for (int turn = 1; !served || ws.State() != engine::WebSocketState::Closed; ++turn) {
+        server.io.poll();
+        server.io.restart();
+        if (!failure.empty()) Finding(failure.c_str());
         if (turn % drainEvery == 0) ws.DispatchMessageQueue();
-        if (std::chrono::steady_clock::now() > deadline) Finding("the client never reached Closed");
+        if (std::chrono::steady_clock::now() > deadline)
+            Finding(served ? "the client never reached Closed" : "the server never finished writing");
         std::this_thread::yield();
     }
     if (closes != 1 || errors > 1 || outOfOrder) Finding("notices out of order");
-    peer.next_layer().close(ec);
+    boost::system::error_code ignored;
+    peer.next_layer().close(ignored);
+    server.io.poll();  // lets the cancelled operations of this input finish
+    server.io.restart();
     g_Sink = bytesSeen;  // keeps the reads of the payload
     return 0;
 }

@@ -109,7 +109,8 @@ protected:
 // ---- Open, send, receive
 
 TEST_F(WebSocketTest, OpensSendsAndReceivesTheAutoAnswersInOrder) {
-    m_Backend.SetWebSocketAutoAnswer([](const std::string& frame) { return std::optional<std::string>("re:" + frame); });
+    m_Backend.SetWebSocketAutoAnswer(
+        [](const std::string& frame) { return std::optional<std::string>("re:" + frame); });
     WebSocketSettings settings;
     settings.headers = {{"X-Session", "tok-1"}};
     WebSocket ws(m_Backend.WebSocketUrl("/socket?user=ann"), settings);
@@ -125,7 +126,7 @@ TEST_F(WebSocketTest, OpensSendsAndReceivesTheAutoAnswersInOrder) {
     ASSERT_TRUE(Pump(ws, [&] { return rec.Messages().size() == 3; }));
 
     EXPECT_EQ(rec.notices, (std::vector<std::string>{"open", "text:re:early", "text:re:hello",
-                                                      "binary:re:" + std::string("\x00\x01\xff", 3)}));
+                                                     "binary:re:" + std::string("\x00\x01\xff", 3)}));
     EXPECT_FALSE(rec.offMainThread);
     EXPECT_EQ(ws.State(), WebSocketState::Open);
     EXPECT_TRUE(Errors().empty());
@@ -209,8 +210,8 @@ protected:
 TEST_F(WebSocketTlsTest, WssWithTheTestAuthoritySucceedsByAddressAndByName) {
     StartHttps(TestCertificates::Shared().Server());
     m_Secure->SetWebSocketAutoAnswer([](const std::string& f) { return std::optional<std::string>("re:" + f); });
-    std::filesystem::path caFile = std::filesystem::temp_directory_path() /
-                                   ("zk-ws-ca-" + std::to_string(::getpid()) + ".pem");
+    std::filesystem::path caFile =
+        std::filesystem::temp_directory_path() / ("zk-ws-ca-" + std::to_string(::getpid()) + ".pem");
     TestCertificates::Shared().WriteCaFile(caFile);
 
     struct Case {
@@ -256,7 +257,7 @@ TEST_F(WebSocketTlsTest, UntrustedExpiredAndWrongHostCertificatesGiveAnErrorNoti
         const char* name;
         const localbackend::ServerCertificate* certificate;
         bool addAuthority;
-        const char* reason;  // OpenSSL's verification reason, in the message
+        const char* reason;   // OpenSSL's verification reason, in the message
         bool byName = false;  // wss://localhost (SNI and the DNS name check) rather than the address
     };
     const Case cases[] = {

@@ -2,15 +2,15 @@
 
 namespace engine {
 
-void AssetScript::FailInitialization(std::string message, int attempts) {
+void AssetScript::FailInitialization(const std::string& message, int attempts) {
     for (int i = 0; i < attempts; ++i) m_InitFailures.push_back(message);
 }
 
-void AssetScript::FailNextDownloads(int count, DownloadFailure failure) {
+void AssetScript::FailNextDownloads(int count, const DownloadFailure& failure) {
     for (int i = 0; i < count; ++i) m_DownloadFailures.push_back(failure);
 }
 
-void AssetScript::FailNextSizeQueries(int count, std::string message) {
+void AssetScript::FailNextSizeQueries(int count, const std::string& message) {
     for (int i = 0; i < count; ++i) m_SizeQueryFailures.push_back(message);
 }
 

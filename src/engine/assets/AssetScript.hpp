@@ -42,10 +42,10 @@ public:
     double downloadBytesPerSecond = 0;
 
     // The next `attempts` initialisations fail with the message.
-    void FailInitialization(std::string message, int attempts = 1);
+    void FailInitialization(const std::string& message, int attempts = 1);
     // The next `count` downloads that have bytes to fetch (of failure.label, when set) fail so.
-    void FailNextDownloads(int count, DownloadFailure failure);
-    void FailNextSizeQueries(int count, std::string message);
+    void FailNextDownloads(int count, const DownloadFailure& failure);
+    void FailNextSizeQueries(int count, const std::string& message);
     // Every load of the key fails as a remote download failure with this web request error ("" clears it).
     void FailLoadsOf(const std::string& key, std::string error);
     void ClearFailures();

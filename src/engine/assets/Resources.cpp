@@ -86,7 +86,7 @@ std::shared_ptr<void> Resources::LoadUntyped(const std::string& name, const std:
     return it->second.make();
 }
 
-void Resources::StartAsync(std::shared_ptr<AsyncOperation> request, std::function<void()> load) {
+void Resources::StartAsync(const std::shared_ptr<AsyncOperation>& request, const std::function<void()>& load) {
     auto job = std::make_shared<ResourceJob>(request, load);
     if (!detail::AssetJobs::Add(job)) {
         load();

@@ -66,7 +66,7 @@ public:
 private:
     static void Add(const std::string& name, const std::type_info& type, std::function<std::shared_ptr<void>()> make);
     static std::shared_ptr<void> LoadUntyped(const std::string& name, const std::type_info& type);
-    static void StartAsync(std::shared_ptr<AsyncOperation> request, std::function<void()> load);
+    static void StartAsync(const std::shared_ptr<AsyncOperation>& request, const std::function<void()>& load);
 };
 
 }  // namespace engine

@@ -11,10 +11,14 @@ namespace engine {
 
 const char* WebSocketStateName(WebSocketState state) {
     switch (state) {
-        case WebSocketState::Connecting: return "Connecting";
-        case WebSocketState::Open: return "Open";
-        case WebSocketState::Closing: return "Closing";
-        case WebSocketState::Closed: return "Closed";
+        case WebSocketState::Connecting:
+            return "Connecting";
+        case WebSocketState::Open:
+            return "Open";
+        case WebSocketState::Closing:
+            return "Closing";
+        case WebSocketState::Closed:
+            return "Closed";
     }
     return "Closed";
 }
@@ -32,8 +36,10 @@ bool WebSocketUrl::Parse(const std::string& text, WebSocketUrl& out, std::string
     std::string scheme = text.substr(0, schemeEnd);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (scheme == "wss") url.secure = true;
-    else if (scheme != "ws") return fail("the scheme must be ws or wss");
+    if (scheme == "wss")
+        url.secure = true;
+    else if (scheme != "ws")
+        return fail("the scheme must be ws or wss");
     url.port = url.secure ? 443 : 80;
 
     std::size_t authorityStart = schemeEnd + 3;
@@ -66,8 +72,8 @@ bool WebSocketUrl::Parse(const std::string& text, WebSocketUrl& out, std::string
     }
     if (url.host.empty()) return fail("no host");
     if (!portText.empty()) {
-        if (portText.size() > 5 || !std::all_of(portText.begin(), portText.end(),
-                                                [](unsigned char c) { return std::isdigit(c) != 0; }))
+        if (portText.size() > 5 ||
+            !std::all_of(portText.begin(), portText.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
             return fail("the port must be a number from 1 to 65535");
         unsigned long port = std::stoul(portText);
         if (port == 0 || port > 65535) return fail("the port must be a number from 1 to 65535");
@@ -198,10 +204,10 @@ std::size_t WebSocket::DispatchMessageQueue() {
                     break;
             }
         } catch (const std::exception& e) {
-            Log::Exception(std::string("[websocket] exception in the ") + what + " handler of " + url + ": " +
-                           e.what() + (notice.kind == WebSocketNotice::Kind::Message
-                                           ? "; the rest of this drain's messages are dropped"
-                                           : ""));
+            Log::Exception(
+                std::string("[websocket] exception in the ") + what + " handler of " + url + ": " + e.what() +
+                (notice.kind == WebSocketNotice::Kind::Message ? "; the rest of this drain's messages are dropped"
+                                                               : ""));
             if (notice.kind == WebSocketNotice::Kind::Message) dropMessages = true;
         } catch (...) {
             Log::Exception(std::string("[websocket] exception in the ") + what + " handler of " + url +

@@ -118,10 +118,10 @@ public:
     static void SetDefaultSettings(WebSocketSettings settings);
 
     // Notices, on the main thread during DispatchMessageQueue only.
-    Event<> OnOpen;                                 // the handshake succeeded (not after Close())
-    Event<const WebSocketMessage&> OnMessage;       // one message
-    Event<const std::string&> OnError;              // the connection failed; OnClose(Abnormal) follows
-    Event<int> OnClose;                             // the end of every Connect(): the close code
+    Event<> OnOpen;                            // the handshake succeeded (not after Close())
+    Event<const WebSocketMessage&> OnMessage;  // one message
+    Event<const std::string&> OnError;         // the connection failed; OnClose(Abnormal) follows
+    Event<int> OnClose;                        // the end of every Connect(): the close code
 
 private:
     struct DispatchGuard {

@@ -5,6 +5,7 @@
 #include <openssl/x509v3.h>
 
 #include <atomic>
+#include <boost/asio/connect.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -15,16 +16,15 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <boost/beast/websocket/error.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/beast/websocket/stream.hpp>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -123,9 +123,8 @@ void StartResolve(const std::shared_ptr<ResolveTicket>& ticket, asio::any_io_exe
         ResolveResult result = ResolveNow(host, port);
         std::lock_guard lock(ticket->mutex);
         if (!ticket->done) return;
-        asio::post(executor, [fn = std::move(ticket->done), result = std::move(result)]() mutable {
-            fn(std::move(result));
-        });
+        asio::post(executor,
+                   [fn = std::move(ticket->done), result = std::move(result)]() mutable { fn(std::move(result)); });
         ticket->done = nullptr;
     }).detach();
 }
@@ -162,10 +161,8 @@ public:
             return;
         }
         m_Resolve = std::make_shared<ResolveTicket>();
-        m_Resolve->done = [self = this->shared_from_this(),
-                           guard = asio::make_work_guard(m_Ws.get_executor())](ResolveResult result) {
-            self->OnResolved(std::move(result));
-        };
+        m_Resolve->done = [self = this->shared_from_this(), guard = asio::make_work_guard(m_Ws.get_executor())](
+                              ResolveResult result) { self->OnResolved(std::move(result)); };
         StartResolve(m_Resolve, m_Ws.get_executor(), host, m_Shared.parts.port);
     }
 
@@ -226,9 +223,8 @@ private:
     void Connect(std::vector<tcp::endpoint> endpoints) {
         m_Phase = Phase::Connecting;
         m_Endpoints = std::move(endpoints);
-        asio::async_connect(Tcp(), m_Endpoints, [self = Self()](error_code ec, const tcp::endpoint&) {
-            self->OnConnected(ec);
-        });
+        asio::async_connect(Tcp(), m_Endpoints,
+                            [self = Self()](error_code ec, const tcp::endpoint&) { self->OnConnected(ec); });
     }
 
     void OnConnected(error_code ec) {
@@ -271,10 +267,11 @@ private:
     void Upgrade() {
         m_Phase = Phase::Upgrade;
         Arm(m_Shared.settings.handshakeTimeout);
-        m_Ws.set_option(websocket::stream_base::decorator([headers = m_Shared.settings.headers](websocket::request_type& req) {
-            req.set(beast::http::field::user_agent, "zentrik-engine");
-            for (const auto& [name, value] : headers) req.set(name, value);
-        }));
+        m_Ws.set_option(
+            websocket::stream_base::decorator([headers = m_Shared.settings.headers](websocket::request_type& req) {
+                req.set(beast::http::field::user_agent, "zentrik-engine");
+                for (const auto& [name, value] : headers) req.set(name, value);
+            }));
         m_Ws.read_message_max(m_Shared.settings.maxMessageBytes);
         m_Ws.async_handshake(m_Response, m_Shared.parts.HostHeader(), m_Shared.parts.target,
                              [self = Self()](error_code ec) { self->OnUpgraded(ec); });
@@ -483,8 +480,9 @@ void WebSocketConnection::Start() {
             if (!s.extraCaFile.empty()) {
                 error_code ec;
                 impl.tls->load_verify_file(s.extraCaFile, ec);
-                if (ec) throw std::runtime_error("could not load the extra certificate authority file '" +
-                                                 s.extraCaFile + "': " + ec.message());
+                if (ec)
+                    throw std::runtime_error("could not load the extra certificate authority file '" + s.extraCaFile +
+                                             "': " + ec.message());
             }
             if (!s.extraCaPem.empty()) {
                 error_code ec;

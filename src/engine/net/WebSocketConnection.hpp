@@ -15,8 +15,8 @@ struct WebSocketNotice {
     enum class Kind { Open, Message, Error, Close };
     Kind kind = Kind::Message;
     bool binary = false;
-    int code = 0;             // Close: the close code
-    std::size_t offset = 0;   // Message: the payload; Error: the reason; in WebSocketInbox::bytes
+    int code = 0;            // Close: the close code
+    std::size_t offset = 0;  // Message: the payload; Error: the reason; in WebSocketInbox::bytes
     std::size_t size = 0;
 };
 
