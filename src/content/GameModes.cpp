@@ -24,7 +24,7 @@ const MapItemData kHarbor{"Harbor", "Harbor", "maps/harbor"};
 const MapItemData kDunes{"Dunes", "Dunes", "maps/dunes"};
 const MapItemData kPractice{"Cargo-Practice", "Practice yard", "maps/cargo_practice"};
 
-struct ModeSpec {
+struct ModeEntry {
     int id;
     const char* name;
     const char* shortName;
@@ -35,19 +35,19 @@ struct ModeSpec {
     bool enabled = true;
 };
 
-std::shared_ptr<GameModeData> Mode(const ModeSpec& spec) {
+std::shared_ptr<GameModeData> Mode(const ModeEntry& entry) {
     auto mode = std::make_shared<GameModeData>();
-    mode->m_ModeId = spec.id;
-    mode->m_GameModeName = spec.name;
-    mode->m_ShortGameModeName = spec.shortName;
-    mode->m_GameModeDescription = spec.description;
-    const std::string art = spec.art;
+    mode->m_ModeId = entry.id;
+    mode->m_GameModeName = entry.name;
+    mode->m_ShortGameModeName = entry.shortName;
+    mode->m_GameModeDescription = entry.description;
+    const std::string art = entry.art;
     mode->m_Background = "modes/" + art + "_bg";
     mode->m_SplashArt = "modes/" + art + "_splash";
     mode->m_LockedBackground = "modes/" + art + "_locked";
-    mode->m_MapItemDatas = spec.maps;
-    mode->m_CanPlayWithTeams = spec.canPlayWithTeams;
-    mode->m_Enabled = spec.enabled;
+    mode->m_MapItemDatas = entry.maps;
+    mode->m_CanPlayWithTeams = entry.canPlayWithTeams;
+    mode->m_Enabled = entry.enabled;
     return mode;
 }
 

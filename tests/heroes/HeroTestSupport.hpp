@@ -16,7 +16,7 @@ using zk::Zentrik::Hero;
 using zk::Zentrik::HeroPtr;
 using zk::Zentrik::HeroSkin;
 
-// What a test hero is made of; each setter returns the spec for chaining.
+// What a test hero is made of; each setter returns the builder for chaining.
 struct HeroSpec {
     std::string id = "h1";
     std::string type = "60";  // a weapon unless said otherwise
