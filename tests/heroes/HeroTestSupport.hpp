@@ -17,7 +17,7 @@ using zk::Zentrik::HeroPtr;
 using zk::Zentrik::HeroSkin;
 
 // What a test hero is made of; each setter returns the builder for chaining.
-struct HeroSpec {
+struct HeroRecipe {
     std::string id = "h1";
     std::string type = "60";  // a weapon unless said otherwise
     std::string asset = "3";
@@ -25,27 +25,27 @@ struct HeroSpec {
     std::optional<std::string> serie;  // with a serie the hero gets a skin
     bool unseen = false;
 
-    HeroSpec& Id(std::string v) {
+    HeroRecipe& Id(std::string v) {
         id = std::move(v);
         return *this;
     }
-    HeroSpec& Type(std::string v) {
+    HeroRecipe& Type(std::string v) {
         type = std::move(v);
         return *this;
     }
-    HeroSpec& Asset(std::string v) {
+    HeroRecipe& Asset(std::string v) {
         asset = std::move(v);
         return *this;
     }
-    HeroSpec& Rarity(std::string v) {
+    HeroRecipe& Rarity(std::string v) {
         rarity = std::move(v);
         return *this;
     }
-    HeroSpec& Serie(std::optional<std::string> v) {
+    HeroRecipe& Serie(std::optional<std::string> v) {
         serie = std::move(v);
         return *this;
     }
-    HeroSpec& Unseen(bool v) {
+    HeroRecipe& Unseen(bool v) {
         unseen = v;
         return *this;
     }
@@ -56,21 +56,21 @@ inline std::shared_ptr<HeroSkin> Skin(std::optional<std::string> serie, std::str
     return std::make_shared<HeroSkin>(std::move(id), std::move(serie), std::move(type), std::move(asset), "u1");
 }
 
-inline HeroPtr MakeHero(const HeroSpec& spec) {
+inline HeroPtr MakeHero(const HeroRecipe& recipe) {
     return std::make_shared<Hero>(
-        spec.id, "Hero " + spec.id, "v1", "u1", 0, spec.unseen, nullptr,
-        std::make_shared<zk::Zentrik::HeroGenetic>(spec.rarity, spec.type, spec.asset, "", ""),
-        spec.serie ? Skin(spec.serie) : nullptr, nullptr);
+        recipe.id, "Hero " + recipe.id, "v1", "u1", 0, recipe.unseen, nullptr,
+        std::make_shared<zk::Zentrik::HeroGenetic>(recipe.rarity, recipe.type, recipe.asset, "", ""),
+        recipe.serie ? Skin(recipe.serie) : nullptr, nullptr);
 }
 
 inline HeroPtr Character(std::string id, std::string rarity = "") {
-    return MakeHero(HeroSpec().Id(std::move(id)).Type("10").Asset("2").Rarity(std::move(rarity)));
+    return MakeHero(HeroRecipe().Id(std::move(id)).Type("10").Asset("2").Rarity(std::move(rarity)));
 }
 inline HeroPtr Weapon(std::string id, std::string asset = "3", std::string rarity = "") {
-    return MakeHero(HeroSpec().Id(std::move(id)).Type("60").Asset(std::move(asset)).Rarity(std::move(rarity)));
+    return MakeHero(HeroRecipe().Id(std::move(id)).Type("60").Asset(std::move(asset)).Rarity(std::move(rarity)));
 }
 inline HeroPtr ComplementHero(std::string id, std::string asset = "18") {
-    return MakeHero(HeroSpec().Id(std::move(id)).Type("60").Asset(std::move(asset)));
+    return MakeHero(HeroRecipe().Id(std::move(id)).Type("60").Asset(std::move(asset)));
 }
 
 // A fresh engine whose first scene carries the item-name catalogue.

@@ -9,7 +9,7 @@
 namespace {
 
 using herotest::CatalogueFixture;
-using herotest::HeroSpec;
+using herotest::HeroRecipe;
 using herotest::MakeHero;
 using herotest::Skin;
 using zk::Zentrik::Hero;
@@ -106,7 +106,7 @@ TEST(HeroRarity, BandsAreInclusiveAsWritten) {
         {" +9990", 5, "mythic", "Mythic"},
     };
     for (const Case& c : cases) {
-        auto hero = MakeHero(HeroSpec().Rarity(c.rarity));
+        auto hero = MakeHero(HeroRecipe().Rarity(c.rarity));
         EXPECT_EQ(hero->RarityId(), c.id) << '"' << c.rarity << '"';
         EXPECT_EQ(hero->RarityName(), c.name) << c.rarity;
         EXPECT_EQ(hero->RarityNameNormalize(), c.normalized) << c.rarity;
@@ -115,7 +115,7 @@ TEST(HeroRarity, BandsAreInclusiveAsWritten) {
 
 TEST(HeroRarity, AMalformedRarityFailsTheQuery) {
     for (const char* rarity : {"abc", "12x", "  ", "-", "9990 ", "2147483648", "99999999999999999999"}) {
-        auto hero = MakeHero(HeroSpec().Rarity(rarity));
+        auto hero = MakeHero(HeroRecipe().Rarity(rarity));
         EXPECT_THROW((void)hero->RarityId(), MalformedHeroRecord) << '"' << rarity << '"';
         EXPECT_THROW((void)hero->RarityName(), MalformedHeroRecord) << rarity;
     }
@@ -137,7 +137,7 @@ TEST(HeroCodes, AssetCodesArePaddedAndShifted) {
         {"2147483647", "2147483647", "2147483648"},
     };
     for (const Case& c : cases) {
-        auto hero = MakeHero(HeroSpec().Asset(c.asset));
+        auto hero = MakeHero(HeroRecipe().Asset(c.asset));
         EXPECT_EQ(hero->AssetChain(), c.chain) << c.asset;
         EXPECT_EQ(hero->Asset(), c.code) << c.asset;
         EXPECT_EQ(hero->Body(), std::string("Body") + c.code);
@@ -160,7 +160,7 @@ TEST(HeroCodes, KindFollowsTypeAndAssetChain) {
         {"60", "19", "60", false, false},
     };
     for (const Case& c : cases) {
-        auto hero = MakeHero(HeroSpec().Type(c.type).Asset(c.asset));
+        auto hero = MakeHero(HeroRecipe().Type(c.type).Asset(c.asset));
         EXPECT_EQ(hero->Type(), c.typeCode) << c.type;
         EXPECT_EQ(hero->IsCharacter(), c.character) << c.type;
         EXPECT_EQ(hero->IsComplement(), c.complement) << c.asset;
@@ -169,12 +169,12 @@ TEST(HeroCodes, KindFollowsTypeAndAssetChain) {
 
 TEST(HeroCodes, MalformedCodesFailTheirQueriesOnly) {
     for (const char* code : {"", "x", "1.5", "5000000000", " "}) {
-        auto badType = MakeHero(HeroSpec().Type(code).Asset("3"));
+        auto badType = MakeHero(HeroRecipe().Type(code).Asset("3"));
         EXPECT_THROW((void)badType->Type(), MalformedHeroRecord) << '"' << code << '"';
         EXPECT_THROW((void)badType->IsCharacter(), MalformedHeroRecord) << code;
         EXPECT_EQ(badType->Asset(), "04");  // the other codes still answer
 
-        auto badAsset = MakeHero(HeroSpec().Type("60").Asset(code));
+        auto badAsset = MakeHero(HeroRecipe().Type("60").Asset(code));
         EXPECT_THROW((void)badAsset->Asset(), MalformedHeroRecord) << code;
         EXPECT_THROW((void)badAsset->AssetChain(), MalformedHeroRecord) << code;
         EXPECT_THROW((void)badAsset->Body(), MalformedHeroRecord) << code;
@@ -192,7 +192,7 @@ TEST(HeroCodes, NftTestParsesTheIdAndNeverFails) {
         {"58213", true}, {"-2147483648", true}, {" 7", true},           {"+7", true},    {"a1b2", false}, {"", false},
         {"7 ", false},   {"2147483648", false}, {"99999999999", false}, {"12.0", false}, {"-", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(MakeHero(HeroSpec().Id(c.id))->IsNFT(), c.nft) << '"' << c.id << '"';
+    for (const Case& c : cases) EXPECT_EQ(MakeHero(HeroRecipe().Id(c.id))->IsNFT(), c.nft) << '"' << c.id << '"';
 }
 
 TEST(HeroSkinState, HasSkinNeedsAPresentNonBlankAsset) {
@@ -202,15 +202,15 @@ TEST(HeroSkinState, HasSkinNeedsAPresentNonBlankAsset) {
     };
     const Case cases[] = {{"3", true}, {"0", true}, {"   ", false}, {"", false}, {std::nullopt, false}};
     for (const Case& c : cases) {
-        auto hero = MakeHero(HeroSpec());
+        auto hero = MakeHero(HeroRecipe());
         hero->SelectSkin(Skin("00", "00", c.asset));
         EXPECT_EQ(hero->HasSkin(), c.hasSkin) << c.asset.value_or("<absent>");
     }
-    EXPECT_FALSE(MakeHero(HeroSpec())->HasSkin());
+    EXPECT_FALSE(MakeHero(HeroRecipe())->HasSkin());
 }
 
 TEST(HeroSkinState, SeriesCodeIsRebuiltBySelectingASkin) {
-    auto hero = MakeHero(HeroSpec().Serie("03"));
+    auto hero = MakeHero(HeroRecipe().Serie("03"));
     EXPECT_EQ(hero->Serie(), "S3");
     hero->SelectSkin(Skin("1"));
     EXPECT_EQ(hero->Serie(), "S1");
@@ -224,9 +224,9 @@ TEST(HeroSkinState, SeriesCodeIsRebuiltBySelectingASkin) {
 }
 
 TEST(HeroSkinState, AMalformedSerieChangesNothing) {
-    EXPECT_THROW((void)MakeHero(HeroSpec().Serie("x3")), MalformedHeroRecord);
+    EXPECT_THROW((void)MakeHero(HeroRecipe().Serie("x3")), MalformedHeroRecord);
 
-    auto hero = MakeHero(HeroSpec().Serie("03"));
+    auto hero = MakeHero(HeroRecipe().Serie("03"));
     auto kept = hero->Skin();
     EXPECT_THROW(hero->SelectSkin(Skin("")), MalformedHeroRecord);
     EXPECT_THROW(hero->SelectSkin(Skin("9999999999")), MalformedHeroRecord);
@@ -235,7 +235,7 @@ TEST(HeroSkinState, AMalformedSerieChangesNothing) {
 }
 
 TEST(HeroSkinState, UnselectingKeepsTheBuiltSeriesCode) {
-    auto hero = MakeHero(HeroSpec().Serie("03"));
+    auto hero = MakeHero(HeroRecipe().Serie("03"));
     hero->UnselectSkin();
     EXPECT_FALSE(hero->Skin());
     EXPECT_FALSE(hero->HasSkin());

@@ -9,7 +9,7 @@ namespace {
 
 using herotest::Character;
 using herotest::ComplementHero;
-using herotest::HeroSpec;
+using herotest::HeroRecipe;
 using herotest::MakeHero;
 using herotest::Weapon;
 using zk::Zentrik::ArmySlotRefused;
@@ -90,8 +90,8 @@ TEST(HeroesArmyUpdate, ASlotValueOutsideTheFourChangesNothing) {
 TEST(HeroesArmyUpdate, NoneAndMalformedHeroesFailWithoutChangingTheSlot) {
     HeroesArmy army(Character("c0"), Weapon("p0"), Weapon("s0"), ComplementHero("x0"));
     EXPECT_THROW(army.ChangePrimary(nullptr), MissingHero);
-    EXPECT_THROW(army.ChangeCharacter(MakeHero(HeroSpec().Type("??"))), MalformedHeroRecord);
-    EXPECT_THROW(army.ChangeComplement(MakeHero(HeroSpec().Type("60").Asset(""))), MalformedHeroRecord);
+    EXPECT_THROW(army.ChangeCharacter(MakeHero(HeroRecipe().Type("??"))), MalformedHeroRecord);
+    EXPECT_THROW(army.ChangeComplement(MakeHero(HeroRecipe().Type("60").Asset(""))), MalformedHeroRecord);
     EXPECT_EQ(army.Primary()->Id(), "p0");
     EXPECT_EQ(army.Character()->Id(), "c0");
     EXPECT_EQ(army.Complement()->Id(), "x0");

@@ -14,7 +14,7 @@ namespace {
 
 using herotest::Character;
 using herotest::ComplementHero;
-using herotest::HeroSpec;
+using herotest::HeroRecipe;
 using herotest::MakeHero;
 using herotest::Skin;
 using herotest::Weapon;
@@ -32,7 +32,7 @@ std::vector<std::string> Ids(const std::vector<HeroPtr>& heroes) {
 TEST(HeroesCollectionTest, FilterByArmySlotKeepsTheFittingHeroesInOrder) {
     // A complement type below 50 is a character, never a complement.
     const HeroesCollection heroes({Character("c1"), Weapon("w1"), ComplementHero("x1"), Weapon("w2"),
-                                   MakeHero(HeroSpec().Id("cx").Type("10").Asset("18")), Character("c2")});
+                                   MakeHero(HeroRecipe().Id("cx").Type("10").Asset("18")), Character("c2")});
     struct Case {
         HeroArmySlot slot;
         std::vector<std::string> ids;
@@ -65,8 +65,8 @@ TEST(HeroesCollectionTest, GroupedKeepsBandsInOrderOfFirstOccurrence) {
 }
 
 TEST(HeroesCollectionTest, UnseenAndById) {
-    const HeroesCollection heroes({MakeHero(HeroSpec().Id("a").Unseen(true)), MakeHero(HeroSpec().Id("b")),
-                                   MakeHero(HeroSpec().Id("a")), MakeHero(HeroSpec().Id("c").Unseen(true))});
+    const HeroesCollection heroes({MakeHero(HeroRecipe().Id("a").Unseen(true)), MakeHero(HeroRecipe().Id("b")),
+                                   MakeHero(HeroRecipe().Id("a")), MakeHero(HeroRecipe().Id("c").Unseen(true))});
     EXPECT_EQ(Ids(heroes.UnseenHeroes()), (std::vector<std::string>{"a", "c"}));
     EXPECT_EQ(heroes.ById("a"), heroes.Heroes()[0]);  // the first of two
     EXPECT_EQ(heroes.ById("zzz"), nullptr);
@@ -76,8 +76,8 @@ TEST(HeroesCollectionTest, UnseenAndById) {
 class HeroesCollectionLogTest : public testsupport::EngineFixture {};
 
 TEST_F(HeroesCollectionLogTest, AMalformedHeroFitsNoSlotAndLeavesTheGridWithAnErrorLine) {
-    const HeroesCollection heroes({Weapon("w1"), MakeHero(HeroSpec().Id("bad-type").Type("").Asset("3")),
-                                   MakeHero(HeroSpec().Id("bad-asset").Type("60").Asset("x")),
+    const HeroesCollection heroes({Weapon("w1"), MakeHero(HeroRecipe().Id("bad-type").Type("").Asset("3")),
+                                   MakeHero(HeroRecipe().Id("bad-asset").Type("60").Asset("x")),
                                    Weapon("bad-rarity", "3", "epic"), ComplementHero("x1")});
     EXPECT_EQ(Ids(heroes.FilterByArmySlot(HeroArmySlot::PRIMARY)->Heroes()),
               (std::vector<std::string>{"w1", "bad-rarity"}));

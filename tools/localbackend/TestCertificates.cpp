@@ -90,7 +90,7 @@ void SetRandomSerial(X509* cert) {
     if (!BN_to_ASN1_INTEGER(number.get(), X509_get_serialNumber(cert))) Fail("BN_to_ASN1_INTEGER");
 }
 
-struct CertSpec {
+struct CertRequest {
     const char* commonName;
     const char* subjectAltName;  // nullptr for the authority
     long notBeforeSeconds;       // relative to now
@@ -99,28 +99,28 @@ struct CertSpec {
 };
 
 // Issues a certificate for key; signed by issuerKey as issuer, or self-signed when issuer is null.
-Cert Issue(const CertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+Cert Issue(const CertRequest& request, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
     Cert cert(X509_new());
     if (!cert) Fail("X509_new");
     Check(X509_set_version(cert.get(), 2), "X509_set_version");
     SetRandomSerial(cert.get());
-    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.notBeforeSeconds)) Fail("notBefore");
-    if (!X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.notAfterSeconds)) Fail("notAfter");
+    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), request.notBeforeSeconds)) Fail("notBefore");
+    if (!X509_gmtime_adj(X509_getm_notAfter(cert.get()), request.notAfterSeconds)) Fail("notAfter");
     Check(X509_set_pubkey(cert.get(), key), "X509_set_pubkey");
-    SetName(X509_get_subject_name(cert.get()), spec.commonName);
+    SetName(X509_get_subject_name(cert.get()), request.commonName);
     X509* signer = issuer ? issuer : cert.get();
     Check(X509_set_issuer_name(cert.get(), X509_get_subject_name(signer)), "X509_set_issuer_name");
 
     AddExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
     AddExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
-    if (spec.authority) {
+    if (request.authority) {
         AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE,pathlen:0");
         AddExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        AddExtension(cert.get(), signer, NID_subject_alt_name, spec.subjectAltName);
+        AddExtension(cert.get(), signer, NID_subject_alt_name, request.subjectAltName);
     }
     if (!X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256())) Fail("X509_sign");
     return cert;
@@ -158,10 +158,10 @@ TestCertificates TestCertificates::Generate() {
     Cert ca = Issue({"Zentrik local test CA", nullptr, -kDay, 30 * kDay, true}, caKey.get(), nullptr, nullptr);
     out.m_CaPem = CertPem(ca.get());
 
-    auto issue = [&](const CertSpec& spec, bool selfSigned) {
+    auto issue = [&](const CertRequest& request, bool selfSigned) {
         Key key = NewKey();
         Cert cert =
-            selfSigned ? Issue(spec, key.get(), nullptr, nullptr) : Issue(spec, key.get(), ca.get(), caKey.get());
+            selfSigned ? Issue(request, key.get(), nullptr, nullptr) : Issue(request, key.get(), ca.get(), caKey.get());
         return ServerCertificate{CertPem(cert.get()), KeyPem(key.get())};
     };
     out.m_Server = issue({"localhost", kLocalNames, -kDay, 30 * kDay, false}, false);
