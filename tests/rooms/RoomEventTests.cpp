@@ -9,16 +9,6 @@
 
 using namespace roomtest;
 
-namespace {
-
-std::vector<int> Codes(const TestClient& t) {
-    std::vector<int> out;
-    for (const ReceivedEvent& e : t.events) out.push_back(e.code);
-    return out;
-}
-
-}  // namespace
-
 TEST(RoomEvents, ReceiverGroupsAndTargetsWithTheTrueSender) {
     RoomFixture f;
     TestClient a, b, c;
@@ -33,9 +23,9 @@ TEST(RoomEvents, ReceiverGroupsAndTargetsWithTheTrueSender) {
     b.client.RaiseEvent(13, RoomValue{}, {ReceiverGroup::All, {3}, EventCaching::DoNotCache});
     ASSERT_TRUE(f.Pump({&a, &b, &c}, [&] { return c.events.size() == 3; }));
     f.PumpFor({&a, &b, &c}, std::chrono::milliseconds(30));
-    EXPECT_EQ(Codes(a), (std::vector<int>{10, 11, 12}));
-    EXPECT_EQ(Codes(b), (std::vector<int>{11}));
-    EXPECT_EQ(Codes(c), (std::vector<int>{10, 11, 13}));
+    EXPECT_EQ(a.EventCodes(), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(b.EventCodes(), (std::vector<int>{11}));
+    EXPECT_EQ(c.EventCodes(), (std::vector<int>{10, 11, 13}));
     EXPECT_EQ(a.events[0].data, payload);
     for (const TestClient* t : {&a, &b, &c})
         for (const ReceivedEvent& e : t->events) EXPECT_EQ(e.sender, 2);
@@ -56,7 +46,7 @@ TEST(RoomEvents, CachedEventsAreReplayedToLateJoiners) {
 
     ASSERT_TRUE(f.Join(c, "cid", "r"));
     ASSERT_TRUE(f.Pump({&c}, [&] { return c.events.size() == 3; }));
-    EXPECT_EQ(Codes(c), (std::vector<int>{20, 21, 23}));
+    EXPECT_EQ(c.EventCodes(), (std::vector<int>{20, 21, 23}));
     EXPECT_EQ(c.events[0].sender, 1);
     EXPECT_EQ(c.events[1].sender, 2);
     EXPECT_EQ(c.events[0].data, RoomValue{"mine"});
@@ -66,7 +56,7 @@ TEST(RoomEvents, CachedEventsAreReplayedToLateJoiners) {
     ASSERT_TRUE(f.Pump({&b, &a}, [&] { return b.Has("left") && a.Has("left:2"); }));
     ASSERT_TRUE(f.Join(d, "dan", "r"));
     ASSERT_TRUE(f.Pump({&d}, [&] { return d.events.size() == 2; }));
-    EXPECT_EQ(Codes(d), (std::vector<int>{20, 21}));
+    EXPECT_EQ(d.EventCodes(), (std::vector<int>{20, 21}));
 
     // Removing the cache: later joiners get nothing.
     a.client.RemoveCachedEvents(0);
@@ -95,8 +85,8 @@ TEST(RoomEvents, ServerLogicReceivesTargetMinusOneAndAnswersChosenActors) {
     ASSERT_TRUE(f.Join(b, "bob", "r"));
     b.client.RaiseEvent(158, RoomValue{RoomArray{RoomValue{"bob"}}}, {ReceiverGroup::Others, {kServerLogicActor}, EventCaching::DoNotCache});
     ASSERT_TRUE(f.Pump({&a, &b}, [&] { return a.events.size() == 2 && b.events.size() == 1; }));
-    EXPECT_EQ(Codes(a), (std::vector<int>{117, 100}));
-    EXPECT_EQ(Codes(b), (std::vector<int>{117}));
+    EXPECT_EQ(a.EventCodes(), (std::vector<int>{117, 100}));
+    EXPECT_EQ(b.EventCodes(), (std::vector<int>{117}));
     EXPECT_EQ(a.events[0].sender, 0);
     EXPECT_EQ(a.events[0].data, RoomValue{RoomArray{RoomValue{"bob"}}});
     EXPECT_EQ(a.events[1].data, RoomValue{2});

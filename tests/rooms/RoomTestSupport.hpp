@@ -61,12 +61,27 @@ struct TestClient {
             events.push_back({code, data, sender});
         });
     }
+    std::vector<int> EventCodes() const {
+        std::vector<int> out;
+        for (const ReceivedEvent& e : events) out.push_back(e.code);
+        return out;
+    }
     bool Has(const std::string& entry) const {
         for (const std::string& e : log)
             if (e == entry) return true;
         return false;
     }
 };
+
+// The authentication values of a test user.
+inline AuthValues TestAuth(const std::string& userId, const std::string& token = kLiveToken) {
+    AuthValues auth;
+    auth.userId = userId;
+    auth.AddAuthParameter("api_version", "2");
+    auth.AddAuthParameter("session_token", token);
+    auth.AddAuthParameter("version", "1");
+    return auth;
+}
 
 class RoomFixture {
 public:
@@ -101,12 +116,7 @@ public:
     }
 
     AuthValues Auth(const std::string& userId, const std::string& token = kLiveToken) const {
-        AuthValues auth;
-        auth.userId = userId;
-        auth.AddAuthParameter("api_version", "2");
-        auth.AddAuthParameter("session_token", token);
-        auth.AddAuthParameter("version", "1");
-        return auth;
+        return TestAuth(userId, token);
     }
 
     bool Connect(TestClient& c, const std::string& userId) {

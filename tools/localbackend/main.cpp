@@ -1,6 +1,7 @@
-// The local backend from the command line: serves until SIGINT or SIGTERM.
+// The local backend from the command line, with its room server beside it: serves until SIGINT or SIGTERM.
 //   localbackend [--port N] [--https] [--https-port N] [--ca-file PATH] [--mode stateful|scripted] [--threads N]
-// Prints "port N" (and "https-port N") on standard output once it listens, then "ready".
+//                [--room-port N]
+// Prints "port N" (and "https-port N"), then "room-port N" on standard output once it listens, then "ready".
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,11 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/Log.hpp"
 #include "localbackend/LocalBackend.hpp"
 #include "localbackend/TestCertificates.hpp"
+#include "localbackend/rooms/RoomServer.hpp"
+#include "localbackend/state/GameState.hpp"
 
 namespace {
 
@@ -29,7 +34,9 @@ int Usage(const char* why) {
     std::fprintf(stderr,
                  "localbackend: %s\n"
                  "usage: localbackend [--port N] [--https] [--https-port N] [--ca-file PATH]\n"
-                 "                    [--mode stateful|scripted] [--threads N]\n",
+                 "                    [--mode stateful|scripted] [--threads N] [--room-port N]\n"
+                 "  --room-port N  the room server's port (default 5055; 0: the system picks one). It lets in\n"
+                 "                 live sessions of the stateful mode; in the scripted mode it refuses every one.\n",
                  why);
     return 2;
 }
@@ -51,6 +58,7 @@ int main(int argc, char** argv) {
     options.record = false;
     bool https = false;
     std::string caFile;
+    std::uint16_t roomPort = 5055;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
                 options.mode = localbackend::BackendMode::Scripted;
             else
                 return Usage("bad --mode");
+        } else if (arg == "--room-port" && hasValue) {
+            if (!ParsePort(argv[++i], roomPort)) return Usage("bad --room-port");
         } else if (arg == "--threads" && hasValue) {
             options.threads = std::atoi(argv[++i]);
             if (options.threads < 1) return Usage("bad --threads");
@@ -93,14 +103,28 @@ int main(int argc, char** argv) {
             if (!caFile.empty()) certificates.WriteCaFile(caFile);
         }
         localbackend::LocalBackend backend(options);
+        localbackend::rooms::RoomServerOptions roomOptions;
+        roomOptions.port = roomPort;
+        roomOptions.threads = options.threads;
+        // The stateful backend's sessions; the scripted mode has none, so nobody gets in.
+        if (std::shared_ptr<localbackend::GameState> state = backend.State()) {
+            roomOptions.isLiveSession = [state](const std::string& token) { return state->IsLiveSession(token); };
+        } else {
+            roomOptions.isLiveSession = [](const std::string&) { return false; };
+            engine::Log::Warning("[rooms] scripted mode: the room server refuses every session");
+        }
+        localbackend::rooms::RoomServer rooms(std::move(roomOptions));
         backend.Start();
+        rooms.Start();
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));
         if (backend.HttpsPort() != 0) std::printf("https-port %u\n", static_cast<unsigned>(backend.HttpsPort()));
+        std::printf("room-port %u\n", static_cast<unsigned>(rooms.Port()));
         std::printf("ready\n");
         std::fflush(stdout);
         char byte = 0;
         while (::read(g_StopPipe[0], &byte, 1) < 0 && errno == EINTR) {
         }
+        rooms.Stop();
         backend.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localbackend: %s\n", e.what());

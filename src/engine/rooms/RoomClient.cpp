@@ -1,7 +1,12 @@
 #include "engine/rooms/RoomClient.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Log.hpp"
 #include "engine/net/WebSocket.hpp"
+#include "engine/rooms/LevelSync.hpp"
+#include "engine/rooms/NetworkObjects.hpp"
 
 namespace engine::rooms {
 
@@ -26,6 +31,14 @@ const RoomValue& Field(const RoomMap& map, const char* key) {
     static const RoomValue kEmpty;
     auto it = map.find(key);
     return it == map.end() ? kEmpty : it->second;
+}
+
+constexpr std::chrono::seconds kServerTimeInterval{1};
+constexpr std::size_t kMaxTimeRequests = 16;
+
+// Adds with int32 wrap-around (the protocol's timestamps wrap).
+std::int32_t WrapAdd(std::int32_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(static_cast<std::uint64_t>(b)));
 }
 
 Player ReadPlayer(const RoomValue& record, int localActor) {
@@ -76,7 +89,8 @@ const Player* Room::GetPlayer(int actorNumber) const {
     return it == players.end() ? nullptr : &it->second;
 }
 
-RoomClient::RoomClient() = default;
+RoomClient::RoomClient()
+    : m_Network(std::make_unique<NetworkObjects>(*this)), m_Levels(std::make_unique<LevelSync>(*this)) {}
 RoomClient::~RoomClient() = default;
 
 RoomClient& RoomClient::Default() {
@@ -99,6 +113,8 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
         Log::Warning(std::string("[rooms] ConnectToMaster ignored: the client is ") + ClientStateName(m_State));
         return false;
     }
+    m_Address = address;
+    m_Port = port;
     m_AppVersion = appVersion;
     m_Auth = std::move(auth);
     m_UserId = m_Auth.userId;
@@ -107,6 +123,12 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
     m_Cause.reset();
     m_Room.reset();
     m_ActorNumber = 0;
+    m_RejoinAfterConnect = false;
+    m_Authenticated = false;
+    m_TimeRequests.clear();
+    m_HasServerTime = false;
+    m_RoundTripTime = 0;
+    m_RoundTripMs = 0;
     WebSocketSettings settings = WebSocket::DefaultSettings();
     settings.idleTimeout = m_DisconnectTimeout;
     std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
@@ -122,6 +144,8 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
         std::string error;
         std::optional<RoomMessage> m = TryDecodeRoomMessage(message.data, &error);
         if (!m) return Log::Error("[rooms] malformed message from the server dropped: " + error);
+        // Clock plumbing, like the open: measured now, paused queue or not, and never a callback.
+        if (m->kind == RoomMessageKind::Response && m->code == OperationCode::ServerTime) return HandleServerTime(*m);
         m_Inbox.emplace_back(std::move(*m));
     });
     m_Socket->OnError.Add([this](const std::string& text) { m_Inbox.emplace_back(Failed{text}); });
@@ -130,6 +154,74 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
     m_Socket->Connect();
     return true;
 }
+
+bool RoomClient::ReconnectToMaster() {
+    if (m_Address.empty()) {
+        Log::Warning("[rooms] ReconnectToMaster ignored: there was no earlier connection");
+        return false;
+    }
+    // The same user as before, also when the server named it: a rejoin finds its actor by user id.
+    AuthValues auth = m_Auth;
+    if (!m_UserId.empty()) auth.userId = m_UserId;
+    return ConnectToMaster(m_Address, m_Port, m_AppVersion, std::move(auth));
+}
+
+bool RoomClient::ReconnectAndRejoin() {
+    if (m_LastRoomName.empty()) {
+        Log::Warning("[rooms] ReconnectAndRejoin ignored: no room was joined before");
+        return false;
+    }
+    if (!ReconnectToMaster()) return false;
+    // The rejoin goes out with the authentication answer (HandleResponse).
+    m_RejoinAfterConnect = true;
+    return true;
+}
+
+std::string RoomClient::ServerAddress() const {
+    return m_Address.empty() ? std::string() : m_Address + ":" + std::to_string(m_Port);
+}
+
+int RoomClient::ServerTimestamp() const {
+    if (!m_HasServerTime || m_State == ClientState::Disconnected) return 0;
+    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_ServerTimeAt);
+    return WrapAdd(m_ServerTimeBase, since.count());
+}
+
+void RoomClient::RequestServerTime(std::chrono::steady_clock::time_point now) {
+    m_LastTimeRequest = now;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - m_ClockStart).count();
+    std::int32_t clientTime = WrapAdd(0, ms);
+    if (!Send(OperationCode::ServerTime, RoomMap{{RoomParam::ClientTime, RoomValue{clientTime}}})) return;
+    m_TimeRequests.push_back({clientTime, now});
+    // Unanswered ones (there should be none) do not pile up.
+    while (m_TimeRequests.size() > kMaxTimeRequests) m_TimeRequests.pop_front();
+}
+
+void RoomClient::HandleServerTime(const RoomMessage& m) {
+    const std::int32_t* serverTime = m.Param(RoomParam::ServerTime).Get<std::int32_t>();
+    const std::int32_t* clientTime = m.Param(RoomParam::ClientTime).Get<std::int32_t>();
+    if (m.returnCode != RoomError::Ok || !serverTime || !clientTime)
+        return Log::Error("[rooms] bad ServerTime answer dropped (" + std::to_string(m.returnCode) + "): " + m.debugMessage);
+    auto it = std::find_if(m_TimeRequests.begin(), m_TimeRequests.end(),
+                           [&](const TimeRequest& r) { return r.clientTime == *clientTime; });
+    if (it == m_TimeRequests.end()) return Log::Error("[rooms] ServerTime answer to no request dropped");
+    auto now = std::chrono::steady_clock::now();
+    double sample = std::chrono::duration<double, std::milli>(now - it->sent).count();
+    m_TimeRequests.erase(m_TimeRequests.begin(), it + 1);  // answers come in order: earlier ones are lost
+    // The first sample as it is, then a running average that follows a quarter of each change.
+    m_RoundTripMs = m_RoundTripTime == 0 ? sample : m_RoundTripMs + (sample - m_RoundTripMs) / 4;
+    m_RoundTripTime = std::max(1, static_cast<int>(std::lround(m_RoundTripMs)));
+    SetServerTime(*serverTime, sample / 2);
+}
+
+void RoomClient::SetServerTime(std::int32_t serverTime, double halfRoundTripMs) {
+    m_ServerTimeBase = WrapAdd(serverTime, std::llround(halfRoundTripMs));
+    m_ServerTimeAt = std::chrono::steady_clock::now();
+    m_HasServerTime = true;
+}
+
+void RoomClient::SetSendRate(int perSecond) { m_SendRate = std::max(1, perSecond); }
+void RoomClient::SetSerializationRate(int perSecond) { m_SerializationRate = std::max(1, perSecond); }
 
 void RoomClient::Disconnect() {
     if (m_State == ClientState::Disconnected || m_State == ClientState::Disconnecting || !m_Socket) return;
@@ -150,6 +242,11 @@ std::size_t RoomClient::Service() {
         Handle(item);
         ++handled;
     }
+    auto now = std::chrono::steady_clock::now();
+    // Also while the queue is paused: the measurement goes on, and the server hears from us.
+    if (m_Authenticated && m_Socket && m_State != ClientState::Disconnecting && now - m_LastTimeRequest >= kServerTimeInterval)
+        RequestServerTime(now);
+    m_Network->Tick(now);
     m_Servicing = false;
     return handled;
 }
@@ -219,8 +316,14 @@ bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& op
                                                      {RoomParam::Options, RoomValue{OptionsMap(options)}}});
 }
 
-bool RoomClient::LeaveRoom() {
-    if (m_State != ClientState::InRoom || !Send(OperationCode::LeaveRoom, {})) return false;
+bool RoomClient::RejoinRoom(const std::string& name) {
+    return SendJoin(OperationCode::JoinRoom, RoomMap{{RoomParam::Name, RoomValue{name}}, {RoomParam::Rejoin, RoomValue{true}}});
+}
+
+bool RoomClient::LeaveRoom(bool becomeInactive) {
+    if (m_State != ClientState::InRoom ||
+        !Send(OperationCode::LeaveRoom, RoomMap{{RoomParam::Inactive, RoomValue{becomeInactive}}}))
+        return false;
     m_State = ClientState::Leaving;
     return true;
 }
@@ -252,12 +355,24 @@ bool RoomClient::SetRoomVisible(bool visible) {
                                                       {RoomParam::Visible, RoomValue{visible}}});
 }
 
+bool RoomClient::SetEmptyRoomTtl(int milliseconds) {
+    if (m_State != ClientState::InRoom) return false;
+    return Send(OperationCode::SetProperties, RoomMap{{RoomParam::Actor, RoomValue{0}},
+                                                      {RoomParam::Props, RoomValue{RoomMap{}}},
+                                                      {RoomParam::EmptyTtl, RoomValue{std::max(0, milliseconds)}}});
+}
+
 bool RoomClient::RaiseEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options) {
     if (m_State != ClientState::InRoom) return false;
     if (code >= EventCode::FirstReserved) {
         Log::Error("[rooms] event code " + std::to_string(code) + " is reserved; the event was not sent");
         return false;
     }
+    return RaiseInternalEvent(code, data, options);
+}
+
+bool RoomClient::RaiseInternalEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options) {
+    if (m_State != ClientState::InRoom || !IsClientRaisableEvent(code)) return false;
     RoomMap params{{RoomParam::Ev, RoomValue::Byte(code)},
                    {RoomParam::Data, data},
                    {RoomParam::Receivers, RoomValue::Byte(static_cast<std::uint8_t>(options.receivers))},
@@ -303,9 +418,15 @@ void RoomClient::Finish(DisconnectCause cause) {
     m_Socket.reset();  // outside its drain: Service() has returned from it
     m_Inbox.clear();
     m_State = ClientState::Disconnected;
+    bool wasInRoom = m_Room.has_value();
     m_Room.reset();
     m_ActorNumber = 0;
     m_Cause.reset();
+    m_Authenticated = false;
+    m_TimeRequests.clear();
+    m_HasServerTime = false;
+    m_RejoinAfterConnect = false;
+    if (wasInRoom) m_Network->OnLeftRoom();
     m_LastCause = cause;
     OnDisconnected(cause);
 }
@@ -330,10 +451,12 @@ void RoomClient::EnterRoom(const RoomMessage& m) {
         Player player = ReadPlayer(p, m_ActorNumber);
         room.players[player.actorNumber] = std::move(player);
     }
+    m_LastRoomName = room.name;
     m_Room = std::move(room);
     m_State = ClientState::InRoom;
     if (m.Param(RoomParam::Create).Or<bool>(false)) OnCreatedRoom();
     OnJoinedRoom();
+    m_Levels->OnJoinedRoom();
 }
 
 void RoomClient::HandleResponse(const RoomMessage& m) {
@@ -346,7 +469,19 @@ void RoomClient::HandleResponse(const RoomMessage& m) {
                 return;
             }
             m_UserId = m.Param(RoomParam::UserId).StringOr(m_UserId);
+            m_Region = m.Param(RoomParam::Region).StringOr();
             m_State = ClientState::ConnectedToMaster;
+            m_Authenticated = true;
+            // Until the first ServerTime answer, the server's clock as the authentication answer gives it.
+            if (const std::int32_t* serverTime = m.Param(RoomParam::ServerTime).Get<std::int32_t>();
+                serverTime && !m_HasServerTime)
+                SetServerTime(*serverTime, 0);
+            RequestServerTime(std::chrono::steady_clock::now());
+            // The rejoin goes out first, so that the connected callback cannot start another join meanwhile.
+            if (m_RejoinAfterConnect) {
+                m_RejoinAfterConnect = false;
+                RejoinRoom(m_LastRoomName);
+            }
             OnConnectedToMaster();
             return;
         case OperationCode::JoinLobby:
@@ -366,6 +501,7 @@ void RoomClient::HandleResponse(const RoomMessage& m) {
             m_Room.reset();
             m_ActorNumber = 0;
             if (m_State == ClientState::Leaving || m_State == ClientState::InRoom) m_State = ClientState::ConnectedToMaster;
+            m_Network->OnLeftRoom();
             OnLeftRoom();
             return;
         case OperationCode::SetProperties:
@@ -412,7 +548,9 @@ void RoomClient::HandleEvent(const RoomMessage& m) {
                 Apply(room.customProperties, changes);
                 if (const bool* open = m.Param(RoomParam::Open).Get<bool>()) room.isOpen = *open;
                 if (const bool* visible = m.Param(RoomParam::Visible).Get<bool>()) room.isVisible = *visible;
+                if (const std::int32_t* ttl = m.Param(RoomParam::EmptyTtl).Get<std::int32_t>()) room.emptyRoomTtl = *ttl;
                 OnRoomPropertiesUpdate(changes);
+                m_Levels->OnRoomPropertiesChanged(changes);
                 return;
             }
             auto it = room.players.find(actor);
@@ -423,6 +561,8 @@ void RoomClient::HandleEvent(const RoomMessage& m) {
             return;
         }
         default:
+            if (m.code >= EventCode::FirstReserved && IsClientRaisableEvent(m.code))
+                return m_Network->HandleEvent(m.code, m.Param(RoomParam::Data), m.Param(RoomParam::Sender).IntOr(0));
             if (m.code >= EventCode::FirstReserved) {
                 Log::Error("[rooms] unknown service event " + std::to_string(m.code) + " dropped");
                 return;

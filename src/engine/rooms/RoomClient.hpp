@@ -28,6 +28,9 @@ class WebSocket;
 
 namespace engine::rooms {
 
+class NetworkObjects;
+class LevelSync;
+
 enum class ClientState { Disconnected, Connecting, ConnectedToMaster, JoiningLobby, JoinedLobby, Joining, InRoom, Leaving, Disconnecting };
 
 enum class DisconnectCause {
@@ -104,6 +107,10 @@ public:
 
     // Connects to ws://address:port/rooms and authenticates; false (nothing started) unless Disconnected.
     bool ConnectToMaster(const std::string& address, std::uint16_t port, const std::string& appVersion, AuthValues auth);
+    // Connects again with the last address, version and authentication values.
+    bool ReconnectToMaster();
+    // Reconnects and then rejoins the last room as its returning actor (OnJoinedRoom, or OnJoinRoomFailed).
+    bool ReconnectAndRejoin();
     // Closes the connection; OnDisconnected(DisconnectByClientLogic) follows.
     void Disconnect();
     // Drains the connection's queue and runs the callbacks; call once per frame. Returns messages handled.
@@ -115,13 +122,17 @@ public:
     bool JoinRoom(const std::string& name);
     bool JoinRandomRoom(const RoomMap& expectedProperties = {}, int expectedMaxPlayers = 0);
     bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options);
-    bool LeaveRoom();
+    // Comes back into a room this user left as inactive (or dropped from) within its player time to live.
+    bool RejoinRoom(const std::string& name);
+    // becomeInactive: the room keeps this actor for its player time to live, so that it may rejoin.
+    bool LeaveRoom(bool becomeInactive = false);
     // An empty value removes a property. With expected values the change is applied only when every expected
     // key holds that value now (an empty expected value: the key is absent); else OnSetPropertiesFailed.
     bool SetRoomProperties(const RoomMap& properties, const RoomMap& expected = {});
     bool SetPlayerProperties(int actorNumber, const RoomMap& properties, const RoomMap& expected = {});
     bool SetRoomOpen(bool open);
     bool SetRoomVisible(bool visible);
+    bool SetEmptyRoomTtl(int milliseconds);
     // Codes 0 to 199. Reliable, in order.
     bool RaiseEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options = {});
     // Removes the room's cached events of this code (0 = every code).
@@ -131,6 +142,30 @@ public:
     void SetMessageQueueRunning(bool running) { m_QueueRunning = running; }
     // The connection fails when nothing arrives for this long (pings keep a live one busy); before connecting.
     void SetDisconnectTimeout(std::chrono::milliseconds timeout) { m_DisconnectTimeout = timeout; }
+
+    // Times per second the observed state of this client's views is serialized and sent (the send rate caps
+    // how often that batch goes out; operations and events are written at once).
+    void SetSendRate(int perSecond);
+    [[nodiscard]] int SendRate() const { return m_SendRate; }
+    void SetSerializationRate(int perSecond);
+    [[nodiscard]] int SerializationRate() const { return m_SerializationRate; }
+    // Smoothed round-trip time to the server in ms, at least 1 once measured (0 before the first
+    // measurement). Measured with a ServerTime request every second while connected.
+    [[nodiscard]] int RoundTripTime() const { return m_RoundTripTime; }
+    // The server's clock in ms (since the server started; wraps as an int32), as estimated here: the last
+    // ServerTime answer plus half its round trip plus the time since (before the first answer, the
+    // authentication answer's); 0 when not connected.
+    [[nodiscard]] int ServerTimestamp() const;
+    // The region the server reported when authenticating ("" before).
+    [[nodiscard]] const std::string& Region() const { return m_Region; }
+    // "address:port" of the current (or last) connection.
+    [[nodiscard]] std::string ServerAddress() const;
+    // The room last joined ("" before any).
+    [[nodiscard]] const std::string& LastRoomName() const { return m_LastRoomName; }
+
+    // Network views, remote calls and instantiation; scene synchronisation.
+    NetworkObjects& Network() { return *m_Network; }
+    LevelSync& Levels() { return *m_Levels; }
 
     void SetNickName(std::string nick) { m_NickName = std::move(nick); }
     [[nodiscard]] const std::string& NickName() const { return m_NickName; }
@@ -178,6 +213,10 @@ private:
     };
     using Incoming = std::variant<Opened, RoomMessage, Failed, Closed>;
 
+    friend class NetworkObjects;
+    friend struct RoomClientTestAccess;  // tests: raw client-layer events
+    // The client layer's own events (codes IsClientRaisableEvent allows, 200 and up included).
+    bool RaiseInternalEvent(std::uint8_t code, const RoomValue& data, const RaiseEventOptions& options);
     bool Send(std::uint8_t op, RoomMap params);
     bool SendJoin(std::uint8_t op, RoomMap params);
     RoomMap OptionsMap(const RoomOptions& options) const;
@@ -186,6 +225,15 @@ private:
     void HandleEvent(const RoomMessage& m);
     void EnterRoom(const RoomMessage& m);
     void Finish(DisconnectCause cause);
+    // Clock plumbing: the ServerTime request and its answer (handled as it is drained, paused queue or not).
+    void RequestServerTime(std::chrono::steady_clock::time_point now);
+    void HandleServerTime(const RoomMessage& m);
+    void SetServerTime(std::int32_t serverTime, double halfRoundTripMs);
+
+    struct TimeRequest {
+        std::int32_t clientTime = 0;
+        std::chrono::steady_clock::time_point sent;
+    };
 
     std::unique_ptr<WebSocket> m_Socket;
     std::deque<Incoming> m_Inbox;
@@ -203,6 +251,24 @@ private:
     std::string m_NickName;
     std::optional<Room> m_Room;
     int m_ActorNumber = 0;
+    std::string m_Address;
+    std::uint16_t m_Port = 0;
+    std::string m_LastRoomName;
+    bool m_RejoinAfterConnect = false;
+    std::string m_Region;
+    int m_SendRate = 30;
+    int m_SerializationRate = 10;
+    int m_RoundTripTime = 0;
+    double m_RoundTripMs = 0;  // the smoothed value, unrounded
+    bool m_Authenticated = false;
+    const std::chrono::steady_clock::time_point m_ClockStart = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point m_LastTimeRequest{};
+    std::deque<TimeRequest> m_TimeRequests;  // sent, not yet answered
+    bool m_HasServerTime = false;
+    std::int32_t m_ServerTimeBase = 0;  // the server's clock at m_ServerTimeAt
+    std::chrono::steady_clock::time_point m_ServerTimeAt{};
+    std::unique_ptr<NetworkObjects> m_Network;
+    std::unique_ptr<LevelSync> m_Levels;
 };
 
 }  // namespace engine::rooms

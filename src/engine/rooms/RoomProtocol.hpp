@@ -8,24 +8,39 @@
 namespace engine::rooms {
 
 namespace OperationCode {
-inline constexpr std::uint8_t Authenticate = 230;  // auth (map of strings), user_id, app_version
+inline constexpr std::uint8_t Authenticate = 230;  // auth (map of strings), user_id, app_version; answer: user_id, region, server_time
 inline constexpr std::uint8_t JoinLobby = 229;
 inline constexpr std::uint8_t CreateRoom = 227;    // name (may be ""), options, actor_props, nick
-inline constexpr std::uint8_t JoinRoom = 226;      // name, create (bool: create when missing), options, ...
+inline constexpr std::uint8_t JoinRoom = 226;      // name, create (bool: create when missing), rejoin, options, ...
 inline constexpr std::uint8_t JoinRandom = 225;    // expected (map), max_players
-inline constexpr std::uint8_t LeaveRoom = 254;
-inline constexpr std::uint8_t SetProperties = 252; // actor (0 = the room), props, expected
+inline constexpr std::uint8_t LeaveRoom = 254;     // inactive (bool)
+inline constexpr std::uint8_t SetProperties = 252; // actor (0 = the room), props, expected; room: open, visible, empty_ttl
 inline constexpr std::uint8_t RaiseEvent = 253;    // ev, data, targets, receivers, cache
+inline constexpr std::uint8_t ServerTime = 221;    // client_time; answer: client_time, server_time
 }  // namespace OperationCode
 
 namespace EventCode {
 inline constexpr std::uint8_t Join = 255;                  // actor, player (a player map)
-inline constexpr std::uint8_t Leave = 254;                 // actor
+inline constexpr std::uint8_t Leave = 254;                 // actor, inactive (bool: may rejoin)
 inline constexpr std::uint8_t PropertiesChanged = 253;     // actor (0 = the room), props
 inline constexpr std::uint8_t MasterClientSwitched = 208;  // master
 // Game events use the codes below this one.
 inline constexpr std::uint8_t FirstReserved = 200;
+// The client layer's own events, raised by clients and routed by the server like game events.
+inline constexpr std::uint8_t Rpc = 200;                 // a remote call on a network view
+inline constexpr std::uint8_t SerializeState = 201;      // observed state of the sender's views
+inline constexpr std::uint8_t Instantiation = 202;       // a networked object created from a template
+inline constexpr std::uint8_t Destroy = 204;             // a networked object destroyed
+inline constexpr std::uint8_t OwnershipTransfer = 210;   // a view handed to another actor
+inline constexpr std::uint8_t AsyncInstantiation = 213;  // as Instantiation, the template loaded asynchronously
 }  // namespace EventCode
+
+// Whether a client may raise this event code: game codes, and the client layer's own codes above.
+constexpr bool IsClientRaisableEvent(std::uint8_t code) {
+    return code < EventCode::FirstReserved || code == EventCode::Rpc || code == EventCode::SerializeState ||
+           code == EventCode::Instantiation || code == EventCode::Destroy || code == EventCode::OwnershipTransfer ||
+           code == EventCode::AsyncInstantiation;
+}
 
 // Return codes of responses.
 namespace RoomError {
@@ -43,6 +58,8 @@ inline constexpr std::int16_t GameDoesNotExist = 32758;
 inline constexpr std::int16_t CustomAuthenticationFailed = 32755;
 // The user id is still an active member of that room (another connection holds it).
 inline constexpr std::int16_t JoinFailedFoundActiveJoiner = 32746;
+// A rejoin, but the user has no inactive actor in that room (never joined, left for good, or past its time).
+inline constexpr std::int16_t JoinFailedWithRejoinerNotFound = 32748;
 }  // namespace RoomError
 
 // Who receives a raised event when it names no target actors.
@@ -90,7 +107,35 @@ inline constexpr const char* LobbyProps = "lobby_props";
 inline constexpr const char* PlayerTtl = "player_ttl";
 inline constexpr const char* EmptyTtl = "empty_ttl";
 inline constexpr const char* PublishUserId = "publish_user_id";
+// Rejoin, inactive players and time.
+inline constexpr const char* Rejoin = "rejoin";        // JoinRoom: come back as the same (inactive) actor
+inline constexpr const char* Inactive = "inactive";    // LeaveRoom: stay as an inactive actor; Leave event: left so
+inline constexpr const char* ClientTime = "client_time";
+inline constexpr const char* ServerTime = "server_time";  // ms since the server started
+inline constexpr const char* Region = "region";           // Authenticate answer: the server's region
 }  // namespace RoomParam
+
+// Fields of the client layer's own event payloads (string-keyed maps).
+namespace NetParam {
+inline constexpr const char* View = "view";        // view id
+inline constexpr const char* Views = "views";      // list of view ids
+inline constexpr const char* Method = "method";    // remote call name
+inline constexpr const char* Args = "args";        // remote call arguments (array)
+inline constexpr const char* Key = "key";          // template key
+inline constexpr const char* Position = "pos";
+inline constexpr const char* Rotation = "rot";
+inline constexpr const char* Group = "group";      // interest group (byte)
+inline constexpr const char* Data = "data";        // instantiation data (array)
+inline constexpr const char* Time = "time";        // the sender's server timestamp
+inline constexpr const char* Prefix = "prefix";    // level prefix (byte)
+inline constexpr const char* Owner = "owner";      // actor number
+inline constexpr const char* States = "states";    // SerializeState: array of [view id, array of values]
+inline constexpr const char* RoomOwned = "room";   // bool: a room-owned object
+}  // namespace NetParam
+
+// View ids: actor n owns n * kViewIdsPerActor + 1 up to (n + 1) * kViewIdsPerActor - 1; ids below
+// kViewIdsPerActor belong to the room (scene views and room-owned objects).
+inline constexpr int kViewIdsPerActor = 1000;
 
 // The WebSocket path of the room server.
 inline constexpr const char* kRoomServicePath = "/rooms";

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "engine/Log.hpp"
 #include "engine/rooms/RoomMessage.hpp"
@@ -20,6 +22,7 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kAuthFailedCloseCode = 4001;
+constexpr int kSilentCloseCode = 4002;
 
 void LogError(const std::string& text) { engine::Log::Error("[rooms] " + text); }
 
@@ -56,6 +59,70 @@ bool Matches(const RoomMap& current, const RoomMap& expected) {
     return true;
 }
 
+const std::int32_t* IntField(const RoomMap& map, const char* key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second.Get<std::int32_t>();
+}
+
+// The ints of an array field; nullopt when the field is missing, not an array, empty, or holds another kind.
+std::optional<std::vector<std::int32_t>> IntArrayField(const RoomMap& map, const char* key) {
+    auto it = map.find(key);
+    const RoomArray* array = it == map.end() ? nullptr : it->second.Get<RoomArray>();
+    if (!array || array->empty()) return std::nullopt;
+    std::vector<std::int32_t> out;
+    for (const RoomValue& v : *array) {
+        const std::int32_t* i = v.Get<std::int32_t>();
+        if (!i) return std::nullopt;
+        out.push_back(*i);
+    }
+    return out;
+}
+
+template <typename T>
+bool HasField(const RoomMap& map, const char* key) {
+    auto it = map.find(key);
+    return it != map.end() && it->second.Get<T>() != nullptr;
+}
+
+// What is wrong with the payload of one of the client layer's own events; "" when it is well-formed.
+std::string EnginePayloadProblem(std::uint8_t code, const RoomValue& data) {
+    if (code < EventCode::FirstReserved) return {};
+    const RoomMap* map = data.Get<RoomMap>();
+    if (!map) return "the data is not a map";
+    switch (code) {
+        case EventCode::Rpc: {
+            const std::int32_t* view = IntField(*map, NetParam::View);
+            if (!view || *view <= 0) return "no positive int 'view'";
+            if (!HasField<std::string>(*map, NetParam::Method)) return "no string 'method'";
+            if (!HasField<RoomArray>(*map, NetParam::Args)) return "no array 'args'";
+            return {};
+        }
+        case EventCode::Instantiation:
+        case EventCode::AsyncInstantiation:
+            if (!HasField<std::string>(*map, NetParam::Key)) return "no string 'key'";
+            if (!IntArrayField(*map, NetParam::Views)) return "no non-empty int array 'views'";
+            return {};
+        case EventCode::Destroy:
+            if (!IntArrayField(*map, NetParam::Views)) return "no non-empty int array 'views'";
+            return {};
+        case EventCode::OwnershipTransfer:
+            if (!IntField(*map, NetParam::View)) return "no int 'view'";
+            if (!IntField(*map, NetParam::Owner)) return "no int 'owner'";
+            return {};
+        case EventCode::SerializeState:
+            if (!HasField<RoomArray>(*map, NetParam::States)) return "no array 'states'";
+            return {};
+        default:
+            return "not an event a client may raise";
+    }
+}
+
+std::int32_t Millis(SteadyClock::duration d) {
+    // Wraps after about 24 days, as the protocol's int32 timestamps do.
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms)));
+}
+
 }  // namespace
 
 struct RoomServer::State {
@@ -65,6 +132,10 @@ struct RoomServer::State {
         std::string userId;
         std::string nick;
         RoomMap props;
+        // An inactive actor keeps its number, user id, properties and cached events for the room's
+        // player time to live, and may come back (rejoin); it has no connection meanwhile.
+        bool active = true;
+        SteadyClock::time_point inactiveSince{};
     };
     struct CachedEvent {
         int sender = 0;
@@ -79,7 +150,8 @@ struct RoomServer::State {
         const std::string& RoomName() const override { return room->name; }
         std::vector<int> Actors() const override {
             std::vector<int> out;
-            for (const auto& [n, a] : room->actors) out.push_back(n);
+            for (const auto& [n, a] : room->actors)
+                if (a.active) out.push_back(n);
             return out;
         }
         int MasterClient() const override { return room->master; }
@@ -91,7 +163,7 @@ struct RoomServer::State {
             if (targets.empty()) targets = Actors();
             for (int t : targets) {
                 auto it = room->actors.find(t);
-                if (it == room->actors.end()) continue;
+                if (it == room->actors.end() || !it->second.active) continue;
                 state->SendGameEvent(it->second.connection, code, data, 0);
             }
         }
@@ -109,17 +181,32 @@ struct RoomServer::State {
         bool publishUserId = false;
         int nextActor = 1;
         int master = 0;
-        std::map<int, Actor> actors;
+        std::map<int, Actor> actors;  // active and inactive
         std::vector<CachedEvent> cache;
         std::unique_ptr<RoomServerLogic> logic;
-        std::optional<SteadyClock::time_point> emptySince;
+        std::optional<SteadyClock::time_point> emptySince;  // since when no actor has been active
         Context context;
+
+        [[nodiscard]] bool HasActive() const {
+            return std::any_of(actors.begin(), actors.end(), [](const auto& e) { return e.second.active; });
+        }
+        [[nodiscard]] int LowestActive() const {
+            for (const auto& [n, a] : actors)
+                if (a.active) return n;
+            return 0;
+        }
+        [[nodiscard]] Actor* FindUser(const std::string& userId) {
+            for (auto& [n, a] : actors)
+                if (a.userId == userId) return &a;
+            return nullptr;
+        }
     };
     struct Connection {
         bool authenticated = false;
         std::string userId;
         std::string room;  // "" when not in a room
         int actor = 0;
+        SteadyClock::time_point lastHeard = SteadyClock::now();
     };
 
     RoomServerOptions options;
@@ -130,6 +217,12 @@ struct RoomServer::State {
     std::uint64_t nextSequence = 1;
     std::uint64_t nextUser = 1;
     std::mt19937_64 random{std::random_device{}()};
+    const SteadyClock::time_point started = SteadyClock::now();
+    // The sweeper's wake-up and stop flag (under mutex).
+    std::condition_variable sweeperWake;
+    bool sweeperStop = false;
+
+    std::int32_t ServerTime() const { return Millis(SteadyClock::now() - started); }
 
     // ---- sending (under the lock, so each connection's messages keep their order)
 
@@ -165,7 +258,7 @@ struct RoomServer::State {
 
     void ToRoom(Room& room, std::uint8_t code, const RoomMap& params, int exceptActor = 0) {
         for (const auto& [n, a] : room.actors)
-            if (n != exceptActor) SendEvent(a.connection, code, params);
+            if (a.active && n != exceptActor) SendEvent(a.connection, code, params);
     }
 
     // ---- records sent to clients
@@ -194,15 +287,46 @@ struct RoomServer::State {
 
     // ---- rooms
 
-    // Drops empty rooms whose time to live has run out.
+    // Removes an actor for good, with the events it cached for itself.
+    static void Forget(Room& room, int actor) {
+        room.actors.erase(actor);
+        std::erase_if(room.cache, [actor](const CachedEvent& e) { return !e.global && e.sender == actor; });
+    }
+
+    // Drops inactive actors past the player time to live, then rooms without actors that have been without
+    // active ones for their empty time to live.
     void Purge() {
         auto now = SteadyClock::now();
         for (auto it = rooms.begin(); it != rooms.end();) {
             Room& r = *it->second;
+            if (r.playerTtl > 0) {
+                std::vector<int> expired;
+                for (const auto& [n, a] : r.actors)
+                    if (!a.active && now - a.inactiveSince >= std::chrono::milliseconds(r.playerTtl)) expired.push_back(n);
+                for (int n : expired) Forget(r, n);
+            }
             if (r.actors.empty() && r.emptySince && now - *r.emptySince >= std::chrono::milliseconds(r.emptyTtl))
                 it = rooms.erase(it);
             else
                 ++it;
+        }
+    }
+
+    // Drops the connections heard from last longer ago than the idle time-out, as dropped connections.
+    void DropSilent() {
+        if (options.idleTimeout.count() <= 0) return;
+        auto now = SteadyClock::now();
+        for (auto it = connections.begin(); it != connections.end();) {
+            if (now - it->second.lastHeard < options.idleTimeout) {
+                ++it;
+                continue;
+            }
+            ConnectionId id = it->first;
+            LogError("connection " + std::to_string(id) + ": nothing heard for " +
+                     std::to_string(options.idleTimeout.count()) + " ms; dropped");
+            if (!it->second.room.empty()) Exit(it->second, true);
+            it = connections.erase(it);
+            backend->CloseWebSocket(id, kSilentCloseCode, "nothing heard for the idle time-out");
         }
     }
 
@@ -235,10 +359,12 @@ struct RoomServer::State {
     }
 
     // Why this connection cannot join the room now; Ok when it can.
+    // (A user with an inactive actor there is let back in by Join, before this check.)
     std::int16_t JoinCheck(const Room& room, const Connection& c, std::string& text) const {
         for (const auto& [n, a] : room.actors)
             if (a.userId == c.userId) {
-                text = "Join failed: user " + c.userId + " is still an active member of the room";
+                text = a.active ? "Join failed: user " + c.userId + " is still an active member of the room"
+                                : "Join failed: user " + c.userId + " has an inactive actor in the room";
                 return RoomError::JoinFailedFoundActiveJoiner;
             }
         if (!room.open) {
@@ -255,18 +381,27 @@ struct RoomServer::State {
     void Enter(ConnectionId id, Connection& c, Room& room, std::uint8_t op, const RoomMessage& m, bool created) {
         Actor a;
         a.number = room.nextActor++;
-        a.connection = id;
         a.userId = c.userId;
         a.nick = m.Param(RoomParam::Nick).StringOr();
         if (const RoomMap* props = MapParam(m, RoomParam::ActorProps)) Apply(a.props, *props);
-        room.actors[a.number] = a;
+        int number = a.number;
+        room.actors[number] = std::move(a);
+        Welcome(id, c, room, room.actors[number], op, created);
+    }
+
+    // Binds the (new or returning) actor to the connection, answers the join, replays the cache and tells the
+    // others.
+    void Welcome(ConnectionId id, Connection& c, Room& room, Actor& a, std::uint8_t op, bool created) {
+        a.active = true;
+        a.connection = id;
         room.emptySince.reset();
-        if (room.master == 0 || !room.actors.count(room.master)) room.master = a.number;
+        if (room.master == 0) room.master = a.number;
         c.room = room.name;
         c.actor = a.number;
 
         RoomArray players;
-        for (const auto& [n, other] : room.actors) players.push_back(PlayerRecord(room, other, a.number));
+        for (const auto& [n, other] : room.actors)
+            if (other.active) players.push_back(PlayerRecord(room, other, a.number));
         Respond(id, op, RoomError::Ok, "",
                 RoomMap{{RoomParam::Actor, RoomValue{a.number}},
                         {RoomParam::Create, RoomValue{created}},
@@ -274,7 +409,7 @@ struct RoomServer::State {
                         {RoomParam::Actors, RoomValue{std::move(players)}}});
         for (const CachedEvent& e : room.cache) SendGameEvent(id, e.code, e.data, e.sender);
         for (const auto& [n, other] : room.actors) {
-            if (n == a.number) continue;
+            if (n == a.number || !other.active) continue;
             SendEvent(other.connection, EventCode::Join,
                       RoomMap{{RoomParam::Actor, RoomValue{a.number}},
                               {RoomParam::Player, PlayerRecord(room, a, n)}});
@@ -282,24 +417,33 @@ struct RoomServer::State {
         if (room.logic) room.logic->OnPlayerJoined(room.context, a.number);
     }
 
-    // Takes the connection's actor out of its room and tells the others.
-    void Exit(Connection& c) {
+    // Takes the connection's actor out of its room and tells the others. keepInactive (a dropped connection,
+    // or a leave that asks for it): in a room with a player time to live the actor stays, inactive.
+    void Exit(Connection& c, bool keepInactive) {
         auto it = rooms.find(c.room);
         int actor = c.actor;
         c.room.clear();
         c.actor = 0;
         if (it == rooms.end()) return;
         Room& room = *it->second;
-        room.actors.erase(actor);
-        std::erase_if(room.cache, [actor](const CachedEvent& e) { return !e.global && e.sender == actor; });
-        ToRoom(room, EventCode::Leave, RoomMap{{RoomParam::Actor, RoomValue{actor}}});
+        auto ait = room.actors.find(actor);
+        if (ait == room.actors.end()) return;
+        bool inactive = keepInactive && room.playerTtl != 0;
+        if (inactive) {
+            ait->second.active = false;
+            ait->second.connection = 0;
+            ait->second.inactiveSince = SteadyClock::now();
+        } else {
+            Forget(room, actor);
+        }
+        ToRoom(room, EventCode::Leave, RoomMap{{RoomParam::Actor, RoomValue{actor}}, {RoomParam::Inactive, RoomValue{inactive}}});
         if (room.master == actor) {
-            room.master = room.actors.empty() ? 0 : room.actors.begin()->first;
+            room.master = room.LowestActive();
             if (room.master != 0) ToRoom(room, EventCode::MasterClientSwitched, RoomMap{{RoomParam::Master, RoomValue{room.master}}});
         }
         if (room.logic) room.logic->OnPlayerLeft(room.context, actor);
-        if (room.actors.empty()) {
-            if (room.emptyTtl <= 0)
+        if (!room.HasActive()) {
+            if (room.actors.empty() && room.emptyTtl <= 0)
                 rooms.erase(it);
             else
                 room.emptySince = SteadyClock::now();
@@ -313,6 +457,7 @@ struct RoomServer::State {
         auto cit = connections.find(id);
         if (cit == connections.end()) return;
         Connection& c = cit->second;
+        c.lastHeard = SteadyClock::now();  // any frame shows the peer is there
         if (!frame.binary) return LogError("connection " + std::to_string(id) + ": text frame dropped");
         std::string error;
         std::optional<RoomMessage> m = TryDecodeRoomMessage(frame.data, &error);
@@ -334,6 +479,10 @@ struct RoomServer::State {
             case OperationCode::LeaveRoom: return Leave(id, c, *m);
             case OperationCode::SetProperties: return SetProperties(id, c, *m);
             case OperationCode::RaiseEvent: return Raise(id, c, *m);
+            case OperationCode::ServerTime:
+                return Respond(id, m->code, RoomError::Ok, "",
+                               RoomMap{{RoomParam::ClientTime, m->Param(RoomParam::ClientTime)},
+                                       {RoomParam::ServerTime, RoomValue{ServerTime()}}});
             default:
                 LogError("connection " + std::to_string(id) + ": unknown operation " + std::to_string(m->code) +
                          " dropped");
@@ -360,7 +509,10 @@ struct RoomServer::State {
         c.authenticated = true;
         c.userId = m.Param(RoomParam::UserId).StringOr();
         if (c.userId.empty()) c.userId = "user-" + std::to_string(nextUser++);
-        Respond(id, m.code, RoomError::Ok, "", RoomMap{{RoomParam::UserId, RoomValue{c.userId}}});
+        Respond(id, m.code, RoomError::Ok, "",
+                RoomMap{{RoomParam::UserId, RoomValue{c.userId}},
+                        {RoomParam::Region, RoomValue{options.region}},
+                        {RoomParam::ServerTime, RoomValue{ServerTime()}}});
     }
 
     bool OutOfRoom(ConnectionId id, const Connection& c, std::uint8_t op) {
@@ -384,12 +536,20 @@ struct RoomServer::State {
     void Join(ConnectionId id, Connection& c, const RoomMessage& m) {
         if (!OutOfRoom(id, c, m.code)) return;
         std::string name = m.Param(RoomParam::Name).StringOr();
+        bool rejoin = m.Param(RoomParam::Rejoin).Or<bool>(false);
         auto it = rooms.find(name);
         if (it == rooms.end()) {
-            if (m.Param(RoomParam::Create).Or<bool>(false) && !name.empty())
+            if (!rejoin && m.Param(RoomParam::Create).Or<bool>(false) && !name.empty())
                 return Enter(id, c, MakeRoom(name, MapParam(m, RoomParam::Options)), m.code, m, true);
             return Respond(id, m.code, RoomError::GameDoesNotExist, "Game does not exist");
         }
+        Room& room = *it->second;
+        // A returning user takes its inactive actor back (asked for or not); open and size do not apply.
+        if (Actor* mine = room.FindUser(c.userId); mine && !mine->active)
+            return Welcome(id, c, room, *mine, m.code, false);
+        if (rejoin && !room.FindUser(c.userId))
+            return Respond(id, m.code, RoomError::JoinFailedWithRejoinerNotFound,
+                           "Join failed: no inactive actor of this user in the room");
         std::string text;
         std::int16_t rc = JoinCheck(*it->second, c, text);
         if (rc != RoomError::Ok) return Respond(id, m.code, rc, text);
@@ -403,6 +563,7 @@ struct RoomServer::State {
         Room* best = nullptr;
         for (auto& [name, room] : rooms) {
             std::string text;
+            // JoinCheck also refuses rooms where the user is active or inactive.
             if (!room->visible || JoinCheck(*room, c, text) != RoomError::Ok) continue;
             if (maxPlayers > 0 && room->maxPlayers != maxPlayers) continue;
             if (expected && !Matches(room->props, *expected)) continue;
@@ -414,7 +575,7 @@ struct RoomServer::State {
 
     void Leave(ConnectionId id, Connection& c, const RoomMessage& m) {
         if (c.room.empty()) return Respond(id, m.code, RoomError::OperationNotAllowedInCurrentState, "Not in a room");
-        Exit(c);
+        Exit(c, m.Param(RoomParam::Inactive).Or<bool>(false));
         Respond(id, m.code, RoomError::Ok, "");
     }
 
@@ -447,6 +608,8 @@ struct RoomServer::State {
             // The room's own flags travel with room property changes.
             if (const bool* open = m.Param(RoomParam::Open).Get<bool>()) notice[RoomParam::Open] = room->open = *open;
             if (const bool* vis = m.Param(RoomParam::Visible).Get<bool>()) notice[RoomParam::Visible] = room->visible = *vis;
+            if (const std::int32_t* ttl = m.Param(RoomParam::EmptyTtl).Get<std::int32_t>())
+                notice[RoomParam::EmptyTtl] = room->emptyTtl = std::max(0, *ttl);
         }
         Respond(id, m.code, RoomError::Ok, "");
         ToRoom(*room, EventCode::PropertiesChanged, notice);
@@ -462,10 +625,16 @@ struct RoomServer::State {
             std::erase_if(room->cache, [code](const CachedEvent& e) { return code == 0 || e.code == code; });
             return;
         }
-        if (!ev || *ev >= EventCode::FirstReserved)
+        if (!ev || !IsClientRaisableEvent(*ev))
             return LogError("connection " + std::to_string(id) + ": event without a game code dropped");
         const RoomValue& data = m.Param(RoomParam::Data);
+        if (std::string problem = EnginePayloadProblem(*ev, data); !problem.empty())
+            return LogError("connection " + std::to_string(id) + ": event " + std::to_string(*ev) + " dropped: " + problem);
         int sender = c.actor;  // never the client's own claim
+        if (*ev == EventCode::Destroy) {
+            ForgetDestroyed(*room, data);
+            caching = EventCaching::DoNotCache;  // a destroy is never replayed
+        }
         if (caching == EventCaching::AddToRoomCache || caching == EventCaching::AddToRoomCacheGlobal)
             room->cache.push_back(CachedEvent{sender, *ev, data, caching == EventCaching::AddToRoomCacheGlobal});
 
@@ -480,16 +649,38 @@ struct RoomServer::State {
                     continue;
                 }
                 auto it = room->actors.find(actor);
-                if (it != room->actors.end()) SendGameEvent(it->second.connection, *ev, data, sender);
+                if (it != room->actors.end() && it->second.active) SendGameEvent(it->second.connection, *ev, data, sender);
             }
             return;
         }
         auto group = static_cast<ReceiverGroup>(m.Param(RoomParam::Receivers).Or<std::uint8_t>(0));
         for (const auto& [n, a] : room->actors) {
+            if (!a.active) continue;
             bool to = group == ReceiverGroup::All || (group == ReceiverGroup::Others && n != sender) ||
                       (group == ReceiverGroup::MasterClient && n == room->master);
             if (to) SendGameEvent(a.connection, *ev, data, sender);
         }
+    }
+
+    // A destroy's views end: their creations, remote calls and ownership changes leave the cache.
+    static void ForgetDestroyed(Room& room, const RoomValue& destroy) {
+        const RoomMap* payload = destroy.Get<RoomMap>();
+        if (!payload) return;
+        std::vector<std::int32_t> list = IntArrayField(*payload, NetParam::Views).value_or(std::vector<std::int32_t>{});
+        std::set<std::int32_t> gone(list.begin(), list.end());
+        std::erase_if(room.cache, [&gone](const CachedEvent& e) {
+            const RoomMap* map = e.data.Get<RoomMap>();
+            if (!map) return false;
+            if (e.code == EventCode::Instantiation || e.code == EventCode::AsyncInstantiation) {
+                std::vector<std::int32_t> views = IntArrayField(*map, NetParam::Views).value_or(std::vector<std::int32_t>{});
+                return std::any_of(views.begin(), views.end(), [&gone](std::int32_t v) { return gone.count(v) != 0; });
+            }
+            if (e.code == EventCode::Rpc || e.code == EventCode::OwnershipTransfer) {
+                const std::int32_t* view = IntField(*map, NetParam::View);
+                return view && gone.count(*view) != 0;
+            }
+            return false;
+        });
     }
 
     void OnOpen(ConnectionId id) {
@@ -501,7 +692,7 @@ struct RoomServer::State {
         std::lock_guard lock(mutex);
         auto it = connections.find(id);
         if (it == connections.end()) return;
-        if (!it->second.room.empty()) Exit(it->second);
+        if (!it->second.room.empty()) Exit(it->second, true);  // a dropped connection may come back
         connections.erase(it);
     }
 };
@@ -533,9 +724,40 @@ RoomServer::RoomServer(RoomServerOptions options) : m_State(std::make_shared<Sta
 
 RoomServer::~RoomServer() { Stop(); }
 
-void RoomServer::Start() { m_Backend->Start(); }
+void RoomServer::Start() {
+    m_Backend->Start();
+    if (m_Sweeper.joinable()) return;
+    {
+        std::lock_guard lock(m_State->mutex);
+        m_State->sweeperStop = false;
+    }
+    using std::chrono::milliseconds;
+    milliseconds idle = m_State->options.idleTimeout;
+    milliseconds period = idle.count() > 0 ? std::clamp<milliseconds>(idle / 4, milliseconds(10), milliseconds(250))
+                                           : milliseconds(250);
+    m_Sweeper = std::thread([state = m_State, period] {
+        std::unique_lock lock(state->mutex);
+        while (!state->sweeperStop) {
+            state->sweeperWake.wait_for(lock, period);
+            if (state->sweeperStop) break;
+            state->DropSilent();
+            state->Purge();
+        }
+    });
+}
+
+void RoomServer::StopSweeper() {
+    if (!m_Sweeper.joinable()) return;
+    {
+        std::lock_guard lock(m_State->mutex);
+        m_State->sweeperStop = true;
+    }
+    m_State->sweeperWake.notify_all();
+    m_Sweeper.join();
+}
 
 void RoomServer::Stop() {
+    StopSweeper();
     m_Backend->Stop();
     std::lock_guard lock(m_State->mutex);
     m_State->connections.clear();
@@ -551,6 +773,17 @@ std::vector<std::string> RoomServer::RoomNames() const {
     m_State->Purge();
     std::vector<std::string> out;
     for (const auto& [name, room] : m_State->rooms) out.push_back(name);
+    return out;
+}
+
+std::vector<int> RoomServer::InactiveActors(const std::string& roomName) const {
+    std::lock_guard lock(m_State->mutex);
+    m_State->Purge();
+    std::vector<int> out;
+    auto it = m_State->rooms.find(roomName);
+    if (it == m_State->rooms.end()) return out;
+    for (const auto& [n, a] : it->second->actors)
+        if (!a.active) out.push_back(n);
     return out;
 }
 

@@ -6,10 +6,12 @@
 //
 // Every method may be called from any thread, except Start, Stop and the destructor, which belong to the
 // thread that owns the object.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "localbackend/rooms/RoomServerLogic.hpp"
@@ -28,6 +30,11 @@ struct RoomServerOptions {
     // Makes the logic of a new room; empty, or returning nullptr, gives a room without logic (events to
     // actor -1 are then dropped with a log line).
     std::function<std::unique_ptr<RoomServerLogic>(const std::string& roomName)> logicFactory;
+    // Reported to clients in the Authenticate answer.
+    std::string region = "local";
+    // A connection the server has heard nothing from for this long is dropped as if its network had gone
+    // (clients send ServerTime every second). 0 = never.
+    std::chrono::milliseconds idleTimeout{10000};
 };
 
 class RoomServer {
@@ -47,11 +54,18 @@ public:
 
     [[nodiscard]] std::vector<std::string> RoomNames() const;  // rooms alive now (empty ones within their time)
     [[nodiscard]] std::size_t ConnectionCount() const;         // authenticated connections
+    // Actor numbers of the room's inactive actors, ascending, once the expired ones are gone (empty
+    // without such a room).
+    [[nodiscard]] std::vector<int> InactiveActors(const std::string& roomName) const;
 
 private:
     struct State;
+    void StopSweeper();
+
     std::shared_ptr<State> m_State;
     std::unique_ptr<LocalBackend> m_Backend;
+    // Drops silent connections and expired inactive actors and rooms, a few times a second.
+    std::thread m_Sweeper;
 };
 
 }  // namespace localbackend::rooms

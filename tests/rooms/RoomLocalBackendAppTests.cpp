@@ -1,0 +1,151 @@
+// The localbackend executable starts its room server beside the backend and says where.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "RoomTestSupport.hpp"
+
+extern char** environ;
+
+using namespace roomtest;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built executable: named by the build, else beside this test's build folder.
+fs::path BackendBinary() {
+#ifdef ZK_LOCALBACKEND_BINARY
+    return ZK_LOCALBACKEND_BINARY;
+#else
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : self.parent_path().parent_path() / "tools" / "localbackend" / "localbackend";
+#endif
+}
+
+// The executable, run with a pipe on its standard output; stopped with SIGTERM.
+class BackendProcess {
+public:
+    explicit BackendProcess(const std::vector<std::string>& args) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        std::string binary = BackendBinary().string();
+        std::vector<std::string> all{binary};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_Pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        m_Out = fds[0];
+    }
+    ~BackendProcess() {
+        Stop();
+        if (m_Out >= 0) ::close(m_Out);
+    }
+    BackendProcess(const BackendProcess&) = delete;
+    BackendProcess& operator=(const BackendProcess&) = delete;
+
+    // The lines printed up to and including "ready" (5 s at most).
+    std::vector<std::string> LinesUntilReady() {
+        std::vector<std::string> lines;
+        std::string current;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (m_Pid > 0 && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{m_Out, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char c = 0;
+            if (::read(m_Out, &c, 1) != 1) break;
+            if (c != '\n') {
+                current += c;
+                continue;
+            }
+            lines.push_back(current);
+            if (current == "ready") break;
+            current.clear();
+        }
+        return lines;
+    }
+
+    // The exit status after SIGTERM; -1 when it did not exit normally.
+    int Stop() {
+        if (m_Pid <= 0) return -1;
+        ::kill(m_Pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_Pid, &status, 0);
+        m_Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_Out = -1;
+};
+
+// A guest's session token from the backend's sign-up route.
+std::string GuestSession(std::uint16_t port) {
+    namespace beast = boost::beast;
+    namespace http = beast::http;
+    boost::asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    http::request<http::string_body> request{http::verb::post, "/auth/signup/guest", 11};
+    request.set(http::field::host, "127.0.0.1");
+    request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    request.prepare_payload();
+    http::write(stream, request);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> response;
+    http::read(stream, buffer, response);
+    return nlohmann::json::parse(response.body()).at("data").at("session").get<std::string>();
+}
+
+}  // namespace
+
+TEST(RoomLocalBackendApp, PrintsTheRoomPortAndLetsLiveSessionsIn) {
+    if (!fs::exists(BackendBinary())) GTEST_SKIP() << "no localbackend executable at " << BackendBinary();
+    BackendProcess process({"--port", "0", "--room-port", "0"});
+    std::vector<std::string> lines = process.LinesUntilReady();
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines[0].rfind("port ", 0), 0u);
+    ASSERT_EQ(lines[1].rfind("room-port ", 0), 0u);
+    EXPECT_EQ(lines[2], "ready");
+    auto port = static_cast<std::uint16_t>(std::stoi(lines[0].substr(5)));
+    auto roomPort = static_cast<std::uint16_t>(std::stoi(lines[1].substr(10)));
+    EXPECT_NE(roomPort, 0);
+
+    // The room server asks the stateful backend: a guest's live session gets in, a made-up one does not.
+    std::string session = GuestSession(port);
+    for (const std::string& token : {session, std::string("made-up")}) {
+        TestClient c;
+        AuthValues auth;
+        auth.AddAuthParameter("session_token", token);
+        c.client.ConnectToMaster("127.0.0.1", roomPort, "2.4.3", auth);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!c.client.IsConnectedAndReady() && c.disconnects.empty() && std::chrono::steady_clock::now() < deadline) {
+            c.client.Service();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        EXPECT_EQ(c.client.IsConnectedAndReady(), token == session) << token;
+    }
+    EXPECT_EQ(process.Stop(), 0);
+}
