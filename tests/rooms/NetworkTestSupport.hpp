@@ -189,23 +189,15 @@ protected:
 
     // Services the clients and steps a frame per round until the condition holds (real time, 5 s at most).
     bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (true) {
-            for (TestClient* c : clients) c->client.Service();
-            Engine().Step(kFrame);
-            if (condition()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return roomtest::PumpUntil([this, clients] { Round(clients); }, condition);
     }
     // The same for a while (for checking that nothing arrives).
     void PumpFor(std::initializer_list<TestClient*> clients, std::chrono::milliseconds time) {
-        auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            for (TestClient* c : clients) c->client.Service();
-            Engine().Step(kFrame);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        roomtest::PumpFor([this, clients] { Round(clients); }, time);
+    }
+    void Round(std::initializer_list<TestClient*> clients) {
+        roomtest::ServiceAll(clients);
+        Engine().Step(kFrame);
     }
 
     // A scene object with a network view bound to the client and given its id before it wakes, plus the

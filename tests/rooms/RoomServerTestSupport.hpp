@@ -77,57 +77,22 @@ struct RawClient {
     }
 };
 
-class ServerFixture {
+// A room fixture that also services raw clients.
+class ServerFixture : public RoomFixture {
 public:
-    using Options = localbackend::rooms::RoomServerOptions;
+    explicit ServerFixture(Options options = {}) : RoomFixture(std::move(options)) {}
 
-    // The test's options; port 0 and the test session check are filled in.
-    explicit ServerFixture(Options options = {}) {
-        options.port = 0;
-        if (!options.isLiveSession) options.isLiveSession = [](const std::string& token) { return token == kLiveToken; };
-        m_Server = std::make_unique<localbackend::rooms::RoomServer>(std::move(options));
-        m_Server->Start();
-    }
-
-    localbackend::rooms::RoomServer& Server() { return *m_Server; }
-
-    // Services every client until the condition holds (real time, 5 s at most).
+    using RoomFixture::Pump;
+    using RoomFixture::PumpFor;
     bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition,
-              std::initializer_list<RawClient*> raws = {}) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (true) {
-            ServiceAll(clients, raws);
-            if (condition()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+              std::initializer_list<RawClient*> raws) {
+        return PumpUntil([clients, raws] { ServiceAll(clients, raws); }, condition);
     }
-    // Services for a while (for checking that nothing arrives, or that something lasts).
     void PumpFor(std::initializer_list<TestClient*> clients, std::chrono::milliseconds time,
-                 std::initializer_list<RawClient*> raws = {}) {
-        auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            ServiceAll(clients, raws);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+                 std::initializer_list<RawClient*> raws) {
+        roomtest::PumpFor([clients, raws] { ServiceAll(clients, raws); }, time);
     }
 
-    AuthValues Auth(const std::string& userId) const { return TestAuth(userId); }
-
-    bool Connect(TestClient& c, const std::string& userId) {
-        c.client.ConnectToMaster("127.0.0.1", m_Server->Port(), "2.4.3", Auth(userId));
-        return Pump({&c}, [&] { return c.client.IsConnectedAndReady(); });
-    }
-    bool Create(TestClient& c, const std::string& userId, const std::string& room, const RoomOptions& options = {}) {
-        if (!Connect(c, userId)) return false;
-        c.client.CreateRoom(room, options);
-        return Pump({&c}, [&] { return c.client.InRoom(); });
-    }
-    bool Join(TestClient& c, const std::string& userId, const std::string& room) {
-        if (!Connect(c, userId)) return false;
-        c.client.JoinRoom(room);
-        return Pump({&c}, [&] { return c.client.InRoom(); });
-    }
     // A raw client authenticated as userId and in the room (its join answered).
     bool JoinRaw(RawClient& raw, const std::string& userId, const std::string& room) {
         if (!Pump({}, [&] { return raw.open; }, {&raw})) return false;
@@ -137,19 +102,17 @@ public:
                raw.Of(RoomMessageKind::Response, OperationCode::JoinRoom)[0].returnCode == RoomError::Ok;
     }
 
-    bool HasRoom(const std::string& name) const {
-        for (const std::string& n : m_Server->RoomNames())
+    bool HasRoom(const std::string& name) {
+        for (const std::string& n : Server().RoomNames())
             if (n == name) return true;
         return false;
     }
 
 private:
     static void ServiceAll(std::initializer_list<TestClient*> clients, std::initializer_list<RawClient*> raws) {
-        for (TestClient* c : clients) c->client.Service();
+        roomtest::ServiceAll(clients);
         for (RawClient* r : raws) r->socket.DispatchMessageQueue();
     }
-
-    std::unique_ptr<localbackend::rooms::RoomServer> m_Server;
 };
 
 }  // namespace roomtest

@@ -83,36 +83,52 @@ inline AuthValues TestAuth(const std::string& userId, const std::string& token =
     return auth;
 }
 
+// Runs service() with short real sleeps until the condition holds (5 s at most).
+inline bool PumpUntil(const std::function<void()>& service, const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+        service();
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+// Runs service() with short real sleeps for a while (for checking that nothing arrives, or that something lasts).
+inline void PumpFor(const std::function<void()>& service, std::chrono::milliseconds time) {
+    auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+inline void ServiceAll(std::initializer_list<TestClient*> clients) {
+    for (TestClient* c : clients) c->client.Service();
+}
+
 class RoomFixture {
 public:
-    explicit RoomFixture(std::function<std::unique_ptr<localbackend::rooms::RoomServerLogic>(const std::string&)> logic = {}) {
-        localbackend::rooms::RoomServerOptions options;
+    using Options = localbackend::rooms::RoomServerOptions;
+    using LogicFactory = std::function<std::unique_ptr<localbackend::rooms::RoomServerLogic>(const std::string&)>;
+
+    // The test's options; port 0 and the test session check (unless it brings its own) are filled in.
+    explicit RoomFixture(Options options) {
         options.port = 0;
-        options.isLiveSession = [](const std::string& token) { return token == kLiveToken; };
-        options.logicFactory = std::move(logic);
+        if (!options.isLiveSession) options.isLiveSession = [](const std::string& token) { return token == kLiveToken; };
         m_Server = std::make_unique<localbackend::rooms::RoomServer>(std::move(options));
         m_Server->Start();
     }
+    explicit RoomFixture(LogicFactory logic = {}) : RoomFixture(WithLogic(std::move(logic))) {}
 
     localbackend::rooms::RoomServer& Server() { return *m_Server; }
 
     // Services every client until the condition holds (real time, 5 s at most).
     bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (true) {
-            for (TestClient* c : clients) c->client.Service();
-            if (condition()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        return PumpUntil([clients] { ServiceAll(clients); }, condition);
     }
     // Services for a short while (for checking that nothing arrives).
     void PumpFor(std::initializer_list<TestClient*> clients, std::chrono::milliseconds time) {
-        auto end = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < end) {
-            for (TestClient* c : clients) c->client.Service();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        roomtest::PumpFor([clients] { ServiceAll(clients); }, time);
     }
 
     AuthValues Auth(const std::string& userId, const std::string& token = kLiveToken) const {
@@ -137,6 +153,12 @@ public:
     }
 
 private:
+    static Options WithLogic(LogicFactory logic) {
+        Options options;
+        options.logicFactory = std::move(logic);
+        return options;
+    }
+
     std::unique_ptr<localbackend::rooms::RoomServer> m_Server;
 };
 
