@@ -12,9 +12,24 @@ namespace zk {
 namespace {
 
 template <typename T>
-T* PanelComponent(engine::GameObject& panel) {
-    if (T* on = panel.GetComponent<T>()) return on;
-    return panel.GetComponentInChildren<T>(true);
+struct OpenedPanel {
+    engine::GameObject* panel = nullptr;
+    T* container = nullptr;
+};
+
+// The container component of a panel just opened from a template (on it or below it). A panel without one
+// is destroyed with an error line, and nothing is returned.
+template <typename T>
+OpenedPanel<T> WithContainer(engine::GameObject* panel, const char* kind, const engine::TemplateRef& panelTemplate,
+                             const char* containerName) {
+    if (!panel) return {};
+    T* container = panel->GetComponent<T>();
+    if (!container) container = panel->GetComponentInChildren<T>(true);
+    if (container) return {panel, container};
+    engine::Log::Error(std::string("[notifications] the ") + kind + " template '" + panelTemplate.key + "' has no " +
+                       containerName + "; the message is dropped");
+    engine::Destroy(panel);
+    return {};
 }
 
 }  // namespace
@@ -81,46 +96,31 @@ void NotificationController::OnNotification(const std::string& title, const std:
                                             std::optional<bool> flash,
                                             const NotificationActionPtr& notificationAction) {
     if (flash.has_value() && !*flash) {
-        engine::GameObject* panel = OpenPanel(m_NotificationTemplate, "notification");
-        if (!panel) return;
-        auto* container = PanelComponent<NotificationContainerController>(*panel);
-        if (!container) {
-            engine::Log::Error("[notifications] the notification template '" + m_NotificationTemplate.key +
-                               "' has no NotificationContainerController; the message is dropped");
-            engine::Destroy(panel);
-            return;
-        }
-        container->Configure(notificationId, title, message, CloseCallback(), notificationAction);
-        Record(*panel);
+        auto opened = WithContainer<NotificationContainerController>(
+            OpenPanel(m_NotificationTemplate, "notification"), "notification", m_NotificationTemplate,
+            "NotificationContainerController");
+        if (!opened.container) return;
+        opened.container->Configure(notificationId, title, message, CloseCallback(), notificationAction);
+        Record(*opened.panel);
         return;
     }
-    engine::GameObject* panel = OpenPanel(m_FlashNotificationTemplate, "flash notification");
-    if (!panel) return;
-    auto* container = PanelComponent<FlashNotificationContainerController>(*panel);
-    if (!container) {
-        engine::Log::Error("[notifications] the flash notification template '" + m_FlashNotificationTemplate.key +
-                           "' has no FlashNotificationContainerController; the message is dropped");
-        engine::Destroy(panel);
-        return;
-    }
-    container->Configure(notificationId, message, CloseCallback());
-    Record(*panel);
+    auto opened = WithContainer<FlashNotificationContainerController>(
+        OpenPanel(m_FlashNotificationTemplate, "flash notification"), "flash notification", m_FlashNotificationTemplate,
+        "FlashNotificationContainerController");
+    if (!opened.container) return;
+    opened.container->Configure(notificationId, message, CloseCallback());
+    Record(*opened.panel);
 }
 
 void NotificationController::OnNotificationLocalized(const LocalizationParamsPtr& title,
                                                      const LocalizationParamsPtr& message, std::optional<bool>,
                                                      const NotificationActionPtr& notificationAction) {
-    engine::GameObject* panel = OpenPanel(m_NotificationTemplate, "notification");
-    if (!panel) return;
-    auto* container = PanelComponent<NotificationContainerController>(*panel);
-    if (!container) {
-        engine::Log::Error("[notifications] the notification template '" + m_NotificationTemplate.key +
-                           "' has no NotificationContainerController; the message is dropped");
-        engine::Destroy(panel);
-        return;
-    }
-    container->Configure(notificationId, title, message, CloseCallback(), notificationAction);
-    Record(*panel);
+    auto opened = WithContainer<NotificationContainerController>(OpenPanel(m_NotificationTemplate, "notification"),
+                                                                 "notification", m_NotificationTemplate,
+                                                                 "NotificationContainerController");
+    if (!opened.container) return;
+    opened.container->Configure(notificationId, title, message, CloseCallback(), notificationAction);
+    Record(*opened.panel);
 }
 
 void NotificationController::OnCloseNotification(int panelId) {

@@ -180,8 +180,9 @@ public:
 
     // Percent-encodes every byte but the unreserved characters of RFC 3986 (A-Z a-z 0-9 - . _ ~).
     static std::string EscapeURL(std::string_view text);
-    // Decodes %XX escapes and '+' as a space; a malformed escape stays as it is.
-    static std::string UnEscapeURL(std::string_view text);
+    // Decodes %XX escapes, and '+' as a space unless plusAsSpace is false (paths); a malformed escape stays
+    // as it is.
+    static std::string UnEscapeURL(std::string_view text, bool plusAsSpace = true);
 
 private:
     friend class WebRequestDriver;

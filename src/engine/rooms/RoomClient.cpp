@@ -18,15 +18,6 @@ RoomMap ToMap(const std::map<std::string, std::string>& strings) {
     return out;
 }
 
-void Apply(RoomMap& target, const RoomMap& changes) {
-    for (const auto& [k, v] : changes) {
-        if (v.IsEmpty())
-            target.erase(k);
-        else
-            target[k] = v;
-    }
-}
-
 const RoomValue& Field(const RoomMap& map, const char* key) {
     static const RoomValue kEmpty;
     auto it = map.find(key);
@@ -545,7 +536,7 @@ void RoomClient::HandleEvent(const RoomMessage& m) {
         case EventCode::PropertiesChanged: {
             RoomMap changes = m.Param(RoomParam::Props).Or<RoomMap>({});
             if (actor == 0) {
-                Apply(room.customProperties, changes);
+                ApplyPropertyChanges(room.customProperties, changes);
                 if (const bool* open = m.Param(RoomParam::Open).Get<bool>()) room.isOpen = *open;
                 if (const bool* visible = m.Param(RoomParam::Visible).Get<bool>()) room.isVisible = *visible;
                 if (const std::int32_t* ttl = m.Param(RoomParam::EmptyTtl).Get<std::int32_t>()) room.emptyRoomTtl = *ttl;
@@ -555,7 +546,7 @@ void RoomClient::HandleEvent(const RoomMessage& m) {
             }
             auto it = room.players.find(actor);
             if (it == room.players.end()) return;
-            Apply(it->second.customProperties, changes);
+            ApplyPropertyChanges(it->second.customProperties, changes);
             Player copy = it->second;
             OnPlayerPropertiesUpdate(copy, changes);
             return;

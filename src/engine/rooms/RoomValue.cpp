@@ -68,4 +68,13 @@ std::string ToDebugString(const RoomValue& value) {
 
 void PrintTo(const RoomValue& value, std::ostream* out) { *out << ToDebugString(value); }
 
+void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes) {
+    for (const auto& [k, v] : changes) {
+        if (v.IsEmpty())
+            target.erase(k);
+        else
+            target[k] = v;
+    }
+}
+
 }  // namespace engine::rooms

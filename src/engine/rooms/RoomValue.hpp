@@ -66,6 +66,10 @@ struct RoomValue {
     Storage value;
 };
 
+// Applies property changes to a property map: an empty value removes its key (the rule of room and player
+// properties on both ends of the wire).
+void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes);
+
 // A short readable form for log lines and test messages.
 std::string ToDebugString(const RoomValue& value);
 // For GoogleTest's messages.

@@ -40,16 +40,6 @@ T FieldOr(const RoomMap* map, const char* key, T fallback) {
     return it == map->end() ? fallback : it->second.Or<T>(fallback);
 }
 
-// Applies changes: an empty value removes the key.
-void Apply(RoomMap& target, const RoomMap& changes) {
-    for (const auto& [k, v] : changes) {
-        if (v.IsEmpty())
-            target.erase(k);
-        else
-            target[k] = v;
-    }
-}
-
 // Expected values: an empty value expects the key to be absent.
 bool Matches(const RoomMap& current, const RoomMap& expected) {
     for (const auto& [k, v] : expected) {
@@ -383,7 +373,7 @@ struct RoomServer::State {
         a.number = room.nextActor++;
         a.userId = c.userId;
         a.nick = m.Param(RoomParam::Nick).StringOr();
-        if (const RoomMap* props = MapParam(m, RoomParam::ActorProps)) Apply(a.props, *props);
+        if (const RoomMap* props = MapParam(m, RoomParam::ActorProps)) ApplyPropertyChanges(a.props, *props);
         int number = a.number;
         room.actors[number] = std::move(a);
         Welcome(id, c, room, room.actors[number], op, created);
@@ -602,7 +592,7 @@ struct RoomServer::State {
         RoomMap changes = FieldOr<RoomMap>(&m.parameters, RoomParam::Props, {});
         if (const RoomMap* expected = MapParam(m, RoomParam::Expected); expected && !Matches(*props, *expected))
             return Respond(id, m.code, RoomError::PropertiesMismatch, "The expected values do not match");
-        Apply(*props, changes);
+        ApplyPropertyChanges(*props, changes);
         RoomMap notice{{RoomParam::Actor, RoomValue{target}}, {RoomParam::Props, RoomValue{changes}}};
         if (target == 0) {
             // The room's own flags travel with room property changes.
