@@ -21,6 +21,8 @@
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
 
+#include "BenchSummary.hpp"
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -153,11 +155,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.PrintSummary() ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunWithSummary<SummaryReporter>(argc, argv); }

@@ -27,6 +27,8 @@
 
 #include "engine/net/WebSocket.hpp"
 
+#include "BenchSummary.hpp"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -290,11 +292,4 @@ private:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return reporter.PrintSummary() ? 0 : 1;
-}
+int main(int argc, char** argv) { return RunWithSummary<SummaryReporter>(argc, argv); }
