@@ -24,19 +24,6 @@ bool NamesLevel(const RoomValue& value) {
     return !name->empty();
 }
 
-// Whether a single load of this built-in scene can be queued; the reason is logged when not.
-bool CanLoad(const std::string& name) {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) {
-        Log::Error("[rooms] cannot load level '" + name + "': no engine is running");
-        return false;
-    }
-    if (engine->Scenes().IsRegistered(name)) return true;
-    // Queues nothing for an unknown name: the call is for the scene manager's own error line.
-    engine->Scenes().LoadScene(name, LoadSceneMode::Single);
-    return false;
-}
-
 }  // namespace
 
 LevelSync::LevelSync(RoomClient& client) : m_Client(client) {}
@@ -44,10 +31,9 @@ LevelSync::LevelSync(RoomClient& client) : m_Client(client) {}
 LevelSync::~LevelSync() { Unsubscribe(); }
 
 void LevelSync::LoadLevel(const std::string& name) {
-    // An unloadable level is not written either: the others would fail on it too.
-    if (!CanLoad(name)) return;
-    if (m_AutoSync && m_Client.IsMasterClient()) SetSyncedLevelName(name);
-    LoadSingle(name);
+    if (!Engine::TryCurrent()) return Log::Error("[rooms] cannot load level '" + name + "': no engine is running");
+    // Written only once the load is under way: the others would fail on a level that cannot load.
+    if (LoadSingle(name) && m_AutoSync && m_Client.IsMasterClient()) SetSyncedLevelName(name);
 }
 
 bool LevelSync::SetSyncedLevelName(const std::string& name, const RoomMap& extraProperties) {
@@ -93,7 +79,7 @@ void LevelSync::DefaultLoadLevelIfSynced() {
         return;
     }
     if (const Scene* active = engine->Scenes().GetActiveScene(); active && active->Name() == name) return;
-    if (CanLoad(name)) LoadSingle(name);
+    LoadSingle(name);
 }
 
 void LevelSync::OnJoinedRoom() {
@@ -130,13 +116,12 @@ void LevelSync::OnSceneLoaded(Scene&) {
 }
 
 bool LevelSync::LoadSingle(const std::string& name) {
+    Engine* engine = Engine::TryCurrent();
+    // An unknown name gets the scene manager's error line, and nothing is paused for a load that will not come.
+    if (!engine || !engine->Scenes().LoadScene(name, LoadSceneMode::Single)) return false;
+    // The load runs next frame: its scene-loaded notice comes after this pause.
     PauseUntilSceneLoaded();
-    if (!m_Loading) return false;  // no engine: nothing can load
-    if (Engine::Current().Scenes().LoadScene(name, LoadSceneMode::Single)) return true;
-    // Never left paused for a load that will not come.
-    Unsubscribe();
-    Resume();
-    return false;
+    return true;
 }
 
 void LevelSync::Unsubscribe() {

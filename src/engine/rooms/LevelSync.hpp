@@ -72,8 +72,8 @@ private:
 
     void RunHandler();
     void OnSceneLoaded(Scene& scene);
-    // Pauses, then queues a single load through the engine's scene manager (which the caller has checked
-    // can load it); false, with the queue running again, when it could not be queued.
+    // Queues a single load through the engine's scene manager, then pauses until it has loaded; false, with
+    // nothing paused, when it could not be queued.
     bool LoadSingle(const std::string& name);
     void Unsubscribe();
     void Resume();

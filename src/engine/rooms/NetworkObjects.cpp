@@ -14,12 +14,6 @@ namespace engine::rooms {
 
 namespace {
 
-const RoomValue& FieldOf(const RoomMap& map, const char* key) {
-    static const RoomValue kEmpty;
-    auto it = map.find(key);
-    return it == map.end() ? kEmpty : it->second;
-}
-
 // Reads an optional field: absent leaves out as it is; false when present with another kind.
 template <typename T>
 bool OptionalField(const RoomMap& map, const char* key, T& out) {
@@ -222,16 +216,12 @@ int NetworkObjects::AllocateViewId(bool roomOwned) {
     return 0;
 }
 
-bool NetworkObjects::AllocateViewId(NetworkView& view) {
-    int id = AllocateViewId(false);
-    if (id == 0) return false;
-    view.SetClient(m_Client);
-    view.SetViewId(id);
-    return view.IsRegistered();
-}
+bool NetworkObjects::AllocateViewId(NetworkView& view) { return AssignViewId(view, false); }
 
-bool NetworkObjects::AllocateRoomViewId(NetworkView& view) {
-    int id = AllocateViewId(true);
+bool NetworkObjects::AllocateRoomViewId(NetworkView& view) { return AssignViewId(view, true); }
+
+bool NetworkObjects::AssignViewId(NetworkView& view, bool roomOwned) {
+    int id = AllocateViewId(roomOwned);
     if (id == 0) return false;
     view.SetClient(m_Client);
     view.SetViewId(id);
@@ -524,8 +514,10 @@ bool NetworkObjects::Destroy(Ref<GameObject> object) {
 // ---- ownership and remote calls
 
 bool NetworkObjects::SendOwnership(NetworkView& view, int actorNumber) {
+    // To the others: it applies here at once. The cache keeps it for later joiners (and for this client's
+    // own rejoin).
     RaiseEventOptions options;
-    options.receivers = ReceiverGroup::All;
+    options.receivers = ReceiverGroup::Others;
     options.caching = EventCaching::AddToRoomCacheGlobal;
     bool sent = m_Client.RaiseInternalEvent(
         EventCode::OwnershipTransfer,
@@ -735,7 +727,6 @@ void NetworkObjects::HandleOwnership(const RoomValue& data, int sender) {
                           std::to_string(*viewId));
     // The controller hands the view on. A sender who is no longer in the room is the room's cache replaying
     // an earlier transfer to this late joiner, which the players then in the room checked.
-    if (sender == m_Client.LocalActorNumber()) return;  // our own transfer, applied when sent
     const Room* room = m_Client.CurrentRoom();
     bool replayed = room && !room->GetPlayer(sender);
     if (sender != view->ControllerActorNr() && !replayed)

@@ -148,6 +148,7 @@ public:
     [[nodiscard]] std::weak_ptr<const int> Liveness() const { return m_Alive; }
 
 private:
+    bool AssignViewId(NetworkView& view, bool roomOwned);
     static Task<Ref<GameObject>> CreateAsync(NetworkObjects* self, std::weak_ptr<const int> alive, std::string key,
                                              Vector3 position, Quaternion rotation, std::uint8_t group, RoomArray data,
                                              bool roomOwned);

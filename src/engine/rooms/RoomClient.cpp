@@ -18,12 +18,6 @@ RoomMap ToMap(const std::map<std::string, std::string>& strings) {
     return out;
 }
 
-const RoomValue& Field(const RoomMap& map, const char* key) {
-    static const RoomValue kEmpty;
-    auto it = map.find(key);
-    return it == map.end() ? kEmpty : it->second;
-}
-
 constexpr std::chrono::seconds kServerTimeInterval{1};
 constexpr std::size_t kMaxTimeRequests = 16;
 
@@ -35,10 +29,10 @@ std::int32_t WrapAdd(std::int32_t a, std::int64_t b) {
 Player ReadPlayer(const RoomValue& record, int localActor) {
     Player p;
     if (const RoomMap* m = record.Get<RoomMap>()) {
-        p.actorNumber = Field(*m, RoomParam::Actor).IntOr(0);
-        p.userId = Field(*m, RoomParam::UserId).StringOr();
-        p.nickName = Field(*m, RoomParam::Nick).StringOr();
-        p.customProperties = Field(*m, RoomParam::Props).Or<RoomMap>({});
+        p.actorNumber = FieldOf(*m, RoomParam::Actor).IntOr(0);
+        p.userId = FieldOf(*m, RoomParam::UserId).StringOr();
+        p.nickName = FieldOf(*m, RoomParam::Nick).StringOr();
+        p.customProperties = FieldOf(*m, RoomParam::Props).Or<RoomMap>({});
     }
     p.isLocal = p.actorNumber == localActor && localActor != 0;
     return p;
@@ -109,15 +103,8 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
     m_AppVersion = appVersion;
     m_Auth = std::move(auth);
     m_UserId = m_Auth.userId;
-    m_Inbox.clear();
+    ForgetSession();
     m_Opened = false;
-    m_Cause.reset();
-    m_Room.reset();
-    m_ActorNumber = 0;
-    m_RejoinAfterConnect = false;
-    m_Authenticated = false;
-    m_TimeRequests.clear();
-    m_HasServerTime = false;
     m_RoundTripTime = 0;
     m_RoundTripMs = 0;
     WebSocketSettings settings = WebSocket::DefaultSettings();
@@ -407,36 +394,40 @@ void RoomClient::Handle(const Incoming& item) {
 
 void RoomClient::Finish(DisconnectCause cause) {
     m_Socket.reset();  // outside its drain: Service() has returned from it
-    m_Inbox.clear();
     m_State = ClientState::Disconnected;
     bool wasInRoom = m_Room.has_value();
+    ForgetSession();
+    if (wasInRoom) m_Network->OnLeftRoom();
+    m_LastCause = cause;
+    OnDisconnected(cause);
+}
+
+void RoomClient::ForgetSession() {
+    m_Inbox.clear();
+    m_Cause.reset();
     m_Room.reset();
     m_ActorNumber = 0;
-    m_Cause.reset();
     m_Authenticated = false;
     m_TimeRequests.clear();
     m_HasServerTime = false;
     m_RejoinAfterConnect = false;
-    if (wasInRoom) m_Network->OnLeftRoom();
-    m_LastCause = cause;
-    OnDisconnected(cause);
 }
 
 void RoomClient::EnterRoom(const RoomMessage& m) {
     m_ActorNumber = m.Param(RoomParam::Actor).IntOr(0);
     Room room;
     if (const RoomMap* r = m.Param(RoomParam::Room).Get<RoomMap>()) {
-        room.name = Field(*r, RoomParam::Name).StringOr();
-        room.maxPlayers = Field(*r, RoomParam::MaxPlayers).IntOr(0);
-        room.isOpen = Field(*r, RoomParam::Open).Or<bool>(true);
-        room.isVisible = Field(*r, RoomParam::Visible).Or<bool>(true);
-        room.customProperties = Field(*r, RoomParam::Props).Or<RoomMap>({});
-        for (const RoomValue& k : Field(*r, RoomParam::LobbyProps).Or<RoomArray>({}))
+        room.name = FieldOf(*r, RoomParam::Name).StringOr();
+        room.maxPlayers = FieldOf(*r, RoomParam::MaxPlayers).IntOr(0);
+        room.isOpen = FieldOf(*r, RoomParam::Open).Or<bool>(true);
+        room.isVisible = FieldOf(*r, RoomParam::Visible).Or<bool>(true);
+        room.customProperties = FieldOf(*r, RoomParam::Props).Or<RoomMap>({});
+        for (const RoomValue& k : FieldOf(*r, RoomParam::LobbyProps).Or<RoomArray>({}))
             room.propertiesListedInLobby.push_back(k.StringOr());
-        room.playerTtl = Field(*r, RoomParam::PlayerTtl).IntOr(0);
-        room.emptyRoomTtl = Field(*r, RoomParam::EmptyTtl).IntOr(0);
-        room.publishUserId = Field(*r, RoomParam::PublishUserId).Or<bool>(false);
-        room.masterClientId = Field(*r, RoomParam::Master).IntOr(0);
+        room.playerTtl = FieldOf(*r, RoomParam::PlayerTtl).IntOr(0);
+        room.emptyRoomTtl = FieldOf(*r, RoomParam::EmptyTtl).IntOr(0);
+        room.publishUserId = FieldOf(*r, RoomParam::PublishUserId).Or<bool>(false);
+        room.masterClientId = FieldOf(*r, RoomParam::Master).IntOr(0);
     }
     for (const RoomValue& p : m.Param(RoomParam::Actors).Or<RoomArray>({})) {
         Player player = ReadPlayer(p, m_ActorNumber);

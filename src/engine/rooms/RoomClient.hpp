@@ -225,6 +225,8 @@ private:
     void HandleEvent(const RoomMessage& m);
     void EnterRoom(const RoomMessage& m);
     void Finish(DisconnectCause cause);
+    // Forgets what belongs to one connection (its queue, room, actor, clock requests); the last values stay.
+    void ForgetSession();
     // Clock plumbing: the ServerTime request and its answer (handled as it is drained, paused queue or not).
     void RequestServerTime(std::chrono::steady_clock::time_point now);
     void HandleServerTime(const RoomMessage& m);

@@ -11,8 +11,6 @@ namespace {
 
 using json = nlohmann::json;
 
-const RoomValue kEmpty;
-
 void PutFloat(std::vector<std::uint8_t>& out, float f) {
     auto bits = std::bit_cast<std::uint32_t>(f);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
@@ -157,10 +155,7 @@ private:
 
 }  // namespace
 
-const RoomValue& RoomMessage::Param(const std::string& key) const {
-    auto it = parameters.find(key);
-    return it == parameters.end() ? kEmpty : it->second;
-}
+const RoomValue& RoomMessage::Param(const std::string& key) const { return FieldOf(parameters, key); }
 
 std::string EncodeRoomMessage(const RoomMessage& message) {
     json params = json::object();

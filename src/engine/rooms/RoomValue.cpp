@@ -68,6 +68,12 @@ std::string ToDebugString(const RoomValue& value) {
 
 void PrintTo(const RoomValue& value, std::ostream* out) { *out << ToDebugString(value); }
 
+const RoomValue& FieldOf(const RoomMap& map, const std::string& key) {
+    static const RoomValue kEmpty;
+    auto it = map.find(key);
+    return it == map.end() ? kEmpty : it->second;
+}
+
 void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes) {
     for (const auto& [k, v] : changes) {
         if (v.IsEmpty())

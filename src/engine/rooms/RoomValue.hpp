@@ -66,6 +66,9 @@ struct RoomValue {
     Storage value;
 };
 
+// The value under key, or an empty value when the map has none.
+const RoomValue& FieldOf(const RoomMap& map, const std::string& key);
+
 // Applies property changes to a property map: an empty value removes its key (the rule of room and player
 // properties on both ends of the wire).
 void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes);

@@ -28,16 +28,9 @@ void LogError(const std::string& text) { engine::Log::Error("[rooms] " + text); 
 
 const RoomMap* MapParam(const RoomMessage& m, const char* key) { return m.Param(key).Get<RoomMap>(); }
 
-std::string StringParam(const RoomMap& map, const char* key) {
-    auto it = map.find(key);
-    return it == map.end() ? std::string() : it->second.StringOr();
-}
-
 template <typename T>
 T FieldOr(const RoomMap* map, const char* key, T fallback) {
-    if (!map) return fallback;
-    auto it = map->find(key);
-    return it == map->end() ? fallback : it->second.Or<T>(fallback);
+    return map ? FieldOf(*map, key).Or<T>(fallback) : fallback;
 }
 
 // Expected values: an empty value expects the key to be absent.
@@ -482,7 +475,7 @@ struct RoomServer::State {
     void Authenticate(ConnectionId id, Connection& c, const RoomMessage& m) {
         if (c.authenticated) return Respond(id, m.code, RoomError::OperationNotAllowedInCurrentState, "Already authenticated");
         const RoomMap* auth = MapParam(m, RoomParam::Auth);
-        std::string token = auth ? StringParam(*auth, "session_token") : std::string();
+        std::string token = auth ? FieldOf(*auth, "session_token").StringOr() : std::string();
         bool live = false;
         try {
             live = !token.empty() && options.isLiveSession && options.isLiveSession(token);
