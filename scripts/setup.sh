@@ -10,6 +10,9 @@ PACKAGES=(
   libboost-dev
   libssl-dev
   libstb-dev
+  libpng-dev
+  libbullet-dev
+  librecast-dev
   libsqlite3-dev
   googletest
   libgmock-dev

@@ -80,6 +80,7 @@ void Engine::Step(float dt) {
     m_Time.time += m_Time.deltaTime;
     m_Time.realtimeSinceStartup = m_Clock->Now();
 
+    ForEachSystem([](EngineSystem& s) { s.OnFrameBegin(); });
     m_Scenes.ProcessPending();
     RunStarts();
 
@@ -96,17 +97,21 @@ void Engine::Step(float dt) {
         m_Time.fixedTime += fixed;
         ++steps;
         ForEachUpdated([](Behaviour* b) { b->FixedUpdate(); });
+        const auto fixedDelta = static_cast<float>(fixed);
+        ForEachSystem([fixedDelta](EngineSystem& s) { s.OnFixedStep(fixedDelta); });
     }
     if (steps == maxSteps) m_FixedAccumulator = std::min(m_FixedAccumulator, fixed);
     m_Time.inFixedStep = false;
     m_Time.deltaTime = frameDelta;
 
     ForEachUpdated([](Behaviour* b) { b->Update(); });
+    ForEachSystem([frameDelta](EngineSystem& s) { s.OnUpdate(frameDelta); });
     RunRoutines(false);
     RunInvokes();
     RunStarts();
     RunContinuations();
     ForEachUpdated([](Behaviour* b) { b->LateUpdate(); });
+    ForEachSystem([](EngineSystem& s) { s.OnLateUpdate(); });
     RunRoutines(true);
     RunDestroys();
     Compact();
@@ -142,6 +147,16 @@ void Engine::Run(int targetFrameRate, const std::function<void()>& onFrame) {
         double next = now + frameTime;
         double remaining = next - m_Clock->Now();
         if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+    }
+}
+
+template <typename Fn>
+void Engine::ForEachSystem(Fn fn) {
+    // A system created during the pass joins from the next frame.
+    const std::size_t count = m_Systems.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        EngineSystem& system = *m_Systems[i].second;
+        RunGuarded([&] { fn(system); }, "an engine system");
     }
 }
 

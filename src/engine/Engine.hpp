@@ -4,6 +4,7 @@
 //   2. Start of new behaviours      6. real-time timers and task continuations posted before this point
 //   3. fixed steps (FixedUpdate)    7. LateUpdate
 //   4. Update                       8. end-of-frame routines, then destruction
+// Engine systems (EngineSystem.hpp) run at frame start, after each fixed step, after Update and after LateUpdate.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -11,9 +12,11 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <typeindex>
 #include <vector>
 
 #include "engine/Clock.hpp"
+#include "engine/EngineSystem.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Templates.hpp"
 #include "engine/Time.hpp"
@@ -60,6 +63,27 @@ public:
     SceneManager& Scenes() { return m_Scenes; }
     Templates& GetTemplates() { return m_Templates; }
 
+    // The engine's system of type T (derived from EngineSystem, default-constructible), created on first
+    // use; systems run in the order they were first asked for. Main thread only.
+    template <typename T>
+    T& System() {
+        const std::type_index key(typeid(T));
+        for (auto& [type, system] : m_Systems)
+            if (type == key) return static_cast<T&>(*system);
+        auto owned = std::make_unique<T>();
+        T& system = *owned;
+        m_Systems.emplace_back(key, std::move(owned));
+        return system;
+    }
+    // The system of type T if it exists already.
+    template <typename T>
+    T* FindSystem() {
+        const std::type_index key(typeid(T));
+        for (auto& [type, system] : m_Systems)
+            if (type == key) return static_cast<T*>(system.get());
+        return nullptr;
+    }
+
     // Thread-safe: fn runs on the main thread in the continuation phase of the next frame.
     void Post(std::function<void()> fn);
     // fn runs on the main thread once `seconds` of real time have passed.
@@ -93,6 +117,8 @@ private:
     void Compact();
     void CompactUpdated();
     void BroadcastApplication(const std::function<void(Behaviour&)>& fn);
+    template <typename Fn>
+    void ForEachSystem(Fn fn);
 
     EngineSettings m_Settings;
     std::unique_ptr<Clock> m_Clock;
@@ -129,6 +155,8 @@ private:
     std::multimap<double, std::pair<TimerId, std::function<void()>>> m_Timers;
     TimerId m_NextTimer = 1;
 
+    // Declared before the scenes so that they are destroyed after them.
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> m_Systems;
     SceneManager m_Scenes;
     Templates m_Templates;
 };

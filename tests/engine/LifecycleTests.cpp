@@ -227,4 +227,25 @@ TEST_F(LifecycleTest, DeactivatingDuringAwakeStopsTheRestOfTheTree) {
     EXPECT_EQ(Take(), (Calls{"first.Awake"}));
 }
 
+// An engine system that records where in the frame it runs, beside a Recorder.
+class SystemRecorder : public engine::EngineSystem {
+public:
+    void OnFrameBegin() override { g_Calls.emplace_back("sys.FrameBegin"); }
+    void OnFixedStep(float fixedDelta) override { g_Calls.push_back("sys.FixedStep " + std::to_string(fixedDelta)); }
+    void OnUpdate(float) override { g_Calls.emplace_back("sys.Update"); }
+    void OnLateUpdate() override { g_Calls.emplace_back("sys.LateUpdate"); }
+};
+
+TEST_F(LifecycleTest, EngineSystemsRunAtTheirSlotsOfTheFrameAndLiveUntilTheScenesHaveGone) {
+    Engine().GetTime().fixedDeltaTime = 1.0f / 60.0f;
+    auto& system = Engine().System<SystemRecorder>();
+    EXPECT_EQ(&Engine().System<SystemRecorder>(), &system);
+    EXPECT_EQ(Engine().FindSystem<SystemRecorder>(), &system);
+    LoadScene("One", [](Scene& s) { s.CreateGameObject("A").AddComponent<Recorder>("a"); });
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (Calls{"sys.FrameBegin", "a.FixedUpdate", "sys.FixedStep " + std::to_string(1.0f / 60.0f),
+                             "a.Update", "sys.Update", "a.LateUpdate", "sys.LateUpdate"}));
+}
+
 }  // namespace
