@@ -97,4 +97,29 @@ bool Behaviour::IsInvoking() const {
     return std::any_of(m_Invokes.begin(), m_Invokes.end(), [&engine](InvokeId id) { return engine.HasInvoke(id); });
 }
 
+void Behaviour::RegisterMessage(std::string name, MessageHandler handler) {
+    for (auto& [known, existing] : m_Messages) {
+        if (known == name) {
+            existing = std::move(handler);
+            return;
+        }
+    }
+    m_Messages.emplace_back(std::move(name), std::move(handler));
+}
+
+bool Behaviour::HasMessage(std::string_view name) const {
+    return std::any_of(m_Messages.begin(), m_Messages.end(), [name](const auto& m) { return m.first == name; });
+}
+
+bool Behaviour::ReceiveMessage(std::string_view name, const MessageArg& arg) {
+    for (auto& [known, handler] : m_Messages) {
+        if (known != name) continue;
+        // A copy: the handler may register messages while it runs.
+        MessageHandler call = handler;
+        call(arg);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace engine

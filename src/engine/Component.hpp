@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "engine/Object.hpp"
@@ -14,6 +18,13 @@ class GameObject;
 class Transform;
 class Routine;
 struct RoutineCore;
+class Collider;
+class Collider2D;
+struct Collision;
+
+// The argument a named message carries: none, a number or a text (as designers set them on clip events).
+using MessageArg = std::variant<std::monostate, int, float, std::string>;
+using MessageHandler = std::function<void(const MessageArg&)>;
 
 class Component : public Object {
 public:
@@ -62,6 +73,27 @@ public:
     void CancelInvoke();
     [[nodiscard]] bool IsInvoking() const;
 
+    // Named methods that other parts call by name (SendMessage, animation events, invokes by name).
+    // Registering a name again replaces its handler. Usually called in the constructor or Awake.
+    void RegisterMessage(std::string name, MessageHandler handler);
+    void RegisterMessage(std::string name, std::function<void()> handler) {
+        RegisterMessage(std::move(name), [h = std::move(handler)](const MessageArg&) { h(); });
+    }
+    [[nodiscard]] bool HasMessage(std::string_view name) const;
+    // Calls the handler registered under name; false when there is none.
+    bool ReceiveMessage(std::string_view name, const MessageArg& arg = {});
+
+    // Collision messages, delivered by the collision world after the fixed step to the behaviours on a
+    // collider's object (and on its rigidbody's object), in component order.
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerExit(Collider& /*other*/) {}
+    virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+    virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
+
 protected:
     // Once, when the object is first active in a loaded scene (even while this behaviour is disabled).
     virtual void Awake() {}
@@ -98,6 +130,7 @@ private:
     std::int64_t m_UpdateIndex = -1;
     std::vector<std::shared_ptr<RoutineCore>> m_Routines;
     std::vector<InvokeId> m_Invokes;
+    std::vector<std::pair<std::string, MessageHandler>> m_Messages;
 };
 
 }  // namespace engine

@@ -324,4 +324,19 @@ void DontDestroyOnLoad(GameObject& object) {
     scenes.PersistentScene().AdoptRoot(scene->DetachRoot(root));
 }
 
+int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool requireReceiver) {
+    std::vector<Ref<Behaviour>> receivers;
+    for (const auto& c : m_Components) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (b && !b->IsDestroying() && b->IsActiveAndEnabled() && b->HasMessage(name)) receivers.emplace_back(b);
+    }
+    int count = 0;
+    for (auto& ref : receivers) {
+        if (Behaviour* b = ref.Get(); b && b->ReceiveMessage(name, arg)) ++count;
+    }
+    if (count == 0 && requireReceiver)
+        Log::Error("[engine] message '" + std::string(name) + "' has no receiver on '" + Path() + "'");
+    return count;
+}
+
 }  // namespace engine

@@ -118,6 +118,10 @@ public:
     }
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
+    // Calls the named message on every enabled behaviour of this object that registered it, in component
+    // order; returns how many received it. With requireReceiver, none is an error line.
+    int SendMessage(std::string_view name, const MessageArg& arg = {}, bool requireReceiver = false);
+
     // Finds an object by path in the loaded scenes ("Canvas/Panel/Button"); active objects only.
     static GameObject* Find(std::string_view path);
 

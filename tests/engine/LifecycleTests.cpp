@@ -248,4 +248,24 @@ TEST_F(LifecycleTest, EngineSystemsRunAtTheirSlotsOfTheFrameAndLiveUntilTheScene
                              "a.Update", "sys.Update", "a.LateUpdate", "sys.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, SendMessageReachesEnabledReceiversInComponentOrderWithTheirArgument) {
+    EmptyScene();
+    auto& go = GameObject::Create("Go");
+    std::vector<std::string> got;
+    auto& first = go.AddComponent<Recorder>("a");
+    first.RegisterMessage("Hit", [&](const engine::MessageArg& arg) { got.push_back("a " + std::get<std::string>(arg)); });
+    auto& off = go.AddComponent<Recorder>("b");
+    off.RegisterMessage("Hit", [&] { got.emplace_back("b"); });
+    off.SetEnabled(false);
+    auto& third = go.AddComponent<Recorder>("c");
+    third.RegisterMessage("Hit", [&] { got.emplace_back("c"); });
+
+    EXPECT_EQ(go.SendMessage("Hit", std::string("x")), 2);
+    EXPECT_EQ(got, (std::vector<std::string>{"a x", "c"}));
+    EXPECT_EQ(go.SendMessage("Missing"), 0);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(go.SendMessage("Missing", {}, true), 0);
+    EXPECT_TRUE(Logged("message 'Missing' has no receiver on 'Go'"));
+}
+
 }  // namespace
