@@ -43,7 +43,7 @@ public:
     // A stored empty entry counts as present.
     [[nodiscard]] bool Contains(const std::string& key) const { return cache.count(key) != 0; }
     // Stores the pair unless the key is present (then the first value stays).
-    void Add(const std::string& key, TemplatePtr value) { cache.try_emplace(key, std::move(value)); }
+    void Add(const std::string& key, const TemplatePtr& value) { cache.try_emplace(key, value); }
     // The cached template, or nothing; never starts a load.
     [[nodiscard]] TemplatePtr LoadSync(const std::string& key) const;
 

@@ -9,8 +9,9 @@ engine::Ref<GameAudioManager> PlayClip::m_CachedGameAudioManager;
 
 namespace {
 
+// Depth first from a root; an inactive object hides its children.
 engine::GameObject* FindActiveWithTag(engine::GameObject& object, std::string_view tag) {
-    if (!object.ActiveInHierarchy()) return nullptr;
+    if (!object.ActiveSelf()) return nullptr;
     if (object.CompareTag(tag)) return &object;
     for (const auto& child : object.Children())
         if (engine::GameObject* found = FindActiveWithTag(*child, tag)) return found;

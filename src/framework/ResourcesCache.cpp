@@ -30,7 +30,7 @@ engine::Task<ResourcesCache::TemplatePtr> AssetOf(const std::shared_ptr<Template
 engine::Task<bool> PreloadInto(engine::Ref<ResourcesCache> self, std::string name) {
     engine::Task<ResourcesCache::TemplatePtr> load = AssetOf(ResourcesCache::LoadAsync<engine::TemplateAsset>(name));
     ResourcesCache::TemplatePtr asset = co_await std::move(load);
-    if (ResourcesCache* cache = self.Get()) cache->Add(name, std::move(asset));
+    if (ResourcesCache* cache = self.Get()) cache->Add(name, asset);
     co_return true;
 }
 

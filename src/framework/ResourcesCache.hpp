@@ -55,7 +55,7 @@ public:
 
     [[nodiscard]] bool Contains(const std::string& name) const { return cache.count(name) != 0; }
     // Stores the pair unless the name is present.
-    void Add(const std::string& name, TemplatePtr value) { cache.try_emplace(name, std::move(value)); }
+    void Add(const std::string& name, const TemplatePtr& value) { cache.try_emplace(name, value); }
     template <typename M>
     void AddMaterial(const std::string& name, std::shared_ptr<M> material) {
         cacheMaterials.try_emplace(name, CachedMaterial{std::type_index(typeid(M)), std::move(material)});

@@ -36,17 +36,17 @@ struct AudioScene {
 };
 
 // "Sound" holds the manager's object "Audio" (tagged "Music", with the music and effects sources); "Hero" and
-// "Drop" are objects that carry parented effects. With musicLater the music source sits on a later object and
-// does not play on awake.
+// "Drop" are objects that carry parented effects. The music source does not play on awake; with musicLater it
+// sits on a later object, so it is not enabled yet when the manager wakes.
 void BuildAudioScene(engine::Scene& scene, AudioScene& out, bool musicLater = false) {
     GameObject& sound = scene.CreateGameObject("Sound");
     GameObject& audio = GameObject::Create("Audio", &sound);
     audio.SetTag(PlayClip::kManagerTag);
     out.fx = &audio.AddComponent<AudioSource>();
     out.fx->SetPlayOnAwake(false);
+    if (!musicLater) out.music = &audio.AddComponent<AudioSource>();
     out.manager = &audio.AddComponent<GameAudioManager>();
-    GameObject& musicHolder = musicLater ? scene.CreateGameObject("Music") : audio;
-    out.music = &musicHolder.AddComponent<AudioSource>();
+    if (musicLater) out.music = &scene.CreateGameObject("Music").AddComponent<AudioSource>();
     out.music->SetClip(kMusic);
     out.music->SetLoop(true);
     out.music->SetPlayOnAwake(false);
