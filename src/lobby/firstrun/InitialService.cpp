@@ -1,0 +1,7 @@
+#include "lobby/firstrun/InitialService.hpp"
+
+namespace zk {
+
+void InitialService::FinishInitial() { StoreValue<bool>(kHasInitialPreference, true); }
+
+}  // namespace zk
