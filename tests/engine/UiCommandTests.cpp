@@ -95,6 +95,24 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
         {"wait text \"Level 5\" soon", "'soon' is not a number of seconds"},
         {"quit now", "quit takes no arguments"},
         {"show everything", "show takes no arguments"},
+        {"press", "usage: press ACTION"},
+        {"release", "usage: release ACTION"},
+        {"stick", "usage: stick [PATH] X Y"},
+        {"stick 0.5", "usage: stick [PATH] X Y"},
+        {"stick Hud/Stick up 1", "usage: stick [PATH] X Y"},
+        {"stick Hud/Stick 0 nan", "usage: stick [PATH] X Y"},
+        {"stick a b c d", "usage: stick [PATH] X Y"},
+        {"touch", "usage: touch down|move X Y [FINGER]"},
+        {"touch tap 1 2", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1 2 3 4", "usage: touch down|move X Y [FINGER]"},
+        {"touch move 1 inf", "usage: touch down|move X Y [FINGER]"},
+        {"touch up 0 1", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1 2 -1", "'-1' is not a finger number"},
+        {"touch up one", "'one' is not a finger number"},
+        {"key", "usage: key NAME [down|up]"},
+        {"key Space sideways", "usage: key NAME [down|up]"},
+        {"key Space down now", "usage: key NAME [down|up]"},
     };
     for (const auto& [line, reason] : cases) {
         SCOPED_TRACE(line);
@@ -105,10 +123,54 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
     }
 }
 
+TEST(UiCommands, ReadsTheInputCommands) {
+    using engine::InputMode;
+    struct InputCase {
+        const char* line;
+        CommandKind kind;
+        const char* path;
+        const char* text;
+        float x = 0, y = 0;
+        int finger = 0;
+        InputMode mode = InputMode::Tap;
+    };
+    const std::vector<InputCase> cases = {
+        {"press Interact", CommandKind::Press, "", "Interact"},
+        {"press Switch Camera Target", CommandKind::Press, "", "Switch Camera Target"},
+        {"press \"Switch Camera Target\"", CommandKind::Press, "", "Switch Camera Target"},
+        {"release 55", CommandKind::Release, "", "55"},
+        {"stick 0 1", CommandKind::Stick, "", "", 0, 1},
+        {"stick -0.5 0.25", CommandKind::Stick, "", "", -0.5f, 0.25f},
+        {"stick Hud/Stick 1 0", CommandKind::Stick, "Hud/Stick", "", 1, 0},
+        {"stick \"Hud/Move Stick\" 0 0", CommandKind::Stick, "Hud/Move Stick", "", 0, 0},
+        {"touch down 120 340", CommandKind::Touch, "", "", 120, 340, 0, InputMode::Down},
+        {"touch move 130.5 340 2", CommandKind::Touch, "", "", 130.5f, 340, 2, InputMode::Move},
+        {"touch up", CommandKind::Touch, "", "", 0, 0, 0, InputMode::Up},
+        {"touch cancel 1", CommandKind::Touch, "", "", 0, 0, 1, InputMode::Cancel},
+        {"key Space", CommandKind::Key, "", "Space", 0, 0, 0, InputMode::Tap},
+        {"KEY Alpha1 down", CommandKind::Key, "", "Alpha1", 0, 0, 0, InputMode::Down},
+        {"key LeftArrow up", CommandKind::Key, "", "LeftArrow", 0, 0, 0, InputMode::Up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        auto parsed = ParseCommand(c.line);
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.command.kind, c.kind);
+        EXPECT_EQ(parsed.command.path, c.path);
+        EXPECT_EQ(parsed.command.text, c.text);
+        EXPECT_FLOAT_EQ(parsed.command.x, c.x);
+        EXPECT_FLOAT_EQ(parsed.command.y, c.y);
+        EXPECT_EQ(parsed.command.finger, c.finger);
+        EXPECT_EQ(parsed.command.mode, c.mode);
+    }
+}
+
 TEST(UiCommands, HelpListsEveryCommand) {
     std::string help = engine::CommandHelp();
     for (const char* verb : {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off",
-                             "slide PATH VALUE", "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit"})
+                             "slide PATH VALUE", "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit",
+                             "press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
+                             "touch up|cancel [FINGER]", "key NAME [down|up]"})
         EXPECT_THAT(help, HasSubstr(verb));
 }
 
