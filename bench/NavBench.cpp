@@ -8,7 +8,6 @@
 // Being over is reported, not a failure: the exit code is non-zero only for bad arguments or a case whose
 // query found no complete path.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -18,13 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/nav/NavMesh.hpp"
 #include "engine/nav/NavMeshBox.hpp"
-
-#include "BenchSummary.hpp"
 
 namespace {
 

@@ -90,15 +90,16 @@ TEST_F(BehaviorTreeTest, ASequenceSucceedsWhenEveryChildDoesInOneTick) {
     BehaviorTree& bot = Bot(tree);
 
     EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Success);
-    EXPECT_THAT(Take(), ElementsAre("a awake", "b awake", "a start", "a update", "a end", "b start", "b update",
-                                    "b end"));
+    EXPECT_THAT(Take(),
+                ElementsAre("a awake", "b awake", "a start", "a update", "a end", "b start", "b update", "b end"));
     Frames(2);
     EXPECT_TRUE(Take().empty()) << "a finished tree stays finished";
 }
 
 TEST_F(BehaviorTreeTest, ASequenceFailsAtItsFirstFailureAndIsRestartedFromItsRoot) {
-    auto tree = std::make_shared<ExternalBehaviorTree>(
-        "Attack", [this] { return Make<Sequence>(Task("a", {F, S}), Task("b", {S})); });
+    auto tree = std::make_shared<ExternalBehaviorTree>("Attack", [this] {
+        return Make<Sequence>(Task("a", {F, S}), Task("b", {S}));
+    });
     BehaviorTree& bot = Bot(tree);
     EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Failure);
     EXPECT_THAT(Take(), ElementsAre("a awake", "b awake", "a start", "a update", "a end"));
@@ -119,8 +120,8 @@ TEST_F(BehaviorTreeTest, ASelectorTriesItsChildrenAndResumesTheRunningOne) {
     EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Running);
     Frames(2);
     EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Success);
-    EXPECT_THAT(Take(), ElementsAre("near awake", "walk awake", "idle awake", "near start", "near update",
-                                    "near end", "walk start", "walk update", "walk update", "walk update", "walk end"));
+    EXPECT_THAT(Take(), ElementsAre("near awake", "walk awake", "idle awake", "near start", "near update", "near end",
+                                    "walk start", "walk update", "walk update", "walk update", "walk end"));
     EXPECT_EQ(bot.Root()->Status(), TaskStatus::Success);
 }
 
@@ -202,9 +203,8 @@ TEST_F(BehaviorTreeTest, EachOwnerRunsItsOwnTasksAndBlackboard) {
 }
 
 TEST_F(BehaviorTreeTest, ReplacingTheTreeDestroysTheOldTasksAndRunsTheNewOnes) {
-    auto oldTree = std::make_shared<ExternalBehaviorTree>("Old", [this] {
-        return Make<Sequence>(Task("old1", {R}), Task("old2", {S}));
-    });
+    auto oldTree = std::make_shared<ExternalBehaviorTree>(
+        "Old", [this] { return Make<Sequence>(Task("old1", {R}), Task("old2", {S})); });
     BehaviorTree& bot = Bot(oldTree);
     EXPECT_TRUE(bot.HasExternalBehavior());
     Take();
@@ -214,8 +214,8 @@ TEST_F(BehaviorTreeTest, ReplacingTheTreeDestroysTheOldTasksAndRunsTheNewOnes) {
     Frames(1);
     EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Success);
     // Children are destroyed before their parents (the sequence journals nothing).
-    EXPECT_THAT(Take(), ElementsAre("old1 end", "old2 destroy", "old1 destroy", "new awake", "new start",
-                                    "new update", "new end"));
+    EXPECT_THAT(Take(), ElementsAre("old1 end", "old2 destroy", "old1 destroy", "new awake", "new start", "new update",
+                                    "new end"));
 
     engine::Destroy(&bot);
     Frames(1);

@@ -115,9 +115,9 @@ TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
 }
 
 TEST_F(AppTest, InputCommandsReachTheEngineInput) {
-    AppRun run = Run(
-        "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
-        "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
+    AppRun run =
+        Run("key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
+            "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));
@@ -154,8 +154,9 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
     EXPECT_EQ(run.exitCode, 0);
     for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--help", "click PATH",
                              "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
-                             "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit", "press ACTION",
-                             "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
+                             "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
+        EXPECT_THAT(run.out, HasSubstr(item));
+    for (const char* item : {"press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
                              "touch up|cancel [FINGER]", "key NAME [down|up]"})
         EXPECT_THAT(run.out, HasSubstr(item));
     EXPECT_EQ(run.err, "");

@@ -167,10 +167,10 @@ TEST(UiCommands, ReadsTheInputCommands) {
 
 TEST(UiCommands, HelpListsEveryCommand) {
     std::string help = engine::CommandHelp();
-    for (const char* verb : {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off",
-                             "slide PATH VALUE", "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit",
-                             "press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
-                             "touch up|cancel [FINGER]", "key NAME [down|up]"})
+    for (const char* verb :
+         {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
+          "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit", "press ACTION", "release ACTION",
+          "stick [PATH] X Y", "touch down|move X Y [FINGER]", "touch up|cancel [FINGER]", "key NAME [down|up]"})
         EXPECT_THAT(help, HasSubstr(verb));
 }
 

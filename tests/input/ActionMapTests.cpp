@@ -159,9 +159,8 @@ TEST_F(ActionMapTest, TheStickRaisesItsNotices) {
         stick = &scene.CreateGameObject("Stick").AddComponent<TouchJoystick>(kHorizontal, kVertical);
     });
     std::vector<std::string> notices;
-    stick->OnValueChanged().AddListener([&notices](Vector2 v) {
-        notices.push_back("value " + std::to_string(v.x) + "," + std::to_string(v.y));
-    });
+    stick->OnValueChanged().AddListener(
+        [&notices](Vector2 v) { notices.push_back("value " + std::to_string(v.x) + "," + std::to_string(v.y)); });
     stick->OnTouchDown().AddListener([&notices] { notices.push_back("down"); });
     stick->OnTouchUp().AddListener([&notices] { notices.push_back("up"); });
     stick->OnInteractionStateChanged().AddListener([&notices](TouchInteractionState s) {

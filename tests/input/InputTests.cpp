@@ -26,7 +26,9 @@ protected:
     struct ButtonFrame {
         bool held, down, up;
     };
-    static ButtonFrame KeyFrame(KeyCode key) { return {Input::GetKey(key), Input::GetKeyDown(key), Input::GetKeyUp(key)}; }
+    static ButtonFrame KeyFrame(KeyCode key) {
+        return {Input::GetKey(key), Input::GetKeyDown(key), Input::GetKeyUp(key)};
+    }
 };
 
 TEST_F(InputTest, AKeyIsDownForOneFrameHeldThenUpForOneFrame) {
@@ -82,12 +84,19 @@ TEST_F(InputTest, KeyInjectionsThatChangeNothingAreRefused) {
 }
 
 TEST_F(InputTest, KeyNamesAreTheEngineNames) {
-    for (auto [name, key] : std::vector<std::pair<const char*, KeyCode>>{
-             {"Space", KeyCode::Space}, {"Alpha1", KeyCode::Alpha1}, {"LeftArrow", KeyCode::LeftArrow},
-             {"Mouse0", KeyCode::Mouse0}, {"F12", KeyCode::F12}, {"Z", KeyCode::Z}}) {
+    for (auto [name, key] : std::vector<std::pair<const char*, KeyCode>>{{"Space", KeyCode::Space},
+                                                                         {"Alpha1", KeyCode::Alpha1},
+                                                                         {"LeftArrow", KeyCode::LeftArrow},
+                                                                         {"Mouse0", KeyCode::Mouse0},
+                                                                         {"F12", KeyCode::F12},
+                                                                         {"Z", KeyCode::Z}}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(engine::KeyCodeFromName(name), key);
         EXPECT_STREQ(engine::KeyCodeName(key), name);
+    }
+    for (int i = 0; i < engine::kKeyCodeCount; ++i) {
+        const auto key = static_cast<KeyCode>(i);
+        EXPECT_EQ(engine::KeyCodeFromName(engine::KeyCodeName(key)), key) << engine::KeyCodeName(key);
     }
     EXPECT_FALSE(engine::KeyCodeFromName("space"));
     EXPECT_FALSE(engine::KeyCodeFromName("Alpha10"));
@@ -159,8 +168,8 @@ TEST_F(InputTest, ATapBetweenTwoFramesBeginsInOneAndEndsInTheNext) {
         ASSERT_EQ(Input::TouchCount(), 1) << "frame " << i;
         seen.push_back(Input::GetTouch(0).phase);
     }
-    EXPECT_THAT(seen, ::testing::ElementsAre(TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began,
-                                             TouchPhase::Stationary));
+    EXPECT_THAT(
+        seen, ::testing::ElementsAre(TouchPhase::Began, TouchPhase::Ended, TouchPhase::Began, TouchPhase::Stationary));
     EXPECT_EQ(Input::GetTouch(0).position, (Vector2{2, 2}));
 }
 

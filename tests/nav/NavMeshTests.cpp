@@ -17,13 +17,13 @@
 namespace {
 
 using engine::GameObject;
+using engine::NavigationSystem;
 using engine::NavMesh;
 using engine::NavMeshAgent;
 using engine::NavMeshBox;
 using engine::NavMeshHit;
 using engine::NavMeshPath;
 using engine::NavMeshPathStatus;
-using engine::NavigationSystem;
 using engine::Vector3;
 using ::testing::HasSubstr;
 

@@ -53,7 +53,9 @@ bool InputPlayer::GetButtonUp(std::string_view action) const {
     return m_System->ActionState(m_System->ActionIndex(action)).up;
 }
 bool InputPlayer::GetButtonUp(int actionId) const { return m_System->ActionState(m_System->ActionIndex(actionId)).up; }
-float InputPlayer::GetAxis(std::string_view action) const { return m_System->ActionValue(m_System->ActionIndex(action)); }
+float InputPlayer::GetAxis(std::string_view action) const {
+    return m_System->ActionValue(m_System->ActionIndex(action));
+}
 float InputPlayer::GetAxis(int actionId) const { return m_System->ActionValue(m_System->ActionIndex(actionId)); }
 
 // --- InputSystem
@@ -135,7 +137,8 @@ void InputSystem::LatchTouches() {
         queue.pending.pop_front();
     }
     m_Touches = std::move(next);
-    std::erase_if(m_Fingers, [](const auto& entry) { return !entry.second.predictedDown && entry.second.pending.empty(); });
+    std::erase_if(m_Fingers,
+                  [](const auto& entry) { return !entry.second.predictedDown && entry.second.pending.empty(); });
 }
 
 Touch InputSystem::GetTouch(int index) const {

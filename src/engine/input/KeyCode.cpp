@@ -6,18 +6,10 @@ namespace engine {
 
 namespace {
 
-// In enum order.
 constexpr std::array<const char*, kKeyCodeCount> kNames = {
-    "None",        "Backspace",  "Tab",         "Return",       "Escape",  "Space",    "Delete",   "Alpha0",
-    "Alpha1",      "Alpha2",     "Alpha3",      "Alpha4",       "Alpha5",  "Alpha6",   "Alpha7",   "Alpha8",
-    "Alpha9",      "A",          "B",           "C",            "D",       "E",        "F",        "G",
-    "H",           "I",          "J",           "K",            "L",       "M",        "N",        "O",
-    "P",           "Q",          "R",           "S",            "T",       "U",        "V",        "W",
-    "X",           "Y",          "Z",           "UpArrow",      "DownArrow", "RightArrow", "LeftArrow", "Insert",
-    "Home",        "End",        "PageUp",      "PageDown",     "F1",      "F2",       "F3",       "F4",
-    "F5",          "F6",         "F7",          "F8",           "F9",      "F10",      "F11",      "F12",
-    "LeftShift",   "RightShift", "LeftControl", "RightControl", "LeftAlt", "RightAlt", "Mouse0",   "Mouse1",
-    "Mouse2",
+#define ZK_KEY_CODE_NAME(name) #name,
+    ZK_KEY_CODES(ZK_KEY_CODE_NAME)
+#undef ZK_KEY_CODE_NAME
 };
 
 }  // namespace

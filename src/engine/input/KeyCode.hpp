@@ -6,80 +6,23 @@
 
 namespace engine {
 
+// The keys in order, once: the enum and the names are both made from this list.
+// clang-format off
+#define ZK_KEY_CODES(X)                                                                                   \
+    X(None) X(Backspace) X(Tab) X(Return) X(Escape) X(Space) X(Delete)                                    \
+    X(Alpha0) X(Alpha1) X(Alpha2) X(Alpha3) X(Alpha4) X(Alpha5) X(Alpha6) X(Alpha7) X(Alpha8) X(Alpha9)   \
+    X(A) X(B) X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M)                                      \
+    X(N) X(O) X(P) X(Q) X(R) X(S) X(T) X(U) X(V) X(W) X(X) X(Y) X(Z)                                      \
+    X(UpArrow) X(DownArrow) X(RightArrow) X(LeftArrow) X(Insert) X(Home) X(End) X(PageUp) X(PageDown)     \
+    X(F1) X(F2) X(F3) X(F4) X(F5) X(F6) X(F7) X(F8) X(F9) X(F10) X(F11) X(F12)                            \
+    X(LeftShift) X(RightShift) X(LeftControl) X(RightControl) X(LeftAlt) X(RightAlt)                      \
+    X(Mouse0) X(Mouse1) X(Mouse2)
+// clang-format on
+
 enum class KeyCode {
-    None,
-    Backspace,
-    Tab,
-    Return,
-    Escape,
-    Space,
-    Delete,
-    Alpha0,
-    Alpha1,
-    Alpha2,
-    Alpha3,
-    Alpha4,
-    Alpha5,
-    Alpha6,
-    Alpha7,
-    Alpha8,
-    Alpha9,
-    A,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
-    UpArrow,
-    DownArrow,
-    RightArrow,
-    LeftArrow,
-    Insert,
-    Home,
-    End,
-    PageUp,
-    PageDown,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
-    LeftShift,
-    RightShift,
-    LeftControl,
-    RightControl,
-    LeftAlt,
-    RightAlt,
-    Mouse0,
-    Mouse1,
-    Mouse2,
+#define ZK_KEY_CODE_ENUM(name) name,
+    ZK_KEY_CODES(ZK_KEY_CODE_ENUM)
+#undef ZK_KEY_CODE_ENUM
 };
 
 inline constexpr int kKeyCodeCount = static_cast<int>(KeyCode::Mouse2) + 1;

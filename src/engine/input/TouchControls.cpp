@@ -63,7 +63,8 @@ void TouchButton::Sample(InputSystem& input) { input.Contribute(m_ActionId, m_Va
 // --- TouchJoystick
 
 void TouchJoystick::SetRawValue(Vector2 value) {
-    if (RefuseNonFinite(value.x, *this, "the stick's x value") || RefuseNonFinite(value.y, *this, "the stick's y value"))
+    if (RefuseNonFinite(value.x, *this, "the stick's x value") ||
+        RefuseNonFinite(value.y, *this, "the stick's y value"))
         return;
     value = Vector2::ClampMagnitude(value, 1.0f);
     if (value == m_Value) return;

@@ -76,9 +76,12 @@ struct Geometry {
         for (const Vector3& v : c) verts.insert(verts.end(), {v.x, v.y, v.z});
         // Corner i has bit 0 for +x, bit 1 for +y, bit 2 for +z; two triangles per face.
         static constexpr std::array<std::array<int, 4>, 6> kFaces = {{
-            {0, 2, 6, 4}, {1, 3, 7, 5},  // -x, +x
-            {0, 1, 5, 4}, {2, 3, 7, 6},  // -y, +y
-            {0, 1, 3, 2}, {4, 5, 7, 6},  // -z, +z
+            {0, 2, 6, 4},
+            {1, 3, 7, 5},  // -x, +x
+            {0, 1, 5, 4},
+            {2, 3, 7, 6},  // -y, +y
+            {0, 1, 3, 2},
+            {4, 5, 7, 6},  // -z, +z
         }};
         const std::size_t firstTri = tris.size() / 3;
         for (const auto& f : kFaces) {
@@ -87,8 +90,8 @@ struct Geometry {
                 const Vector3 a = c[t[0]], b = c[t[1]], d = c[t[2]];
                 const Vector3 normal = Vector3::Cross(b - a, d - a);
                 const bool outward = Vector3::Dot(normal, (a + b + d) / 3.0f - centre) >= 0;
-                tris.insert(tris.end(), {base + t[0], outward ? base + t[1] : base + t[2],
-                                         outward ? base + t[2] : base + t[1]});
+                tris.insert(tris.end(),
+                            {base + t[0], outward ? base + t[1] : base + t[2], outward ? base + t[2] : base + t[1]});
             }
         }
         const int count = 12;
@@ -235,8 +238,8 @@ bool NavigationSystem::Build() {
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     constexpr long long kMaxCells = 4'000'000;
     if (static_cast<long long>(cfg.width) * cfg.height > kMaxCells) {
-        Log::Error("[nav] the navigation boxes span " + std::to_string(cfg.width) + " x " +
-                   std::to_string(cfg.height) + " cells, more than a mesh is built for; no navigation mesh");
+        Log::Error("[nav] the navigation boxes span " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
+                   " cells, more than a mesh is built for; no navigation mesh");
         return false;
     }
 
@@ -375,8 +378,10 @@ bool NavigationSystem::CalculatePath(Vector3 source, Vector3 target, int areaMas
         return false;
     }
     path.m_Corners.reserve(static_cast<std::size_t>(cornerCount));
-    for (int i = 0; i < cornerCount; ++i) path.m_Corners.push_back(FromRecast(&m.straight[static_cast<std::size_t>(i) * 3]));
-    const bool partial = dtStatusDetail(found, DT_PARTIAL_RESULT) || m.polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
+    for (int i = 0; i < cornerCount; ++i)
+        path.m_Corners.push_back(FromRecast(&m.straight[static_cast<std::size_t>(i) * 3]));
+    const bool partial =
+        dtStatusDetail(found, DT_PARTIAL_RESULT) || m.polys[static_cast<std::size_t>(polyCount - 1)] != endRef;
     path.m_Status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
