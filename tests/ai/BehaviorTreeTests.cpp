@@ -256,9 +256,19 @@ TEST_F(BehaviorTreeTest, ATreeWithoutTasksSaysSoAndStaysInactive) {
     EXPECT_TRUE(Logged("has no tasks to run"));
     Frames(1);
 
+    // No tree yet is no fault: the tree is set later, and runs once it is enabled.
+    const auto errors = Errors().size();
     BehaviorTree& empty = Bot(nullptr, "Empty");
     EXPECT_FALSE(empty.HasExternalBehavior());
-    EXPECT_TRUE(Logged("(no tree is set)"));
+    EXPECT_EQ(empty.ExecutionStatus(), TaskStatus::Inactive);
+    EXPECT_EQ(Errors().size(), errors);
+    empty.DisableBehavior();
+    empty.SetExternalBehavior(std::make_shared<ExternalBehaviorTree>("Late", [this] { return Task("late", {R}); }));
+    EXPECT_EQ(empty.ExecutionStatus(), TaskStatus::Inactive);
+    empty.EnableBehavior();
+    Frames(1);
+    EXPECT_EQ(empty.ExecutionStatus(), TaskStatus::Running);
+    EXPECT_THAT(Take(), ElementsAre("late awake", "late start", "late update"));
 }
 
 TEST_F(BehaviorTreeTest, TheBlackboardHoldsNamedValues) {

@@ -31,8 +31,10 @@ void BehaviorTree::DestroyTasks() {
 void BehaviorTree::StartTree() {
     StopTree();
     if (!m_Root) {
-        Log::Error("[ai] behaviour tree on '" + GetGameObject().Path() + "' has no tasks to run" +
-                   (m_External ? " (tree '" + m_External->Name() + "' built none)" : " (no tree is set)"));
+        // Without a tree there is nothing to run yet (a bot template gets its tree after instantiation).
+        if (m_External)
+            Log::Error("[ai] behaviour tree on '" + GetGameObject().Path() + "' has no tasks to run (tree '" +
+                       m_External->Name() + "' built none)");
         return;
     }
     if (!m_TasksAwoken) {
