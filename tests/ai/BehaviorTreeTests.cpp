@@ -23,7 +23,6 @@ using engine::ai::Make;
 using engine::ai::Selector;
 using engine::ai::Sequence;
 using engine::ai::TaskStatus;
-using engine::ai::TreeTask;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -175,31 +174,37 @@ TEST_F(BehaviorTreeTest, DeactivatingTheObjectStopsTheTreeAndReactivatingStartsI
 }
 
 TEST_F(BehaviorTreeTest, EachOwnerRunsItsOwnTasksAndBlackboard) {
-    auto asset = std::make_shared<ExternalBehaviorTree>("Bot", [this] { return Make<Sequence>(Task("t", {R})); });
+    int builds = 0;
+    auto asset = std::make_shared<ExternalBehaviorTree>("Bot", [this, &builds] {
+        ++builds;
+        return Make<Sequence>(Task("t", {R}));
+    });
     asset->Variables().Set("Aggression", 0.5f);
     auto prepared = asset->Instantiate();
+    EXPECT_FALSE(prepared->IsInitialized());
     ASSERT_TRUE(prepared->Init());
-    TreeTask* preparedRoot = nullptr;
-    {
-        // The prepared tasks go to the first owner as they are.
-        auto again = prepared;
-        BehaviorTree& first = Bot(again, "First");
-        preparedRoot = first.Root();
-        EXPECT_FALSE(prepared->IsInitialized());
-        first.GetBlackboard().Set("Aggression", 1.0f);
-    }
+    ASSERT_TRUE(prepared->Init());
+    EXPECT_EQ(builds, 1);
+
+    // The prepared tasks go to the first owner as they are; later owners get new ones.
+    BehaviorTree* first = nullptr;
     BehaviorTree* second = nullptr;
-    LoadScene("Both", [&](engine::Scene& scene) {
+    BehaviorTree* third = nullptr;
+    LoadScene("Bots", [&](engine::Scene& scene) {
+        first = &scene.CreateGameObject("First").AddComponent<BehaviorTree>(prepared);
         second = &scene.CreateGameObject("Second").AddComponent<BehaviorTree>(prepared);
-        scene.CreateGameObject("Third").AddComponent<BehaviorTree>(asset);
+        third = &scene.CreateGameObject("Third").AddComponent<BehaviorTree>(asset);
     });
-    ASSERT_NE(second->Root(), nullptr);
+    EXPECT_EQ(builds, 3);
+    EXPECT_FALSE(prepared->IsInitialized());
+    ASSERT_TRUE(first->Root() && second->Root() && third->Root());
+    EXPECT_NE(first->Root(), second->Root());
+    EXPECT_NE(second->Root(), third->Root());
+    for (BehaviorTree* bot : {first, second, third}) EXPECT_EQ(bot->ExecutionStatus(), TaskStatus::Running);
+
+    first->GetBlackboard().Set("Aggression", 1.0f);
     EXPECT_EQ(second->GetBlackboard().GetOr("Aggression", 0.0f), 0.5f) << "defaults, not another owner's values";
-    auto trees = Scenes().FindObjectsOfType<BehaviorTree>();
-    ASSERT_EQ(trees.size(), 2u);
-    EXPECT_NE(trees[0]->Root(), trees[1]->Root());
-    EXPECT_NE(preparedRoot, nullptr);
-    EXPECT_EQ(trees[0]->ExecutionStatus(), TaskStatus::Running);
+    EXPECT_EQ(asset->Variables().GetOr("Aggression", 0.0f), 0.5f);
 }
 
 TEST_F(BehaviorTreeTest, ReplacingTheTreeDestroysTheOldTasksAndRunsTheNewOnes) {
