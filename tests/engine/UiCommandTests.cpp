@@ -16,12 +16,19 @@ using ::testing::HasSubstr;
 struct Good {
     const char* line;
     CommandKind kind;
-    const char* path;
-    const char* text;
+    const char* path = "";
+    const char* text = "";
     double seconds = Command::kDefaultWaitSeconds;
     float value = 0;
     bool on = false;
+    float x = 0, y = 0;
+    int finger = 0;
+    engine::InputMode mode = engine::InputMode::Tap;
 };
+
+constexpr auto kDown = engine::InputMode::Down;
+constexpr auto kMove = engine::InputMode::Move;
+constexpr auto kUp = engine::InputMode::Up;
 
 TEST(UiCommands, ReadsEveryCommand) {
     const std::vector<Good> cases = {
@@ -55,6 +62,26 @@ TEST(UiCommands, ReadsEveryCommand) {
         {"", CommandKind::None, "", ""},
         {"   \t", CommandKind::None, "", ""},
         {"# click Canvas/Start", CommandKind::None, "", ""},
+        {"press Interact", CommandKind::Press, "", "Interact"},
+        {"press Switch Camera Target", CommandKind::Press, "", "Switch Camera Target"},
+        {"press \"Switch Camera Target\"", CommandKind::Press, "", "Switch Camera Target"},
+        {"release 55", CommandKind::Release, "", "55"},
+        {.line = "stick 0 1", .kind = CommandKind::Stick, .x = 0, .y = 1},
+        {.line = "stick -0.5 0.25", .kind = CommandKind::Stick, .x = -0.5f, .y = 0.25f},
+        {.line = "stick Hud/Stick 1 0", .kind = CommandKind::Stick, .path = "Hud/Stick", .x = 1},
+        {.line = "stick \"Hud/Move Stick\" 0 0", .kind = CommandKind::Stick, .path = "Hud/Move Stick"},
+        {.line = "touch down 120 340", .kind = CommandKind::Touch, .x = 120, .y = 340, .mode = kDown},
+        {.line = "touch move 130.5 340 2",
+         .kind = CommandKind::Touch,
+         .x = 130.5f,
+         .y = 340,
+         .finger = 2,
+         .mode = kMove},
+        {.line = "touch up", .kind = CommandKind::Touch, .mode = kUp},
+        {.line = "touch cancel 1", .kind = CommandKind::Touch, .finger = 1, .mode = engine::InputMode::Cancel},
+        {.line = "key Space", .kind = CommandKind::Key, .text = "Space"},
+        {.line = "KEY Alpha1 down", .kind = CommandKind::Key, .text = "Alpha1", .mode = kDown},
+        {.line = "key LeftArrow up", .kind = CommandKind::Key, .text = "LeftArrow", .mode = kUp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -66,6 +93,10 @@ TEST(UiCommands, ReadsEveryCommand) {
         EXPECT_DOUBLE_EQ(parsed.command.seconds, c.seconds);
         EXPECT_FLOAT_EQ(parsed.command.value, c.value);
         EXPECT_EQ(parsed.command.on, c.on);
+        EXPECT_FLOAT_EQ(parsed.command.x, c.x);
+        EXPECT_FLOAT_EQ(parsed.command.y, c.y);
+        EXPECT_EQ(parsed.command.finger, c.finger);
+        EXPECT_EQ(parsed.command.mode, c.mode);
     }
 }
 
@@ -120,48 +151,6 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
         EXPECT_FALSE(parsed.Ok());
         EXPECT_THAT(parsed.error, HasSubstr(reason));
         EXPECT_EQ(parsed.command.kind, CommandKind::None);
-    }
-}
-
-TEST(UiCommands, ReadsTheInputCommands) {
-    using engine::InputMode;
-    struct InputCase {
-        const char* line;
-        CommandKind kind;
-        const char* path;
-        const char* text;
-        float x = 0, y = 0;
-        int finger = 0;
-        InputMode mode = InputMode::Tap;
-    };
-    const std::vector<InputCase> cases = {
-        {"press Interact", CommandKind::Press, "", "Interact"},
-        {"press Switch Camera Target", CommandKind::Press, "", "Switch Camera Target"},
-        {"press \"Switch Camera Target\"", CommandKind::Press, "", "Switch Camera Target"},
-        {"release 55", CommandKind::Release, "", "55"},
-        {"stick 0 1", CommandKind::Stick, "", "", 0, 1},
-        {"stick -0.5 0.25", CommandKind::Stick, "", "", -0.5f, 0.25f},
-        {"stick Hud/Stick 1 0", CommandKind::Stick, "Hud/Stick", "", 1, 0},
-        {"stick \"Hud/Move Stick\" 0 0", CommandKind::Stick, "Hud/Move Stick", "", 0, 0},
-        {"touch down 120 340", CommandKind::Touch, "", "", 120, 340, 0, InputMode::Down},
-        {"touch move 130.5 340 2", CommandKind::Touch, "", "", 130.5f, 340, 2, InputMode::Move},
-        {"touch up", CommandKind::Touch, "", "", 0, 0, 0, InputMode::Up},
-        {"touch cancel 1", CommandKind::Touch, "", "", 0, 0, 1, InputMode::Cancel},
-        {"key Space", CommandKind::Key, "", "Space", 0, 0, 0, InputMode::Tap},
-        {"KEY Alpha1 down", CommandKind::Key, "", "Alpha1", 0, 0, 0, InputMode::Down},
-        {"key LeftArrow up", CommandKind::Key, "", "LeftArrow", 0, 0, 0, InputMode::Up},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        auto parsed = ParseCommand(c.line);
-        ASSERT_TRUE(parsed.Ok()) << parsed.error;
-        EXPECT_EQ(parsed.command.kind, c.kind);
-        EXPECT_EQ(parsed.command.path, c.path);
-        EXPECT_EQ(parsed.command.text, c.text);
-        EXPECT_FLOAT_EQ(parsed.command.x, c.x);
-        EXPECT_FLOAT_EQ(parsed.command.y, c.y);
-        EXPECT_EQ(parsed.command.finger, c.finger);
-        EXPECT_EQ(parsed.command.mode, c.mode);
     }
 }
 
