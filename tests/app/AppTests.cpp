@@ -114,6 +114,21 @@ TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
     EXPECT_THAT(run.out, HasSubstr("\"Started\""));
 }
 
+TEST_F(AppTest, InputCommandsReachTheEngineInput) {
+    AppRun run =
+        Run("key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
+            "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));
+    EXPECT_THAT(run.err, HasSubstr("error: key Spacebar: no key named 'Spacebar'"));
+    EXPECT_THAT(run.err, HasSubstr("error: touch up 4: finger 4 is not down"));
+    EXPECT_THAT(run.err, HasSubstr("error: press Deploy: no action named 'Deploy' in the input map"));
+    EXPECT_THAT(run.err, HasSubstr("error: stick 0 1: no on-screen joystick is active"));
+    EXPECT_THAT(run.err, Not(HasSubstr("error: key Space\n")));
+    EXPECT_THAT(run.err, Not(HasSubstr("error: touch down")));
+}
+
 TEST_F(AppTest, OptionsReachTheApplication) {
     AppRun run =
         Run("wait text v9.9.9-test offline 2\n", {"--version-text", "9.9.9-test", "--offline", "--fps", "120"});
@@ -140,6 +155,9 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
     for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--help", "click PATH",
                              "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
                              "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
+        EXPECT_THAT(run.out, HasSubstr(item));
+    for (const char* item : {"press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
+                             "touch up|cancel [FINGER]", "key NAME [down|up]"})
         EXPECT_THAT(run.out, HasSubstr(item));
     EXPECT_EQ(run.err, "");
 }

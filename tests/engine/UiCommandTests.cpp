@@ -16,12 +16,19 @@ using ::testing::HasSubstr;
 struct Good {
     const char* line;
     CommandKind kind;
-    const char* path;
-    const char* text;
+    const char* path = "";
+    const char* text = "";
     double seconds = Command::kDefaultWaitSeconds;
     float value = 0;
     bool on = false;
+    float x = 0, y = 0;
+    int finger = 0;
+    engine::InputMode mode = engine::InputMode::Tap;
 };
+
+constexpr auto kDown = engine::InputMode::Down;
+constexpr auto kMove = engine::InputMode::Move;
+constexpr auto kUp = engine::InputMode::Up;
 
 TEST(UiCommands, ReadsEveryCommand) {
     const std::vector<Good> cases = {
@@ -55,6 +62,26 @@ TEST(UiCommands, ReadsEveryCommand) {
         {"", CommandKind::None, "", ""},
         {"   \t", CommandKind::None, "", ""},
         {"# click Canvas/Start", CommandKind::None, "", ""},
+        {"press Interact", CommandKind::Press, "", "Interact"},
+        {"press Switch Camera Target", CommandKind::Press, "", "Switch Camera Target"},
+        {"press \"Switch Camera Target\"", CommandKind::Press, "", "Switch Camera Target"},
+        {"release 55", CommandKind::Release, "", "55"},
+        {.line = "stick 0 1", .kind = CommandKind::Stick, .x = 0, .y = 1},
+        {.line = "stick -0.5 0.25", .kind = CommandKind::Stick, .x = -0.5f, .y = 0.25f},
+        {.line = "stick Hud/Stick 1 0", .kind = CommandKind::Stick, .path = "Hud/Stick", .x = 1},
+        {.line = "stick \"Hud/Move Stick\" 0 0", .kind = CommandKind::Stick, .path = "Hud/Move Stick"},
+        {.line = "touch down 120 340", .kind = CommandKind::Touch, .x = 120, .y = 340, .mode = kDown},
+        {.line = "touch move 130.5 340 2",
+         .kind = CommandKind::Touch,
+         .x = 130.5f,
+         .y = 340,
+         .finger = 2,
+         .mode = kMove},
+        {.line = "touch up", .kind = CommandKind::Touch, .mode = kUp},
+        {.line = "touch cancel 1", .kind = CommandKind::Touch, .finger = 1, .mode = engine::InputMode::Cancel},
+        {.line = "key Space", .kind = CommandKind::Key, .text = "Space"},
+        {.line = "KEY Alpha1 down", .kind = CommandKind::Key, .text = "Alpha1", .mode = kDown},
+        {.line = "key LeftArrow up", .kind = CommandKind::Key, .text = "LeftArrow", .mode = kUp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -66,6 +93,10 @@ TEST(UiCommands, ReadsEveryCommand) {
         EXPECT_DOUBLE_EQ(parsed.command.seconds, c.seconds);
         EXPECT_FLOAT_EQ(parsed.command.value, c.value);
         EXPECT_EQ(parsed.command.on, c.on);
+        EXPECT_FLOAT_EQ(parsed.command.x, c.x);
+        EXPECT_FLOAT_EQ(parsed.command.y, c.y);
+        EXPECT_EQ(parsed.command.finger, c.finger);
+        EXPECT_EQ(parsed.command.mode, c.mode);
     }
 }
 
@@ -95,6 +126,24 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
         {"wait text \"Level 5\" soon", "'soon' is not a number of seconds"},
         {"quit now", "quit takes no arguments"},
         {"show everything", "show takes no arguments"},
+        {"press", "usage: press ACTION"},
+        {"release", "usage: release ACTION"},
+        {"stick", "usage: stick [PATH] X Y"},
+        {"stick 0.5", "usage: stick [PATH] X Y"},
+        {"stick Hud/Stick up 1", "usage: stick [PATH] X Y"},
+        {"stick Hud/Stick 0 nan", "usage: stick [PATH] X Y"},
+        {"stick a b c d", "usage: stick [PATH] X Y"},
+        {"touch", "usage: touch down|move X Y [FINGER]"},
+        {"touch tap 1 2", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1 2 3 4", "usage: touch down|move X Y [FINGER]"},
+        {"touch move 1 inf", "usage: touch down|move X Y [FINGER]"},
+        {"touch up 0 1", "usage: touch down|move X Y [FINGER]"},
+        {"touch down 1 2 -1", "'-1' is not a finger number"},
+        {"touch up one", "'one' is not a finger number"},
+        {"key", "usage: key NAME [down|up]"},
+        {"key Space sideways", "usage: key NAME [down|up]"},
+        {"key Space down now", "usage: key NAME [down|up]"},
     };
     for (const auto& [line, reason] : cases) {
         SCOPED_TRACE(line);
@@ -107,8 +156,10 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
 
 TEST(UiCommands, HelpListsEveryCommand) {
     std::string help = engine::CommandHelp();
-    for (const char* verb : {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off",
-                             "slide PATH VALUE", "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit"})
+    for (const char* verb :
+         {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
+          "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit", "press ACTION", "release ACTION",
+          "stick [PATH] X Y", "touch down|move X Y [FINGER]", "touch up|cancel [FINGER]", "key NAME [down|up]"})
         EXPECT_THAT(help, HasSubstr(verb));
 }
 

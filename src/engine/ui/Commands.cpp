@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -138,6 +139,83 @@ ParsedCommand ParseWait(std::string_view rest) {
     return {command, {}};
 }
 
+// The words left on the line, each one word or one quoted text.
+bool ReadWords(std::string_view rest, std::vector<std::string>& words, std::string& error) {
+    std::string word;
+    while (true) {
+        if (!ReadWord(rest, word, error)) return false;
+        if (word.empty() && TrimLeft(rest).empty()) return true;
+        words.push_back(word);
+    }
+}
+
+ParsedCommand ParseStick(std::string_view rest) {
+    constexpr const char* kUsage = "stick [PATH] X Y";
+    std::vector<std::string> words;
+    std::string error;
+    if (!ReadWords(rest, words, error)) return Error(error);
+    if (words.size() != 2 && words.size() != 3) return Usage(kUsage);
+    Command command;
+    command.kind = CommandKind::Stick;
+    if (words.size() == 3) command.path = words[0];
+    auto x = ParseNumber<float>(words[words.size() - 2]);
+    auto y = ParseNumber<float>(words[words.size() - 1]);
+    if (!x || !y) return Usage(kUsage);
+    command.x = *x;
+    command.y = *y;
+    return {command, {}};
+}
+
+ParsedCommand ParseTouch(std::string_view rest) {
+    constexpr const char* kUsage = "touch down|move X Y [FINGER] | touch up|cancel [FINGER]";
+    std::vector<std::string> words;
+    std::string error;
+    if (!ReadWords(rest, words, error)) return Error(error);
+    if (words.empty()) return Usage(kUsage);
+    Command command;
+    command.kind = CommandKind::Touch;
+    const std::string& what = words[0];
+    std::size_t fingerAt = 0;
+    if (what == "down" || what == "move") {
+        command.mode = what == "down" ? InputMode::Down : InputMode::Move;
+        if (words.size() != 3 && words.size() != 4) return Usage(kUsage);
+        auto x = ParseNumber<float>(words[1]);
+        auto y = ParseNumber<float>(words[2]);
+        if (!x || !y) return Usage(kUsage);
+        command.x = *x;
+        command.y = *y;
+        fingerAt = 3;
+    } else if (what == "up" || what == "cancel") {
+        command.mode = what == "up" ? InputMode::Up : InputMode::Cancel;
+        if (words.size() > 2) return Usage(kUsage);
+        fingerAt = 1;
+    } else {
+        return Usage(kUsage);
+    }
+    if (words.size() > fingerAt) {
+        auto finger = ParseNumber<int>(words[fingerAt]);
+        if (!finger || *finger < 0) return Error("'" + words[fingerAt] + "' is not a finger number (0 or more)");
+        command.finger = *finger;
+    }
+    return {command, {}};
+}
+
+ParsedCommand ParseKey(std::string_view rest) {
+    constexpr const char* kUsage = "key NAME [down|up]";
+    std::vector<std::string> words;
+    std::string error;
+    if (!ReadWords(rest, words, error)) return Error(error);
+    if (words.empty() || words.size() > 2) return Usage(kUsage);
+    Command command;
+    command.kind = CommandKind::Key;
+    command.text = words[0];
+    if (words.size() == 2) {
+        if (words[1] != "down" && words[1] != "up") return Usage(kUsage);
+        command.mode = words[1] == "down" ? InputMode::Down : InputMode::Up;
+    }
+    return {command, {}};
+}
+
 }  // namespace
 
 ParsedCommand ParseCommand(std::string_view line) {
@@ -187,6 +265,16 @@ ParsedCommand ParseCommand(std::string_view line) {
         command.value = *value;
     } else if (verb == "wait") {
         return ParseWait(rest);
+    } else if (verb == "press" || verb == "release") {
+        command.kind = verb == "press" ? CommandKind::Press : CommandKind::Release;
+        command.text = RestText(rest);
+        if (command.text.empty()) return Usage(verb == "press" ? "press ACTION" : "release ACTION");
+    } else if (verb == "stick") {
+        return ParseStick(rest);
+    } else if (verb == "touch") {
+        return ParseTouch(rest);
+    } else if (verb == "key") {
+        return ParseKey(rest);
     } else if (verb == "show" || verb == "help" || verb == "quit") {
         command.kind = verb == "show" ? CommandKind::Show : verb == "help" ? CommandKind::Help : CommandKind::Quit;
         if (!rest.empty()) return Error(verb + " takes no arguments");
@@ -205,6 +293,13 @@ const char* CommandHelp() {
            "  scroll PATH Y              set a scroll view's vertical position (0 bottom .. 1 top)\n"
            "  wait scene NAME [SECONDS]  wait until the scene is active (default 10 s)\n"
            "  wait text TEXT [SECONDS]   wait until a visible text contains TEXT (default 10 s)\n"
+           "  press ACTION               press an action of the input map (by name or id) until released\n"
+           "  release ACTION             release it\n"
+           "  stick [PATH] X Y           move an on-screen joystick (default: the first one); 0 0 lets go\n"
+           "  touch down|move X Y [FINGER]  a finger (default 0) goes down at or moves to X Y (pixels)\n"
+           "  touch up|cancel [FINGER]   the finger lifts, or its touch is cancelled\n"
+           "  key NAME [down|up]         a key by its engine name (Space, Alpha1, LeftArrow, Mouse0...);\n"
+           "                             without down/up, pressed and released a frame later\n"
            "  show                       print the visible widgets now\n"
            "  help                       print this list\n"
            "  quit                       quit\n"

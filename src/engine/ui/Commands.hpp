@@ -6,6 +6,10 @@
 //   toggle PATH on|off         quit
 //   slide PATH VALUE
 //   scroll PATH Y
+//   press ACTION | release ACTION             (an action of the input map, by name or id)
+//   stick [PATH] X Y                          (an on-screen joystick; 0 0 lifts the finger)
+//   touch down|move X Y [FINGER] | touch up|cancel [FINGER]
+//   key NAME [down|up]                        (an engine key name; without down/up, a press and release)
 // PATH is one word; put it in double quotes when it holds spaces (click alone takes the rest of the
 // line). TEXT and OPTION are the rest of the line, quotes optional. In wait text, a last word that is a
 // number is the time-out: quote the text when it ends in a number. Inside quotes, \" and \\ stand for
@@ -15,17 +19,41 @@
 
 namespace engine {
 
-enum class CommandKind { None, Click, Type, Choose, Toggle, Slide, Scroll, WaitScene, WaitText, Show, Help, Quit };
+enum class CommandKind {
+    None,
+    Click,
+    Type,
+    Choose,
+    Toggle,
+    Slide,
+    Scroll,
+    WaitScene,
+    WaitText,
+    Show,
+    Help,
+    Quit,
+    Press,
+    Release,
+    Stick,
+    Touch,
+    Key,
+};
+
+// What a touch or key command does: a key tap is a press and, one frame later, a release.
+enum class InputMode { Tap, Down, Move, Up, Cancel };
 
 struct Command {
     static constexpr double kDefaultWaitSeconds = 10.0;
 
     CommandKind kind = CommandKind::None;
     std::string path;                      // the widget's object path
-    std::string text;                      // typed text, option, scene name or awaited text
+    std::string text;                      // typed text, option, scene name, awaited text, action or key
     bool on = false;                       // toggle
     float value = 0;                       // slide, scroll
     double seconds = kDefaultWaitSeconds;  // wait time-out
+    float x = 0, y = 0;                    // stick value, touch position
+    int finger = 0;                        // touch
+    InputMode mode = InputMode::Tap;       // touch, key
 };
 
 struct ParsedCommand {

@@ -7,6 +7,9 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/TouchControls.hpp"
 
 namespace engine {
 
@@ -88,6 +91,65 @@ std::optional<int> ParseIndex(const std::string& text) {
 }
 
 std::string SecondsText(double seconds) { return FormatFloat(static_cast<float>(seconds)) + " s"; }
+
+UiResult FromInput(const InputResult& result) {
+    return result ? UiResult{} : UiResult{UiStatus::InvalidArgument, result.error};
+}
+
+// The joystick at path, or the first active one of the loaded scenes when path is empty; moved as a
+// finger would: down on the stick, then to the value; 0 0 lifts the finger.
+UiResult MoveStick(const std::string& path, Vector2 value) {
+    TouchJoystick* stick = nullptr;
+    if (path.empty()) {
+        for (TouchJoystick* s : Engine::Current().Scenes().FindObjectsOfType<TouchJoystick>())
+            if (s->IsActiveAndEnabled()) {
+                stick = s;
+                break;
+            }
+        if (!stick) return {UiStatus::NotFound, "no on-screen joystick is active"};
+    } else {
+        GameObject* object = GameObject::Find(path);
+        if (!object) return {UiStatus::NotFound, "no active object at '" + path + "'"};
+        stick = object->GetComponent<TouchJoystick>();
+        if (!stick) return {UiStatus::WrongKind, "'" + path + "' is not an on-screen joystick"};
+        if (!stick->IsActiveAndEnabled()) return {UiStatus::NotVisible, "the joystick at '" + path + "' is disabled"};
+    }
+    if (value == Vector2::Zero()) {
+        stick->TouchUp();
+        return {};
+    }
+    stick->TouchDown();
+    stick->SetRawValue(value);
+    return {};
+}
+
+UiResult RunTouch(const Command& command) {
+    InputSystem& input = InputSystem::Get();
+    const Vector2 at{command.x, command.y};
+    switch (command.mode) {
+        case InputMode::Down:
+            return FromInput(input.TouchDown(command.finger, at));
+        case InputMode::Move:
+            return FromInput(input.TouchMove(command.finger, at));
+        case InputMode::Up:
+            return FromInput(input.TouchUp(command.finger));
+        case InputMode::Cancel:
+            return FromInput(input.TouchCancel(command.finger));
+        case InputMode::Tap:
+            break;
+    }
+    return {UiStatus::InvalidArgument, "not a touch"};
+}
+
+UiResult RunKey(const Command& command) {
+    auto key = KeyCodeFromName(command.text);
+    if (!key || *key == KeyCode::None) return {UiStatus::InvalidArgument, "no key named '" + command.text + "'"};
+    InputSystem& input = InputSystem::Get();
+    if (command.mode == InputMode::Down) return FromInput(input.KeyDown(*key));
+    if (command.mode == InputMode::Up) return FromInput(input.KeyUp(*key));
+    UiResult down = FromInput(input.KeyDown(*key));
+    return down ? FromInput(input.KeyUp(*key)) : down;
+}
 
 }  // namespace
 
@@ -208,6 +270,21 @@ void TextPresenter::Run(const Command& command, const std::string& line) {
                 break;
             case CommandKind::Scroll:
                 result = InputDriver::Scroll(command.path, command.value);
+                break;
+            case CommandKind::Press:
+                result = FromInput(InputSystem::Get().PressAction(command.text));
+                break;
+            case CommandKind::Release:
+                result = FromInput(InputSystem::Get().ReleaseAction(command.text));
+                break;
+            case CommandKind::Stick:
+                result = MoveStick(command.path, {command.x, command.y});
+                break;
+            case CommandKind::Touch:
+                result = RunTouch(command);
+                break;
+            case CommandKind::Key:
+                result = RunKey(command);
                 break;
             case CommandKind::WaitScene:
             case CommandKind::WaitText:
