@@ -1,0 +1,67 @@
+#include "framework/ServerEventDispatcher.hpp"
+
+#include <memory>
+#include <utility>
+
+#include "backend/PreferenceKeys.hpp"
+#include "backend/ZentrikEnvironment.hpp"
+#include "engine/Application.hpp"
+#include "engine/net/WebRequest.hpp"
+#include "framework/Core.hpp"
+#include "framework/RoutineUtility.hpp"
+#include "framework/SecretRedaction.hpp"
+
+namespace zk {
+
+namespace {
+
+int g_Posting = 0;
+
+struct PostingScope {
+    PostingScope() { ++g_Posting; }
+    ~PostingScope() { --g_Posting; }
+    PostingScope(const PostingScope&) = delete;
+    PostingScope& operator=(const PostingScope&) = delete;
+};
+
+}  // namespace
+
+std::string ServerEventDispatcher::Url() { return ZentrikEnvironment::registerEventUrl(); }
+
+bool ServerEventDispatcher::IsPosting() { return g_Posting > 0; }
+
+ServerEventDispatcher::Form ServerEventDispatcher::BuildForm(const std::string& eventName,
+                                                             const std::string& description,
+                                                             const std::string& userId) {
+    Form form;
+    form.event = eventName;
+    form.description = engine::Application::Version() + " - " + RedactSecrets(description);
+    form.userId = userId.empty() ? Core::GetStoredValueStatic<std::string>(PreferenceKeys::UserId, "") : userId;
+    return form;
+}
+
+engine::Routine ServerEventDispatcher::Dispatch(std::string m_EventName, std::string m_Description,
+                                                std::string m_UserId) {
+    const Form fields = BuildForm(m_EventName, m_Description, m_UserId);
+    engine::WebForm form;
+    form.AddField("event", fields.event);
+    form.AddField("description", fields.description);
+    form.AddField("userId", fields.userId);
+    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Post(Url(), form);
+    {
+        PostingScope posting;
+        request->SendWebRequest();
+    }
+    // The engine holds the request until it is done, so stopping this routine does not cut the post short.
+    engine::WaitUntil done{[request] { return request->IsDone(); }};  // named: g++ 12 and awaited temporaries
+    co_await done;
+    request->Dispose();
+}
+
+void ServerEventDispatcher::Send(std::string eventName, std::string description, std::string userId) {
+    // Starting the routine may log too (no active scene).
+    PostingScope posting;
+    RoutineUtility::ExecuteRoutine(Dispatch(std::move(eventName), std::move(description), std::move(userId)));
+}
+
+}  // namespace zk
