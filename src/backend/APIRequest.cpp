@@ -122,9 +122,9 @@ std::string APIRequest::SessionCookie() {
 
 void APIRequest::SetSessionCookie(engine::WebRequest& request) { request.SetRequestHeader("cookie", SessionCookie()); }
 
-void APIRequest::Launch(Verb verb, std::string path, std::optional<engine::WebForm> form, Reader read,
+void APIRequest::Launch(Verb verb, const std::string& path, const std::optional<engine::WebForm>& form, Reader read,
                         Completion done) {
-    Exchange(verb, std::move(path), std::move(form), read, std::move(done));
+    Exchange(verb, path, form, read, std::move(done));
 }
 
 engine::FireAndForget APIRequest::Exchange(Verb verb, std::string path, std::optional<engine::WebForm> form,

@@ -59,19 +59,25 @@ public:
     // ---- Awaitable form: the answer read as T. The task completes on the main thread; it does not depend
     // on this component (destroying it does not stop the request).
     template <typename T>
-    engine::Task<std::shared_ptr<T>> Get(std::string path) const {
-        return Send<T>(Verb::GET, std::move(path), std::nullopt);
+    engine::Task<std::shared_ptr<T>> Get(const std::string& path) const {
+        engine::TaskCompletionSource<std::shared_ptr<T>> source;
+        Launch(Verb::GET, path, std::nullopt, &ReadAs<T>, Settle(source));
+        return source.Task();
     }
     // An empty form sends no body; no form at all (nullopt) sends none either.
     template <typename T>
-    engine::Task<std::shared_ptr<T>> Post(std::string path, std::optional<engine::WebForm> form) const {
-        return Send<T>(Verb::POST, std::move(path), std::move(form));
+    engine::Task<std::shared_ptr<T>> Post(const std::string& path, const std::optional<engine::WebForm>& form) const {
+        engine::TaskCompletionSource<std::shared_ptr<T>> source;
+        Launch(Verb::POST, path, form, &ReadAs<T>, Settle(source));
+        return source.Task();
     }
     // The body is the five bytes "empty"; the form is not sent (callers put parameters in the path).
     template <typename T>
-    engine::Task<std::shared_ptr<T>> Put(std::string path, const engine::WebForm& form = {}) const {
+    engine::Task<std::shared_ptr<T>> Put(const std::string& path, const engine::WebForm& form = {}) const {
         static_cast<void>(form);
-        return Send<T>(Verb::PUT, std::move(path), std::nullopt);
+        engine::TaskCompletionSource<std::shared_ptr<T>> source;
+        Launch(Verb::PUT, path, std::nullopt, &ReadAs<T>, Settle(source));
+        return source.Task();
     }
 
     // ---- Callback form: `response(text)` on success, else `error(text)` (the error body, "" when none).
@@ -123,21 +129,20 @@ private:
         return StaticParse<T>(text);
     }
 
+    // Completes the typed task from the exchange's outcome.
     template <typename T>
-    static engine::Task<std::shared_ptr<T>> Send(Verb verb, std::string path, std::optional<engine::WebForm> form) {
-        engine::TaskCompletionSource<std::shared_ptr<T>> source;
-        Launch(verb, std::move(path), std::move(form), &ReadAs<T>,
-               [source](std::shared_ptr<void> record, std::exception_ptr failure) mutable {
-                   if (failure)
-                       source.TrySetException(std::move(failure));
-                   else
-                       source.TrySetResult(std::static_pointer_cast<T>(std::move(record)));
-               });
-        return source.Task();
+    static Completion Settle(engine::TaskCompletionSource<std::shared_ptr<T>> source) {
+        return [source = std::move(source)](std::shared_ptr<void> record, std::exception_ptr failure) mutable {
+            if (failure)
+                source.TrySetException(std::move(failure));
+            else
+                source.TrySetResult(std::static_pointer_cast<T>(std::move(record)));
+        };
     }
 
     // Starts one awaitable exchange; `done` is called once, on the main thread.
-    static void Launch(Verb verb, std::string path, std::optional<engine::WebForm> form, Reader read, Completion done);
+    static void Launch(Verb verb, const std::string& path, const std::optional<engine::WebForm>& form, Reader read,
+                       Completion done);
     static engine::FireAndForget Exchange(Verb verb, std::string path, std::optional<engine::WebForm> form, Reader read,
                                           Completion done);
     static engine::Routine CallbackExchange(Verb verb, std::string path, engine::WebForm form, TextCallback response,

@@ -139,12 +139,17 @@ void ZentrikEnvironment::ApplySettingsText(std::string_view text, std::string_vi
         const std::string where = std::string(source) + ":" + std::to_string(number);
         const auto equals = trimmed.find('=');
         if (equals == std::string::npos) {
-            engine::Log::Error("[settings] " + where + ": \"" + trimmed + "\" is not a \"key = value\" line; skipped");
+            std::string message = "[settings] " + where;
+            message.append(": \"").append(trimmed).append("\" is not a \"key = value\" line; skipped");
+            engine::Log::Error(message);
             continue;
         }
         const std::string key = Trim(std::string_view(trimmed).substr(0, equals));
-        if (!Apply(key, Trim(std::string_view(trimmed).substr(equals + 1)), where, settings))
-            engine::Log::Warning("[settings] " + where + ": unknown key \"" + key + "\"; skipped");
+        if (!Apply(key, Trim(std::string_view(trimmed).substr(equals + 1)), where, settings)) {
+            std::string message = "[settings] " + where;
+            message.append(": unknown key \"").append(key).append("\"; skipped");
+            engine::Log::Warning(message);
+        }
     }
 }
 
@@ -172,11 +177,11 @@ EndpointSettings ZentrikEnvironment::Load() {
     return settings;
 }
 
-void ZentrikEnvironment::Use(EndpointSettings settings) {
+void ZentrikEnvironment::Use(const EndpointSettings& settings) {
     EndpointSettings checked = Defaults();
     for (const Key& key : kKeys) {
-        std::string& value = settings.*key.field;
-        if (!value.empty()) Apply(key.name, std::move(value), "ZentrikEnvironment::Use", checked);
+        const std::string& value = settings.*key.field;
+        if (!value.empty()) Apply(key.name, value, "ZentrikEnvironment::Use", checked);
     }
     Installed() = std::move(checked);
 }

@@ -48,7 +48,7 @@ public:
     static void ApplySettingsText(std::string_view text, std::string_view source, EndpointSettings& settings);
     // Installs settings before the first request (the start-up of a test pointing at its local backend).
     // An empty value keeps its default; one that is not a valid address is refused with an error line.
-    static void Use(EndpointSettings settings);
+    static void Use(const EndpointSettings& settings);
 };
 
 }  // namespace zk

@@ -24,30 +24,26 @@ struct PostingScope {
     PostingScope& operator=(const PostingScope&) = delete;
 };
 
+// "event", "description" (version, " - ", the redacted text), "userId" (the stored one when none is given).
+engine::WebForm BuildForm(const std::string& eventName, const std::string& description, const std::string& userId) {
+    engine::WebForm form;
+    form.AddField("event", eventName);
+    form.AddField("description", engine::Application::Version() + " - " + RedactSecrets(description));
+    form.AddField("userId",
+                  userId.empty() ? Core::GetStoredValueStatic<std::string>(PreferenceKeys::UserId, "") : userId);
+    return form;
+}
+
 }  // namespace
 
 std::string ServerEventDispatcher::Url() { return ZentrikEnvironment::registerEventUrl(); }
 
 bool ServerEventDispatcher::IsPosting() { return g_Posting > 0; }
 
-ServerEventDispatcher::Form ServerEventDispatcher::BuildForm(const std::string& eventName,
-                                                             const std::string& description,
-                                                             const std::string& userId) {
-    Form form;
-    form.event = eventName;
-    form.description = engine::Application::Version() + " - " + RedactSecrets(description);
-    form.userId = userId.empty() ? Core::GetStoredValueStatic<std::string>(PreferenceKeys::UserId, "") : userId;
-    return form;
-}
-
 engine::Routine ServerEventDispatcher::Dispatch(std::string m_EventName, std::string m_Description,
                                                 std::string m_UserId) {
-    const Form fields = BuildForm(m_EventName, m_Description, m_UserId);
-    engine::WebForm form;
-    form.AddField("event", fields.event);
-    form.AddField("description", fields.description);
-    form.AddField("userId", fields.userId);
-    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Post(Url(), form);
+    std::shared_ptr<engine::WebRequest> request =
+        engine::WebRequest::Post(Url(), BuildForm(m_EventName, m_Description, m_UserId));
     {
         PostingScope posting;
         request->SendWebRequest();

@@ -31,15 +31,6 @@ public:
     // True while a diagnostic post is being started (its routine, its request): what that logs must not be
     // reported again (ServerErrorRegister), or a post that cannot start would report itself for ever.
     [[nodiscard]] static bool IsPosting();
-
-    // The form fields as posted: "event", "description" (version, " - ", the redacted text), "userId".
-    struct Form {
-        std::string event;
-        std::string description;
-        std::string userId;
-    };
-    [[nodiscard]] static Form BuildForm(const std::string& eventName, const std::string& description,
-                                        const std::string& userId);
 };
 
 }  // namespace zk

@@ -2,6 +2,7 @@
 // forwarder and the new-player events, and the redaction of credentials from every description.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,12 @@ protected:
             << "only " << state->DiagnosticEvents().size() << " of " << count << " events arrived";
         return state->DiagnosticEvents();
     }
+    // Posts in flight at once may arrive in any order: the events by id (one each).
+    std::map<std::string, DiagnosticEvent> EventsById(std::size_t count) {
+        std::map<std::string, DiagnosticEvent> byId;
+        for (const DiagnosticEvent& event : Events(count)) EXPECT_TRUE(byId.emplace(event.event, event).second);
+        return byId;
+    }
     // Steps a while and gives whatever arrived (for checks that nothing does).
     std::vector<DiagnosticEvent> EventsAfterAWhile() {
         UntilIo([] { return false; }, 100);
@@ -61,12 +68,11 @@ TEST_F(DiagnosticsTest, AnEventPostedInTheFirstFrameArrivesWithVersionAndStoredU
     // At game time 0: the first seconds of a run are reported too.
     ServerEventDispatcher::Send("launch_failed", "no region");
     ServerEventDispatcher::Send("with_user", "x", "given-user");
-    std::vector<DiagnosticEvent> events = Events(2);
+    std::map<std::string, DiagnosticEvent> events = EventsById(2);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_EQ(events[0].event, "launch_failed");
-    EXPECT_EQ(events[0].description, "2.4.3 - no region");
-    EXPECT_EQ(events[0].userId, "stored-user");
-    EXPECT_EQ(events[1].userId, "given-user");
+    EXPECT_EQ(events["launch_failed"].description, "2.4.3 - no region");
+    EXPECT_EQ(events["launch_failed"].userId, "stored-user");
+    EXPECT_EQ(events["with_user"].userId, "given-user");
     // A plain form post: no cookie, no header of the game's own.
     const localbackend::Request sent = backend.Requests().front();
     EXPECT_EQ(sent.method, "POST");
@@ -114,14 +120,14 @@ TEST_F(DiagnosticsTest, ErrorAssertAndExceptionLinesAreForwardedAndWarningsAreNo
     engine::Log::OnMessage.Invoke("boom", "trace line", engine::LogType::Exception);
     engine::Log::Error("bad thing");
     engine::Log::Assert(false, "broken rule");
-    std::vector<DiagnosticEvent> events = Events(3);
+    std::map<std::string, DiagnosticEvent> events = EventsById(3);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].event, "exception_log_callback");
-    EXPECT_EQ(events[0].description, "2.4.3 - Scene:Test. Condition: boom. StackTrace: trace line ");
-    EXPECT_EQ(events[0].userId, "u-1");
-    EXPECT_EQ(events[1].event, "error_log_callback");
-    EXPECT_EQ(events[1].description.find("2.4.3 - Scene:Test. Condition: bad thing. StackTrace: "), 0u);
-    EXPECT_EQ(events[2].event, "assert_log_callback");
+    EXPECT_EQ(events["exception_log_callback"].description,
+              "2.4.3 - Scene:Test. Condition: boom. StackTrace: trace line ");
+    EXPECT_EQ(events["exception_log_callback"].userId, "u-1");
+    EXPECT_EQ(events["error_log_callback"].description.find("2.4.3 - Scene:Test. Condition: bad thing. StackTrace: "),
+              0u);
+    EXPECT_EQ(events["assert_log_callback"].description.find("2.4.3 - Scene:Test. Condition: broken rule."), 0u);
     EXPECT_EQ(EventsAfterAWhile().size(), 3u);
 }
 
@@ -171,11 +177,10 @@ TEST_F(DiagnosticsTest, NewPlayersAreFollowedThroughSceneLoadsQuitAndTheForwarde
     Frames(1);
     engine::Destroy(&forwarder.GetGameObject());
     Frames(1);
-    std::vector<DiagnosticEvent> events = Events(3);
+    std::map<std::string, DiagnosticEvent> events = EventsById(3);
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[1].event, "user_new_or_null_closes_application");
-    EXPECT_EQ(events[1].description, "2.4.3 - Scene:Lobby");
-    EXPECT_EQ(events[2].event, "user_new_or_null_closes_application_destroy_version");
+    EXPECT_EQ(events["user_new_or_null_closes_application"].description, "2.4.3 - Scene:Lobby");
+    EXPECT_EQ(events["user_new_or_null_closes_application_destroy_version"].description, "2.4.3 - Scene:Lobby");
 }
 
 TEST_F(DiagnosticsTest, AKnownPlayersSceneLoadsAndQuitSendNothing) {

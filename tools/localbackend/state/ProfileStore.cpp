@@ -32,6 +32,7 @@ bool ProfileStore::Update(const std::string& userId, Change change) {
 const std::vector<zk::ProfileAvatarHttpResponseProfile>& ProfileStore::Avatars() {
     static const std::vector<zk::ProfileAvatarHttpResponseProfile> avatars = [] {
         std::vector<zk::ProfileAvatarHttpResponseProfile> list;
+        list.reserve(kAvatarCount);
         for (int id = 0; id < kAvatarCount; ++id)
             list.push_back({"/static/avatars/" + std::to_string(id) + ".png", std::to_string(id), false});
         return list;
