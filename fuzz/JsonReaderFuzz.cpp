@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the JSON layer: the record reader (strict and lenient members), the
+// Feeds arbitrary bytes to the JSON layer: the record reader (wire and lenient members), the
 // dynamic accessors and the writer. Any exception other than JsonReadError, a crash, a leak, undefined
 // behaviour, or a record that does not survive a write and a read again is a finding.
 #include <cstddef>

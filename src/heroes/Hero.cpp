@@ -86,7 +86,8 @@ std::string SkinHttpResponse::Name() const {
     const std::int32_t index = ParseCode(asset.value_or(std::string()), "skin asset");
     std::optional<std::string_view> series;
     if (serie) series = *serie;
-    return ItemNames::GetSkinNameFromSingleton(series, index).I18Label();
+    // By type as HeroSkin::Name does: a weapon skin must not take a character skin's name.
+    return ItemNames::GetSkinNameFromSingleton(series, type, index).I18Label();
 }
 
 HeroStats::HeroStats(std::shared_ptr<HeroStat> stat1, std::shared_ptr<HeroStat> stat2, std::shared_ptr<HeroStat> stat3,

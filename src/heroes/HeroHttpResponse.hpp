@@ -61,9 +61,9 @@ struct SkinHttpResponse : public Params {
     std::optional<std::string> asset;
     std::string userId;
 
-    // The display label of the character-skin catalogue for the serie and the asset read as an integer;
-    // "????" for what the catalogue lacks. Throws MalformedHeroRecord for a non-numeric asset and
-    // ItemNamesNotLive without a live catalogue.
+    // The display label of the skin catalogue for the serie, the type ("00" character skins, else weapon
+    // skins) and the asset read as an integer; "????" for what the catalogue lacks. Throws
+    // MalformedHeroRecord for a non-numeric asset and ItemNamesNotLive without a live catalogue.
     [[nodiscard]] std::string Name() const;
 };
 ZK_JSON_RECORD(SkinHttpResponse, id, serie, type, asset, userId);

@@ -104,6 +104,17 @@ struct ProfileHttpResponseData {
 };
 ZK_JSON_RECORD(ProfileHttpResponseData, profile, avatar, stats);
 
+struct ProfileAvatarListHttpResponseData {
+    std::vector<ProfileAvatarHttpResponseProfile> avatars;
+};
+ZK_JSON_RECORD(ProfileAvatarListHttpResponseData, avatars);
+
+// GET "/profile/avatars/" + page: only `data`, no envelope members.
+struct ProfileAvatarListHttpResponse {
+    ProfileAvatarListHttpResponseData data;
+};
+ZK_JSON_RECORD(ProfileAvatarListHttpResponse, data);
+
 // GET "/profile/full".
 struct ProfileHttpResponse {
     std::int32_t statusCode = 0;

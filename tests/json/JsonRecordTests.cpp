@@ -133,8 +133,8 @@ const RuleCase kRuleCases[] = {
     {"NullNestedRecordReadsDefaultConstructed", R"({"stats":null})", [](HeroData& h) { h.stats = StatsData{}; }},
     {"AbsentNestedRecordKeepsOuterDefault", R"({"id":"h"})", [](HeroData& h) { h.id = "h"; }},
     {"NullSharedRecordIsNull", R"({"shared":null})", nullptr},
-    {"NullNumberFails", R"({"level":null})", nullptr, "level: expected number, got null"},
-    {"NullBoolFails", R"({"active":null})", nullptr, "active: expected boolean, got null"},
+    {"NullNumberOrBoolKeepsTheDefault", R"({"level":null,"xp":null,"power":null,"active":null})", nullptr},
+    {"NullElementOfNumberListIsZero", R"({"scores":[4,null]})", [](HeroData& h) { h.scores = {4, 0}; }},
     // Nested records and lists.
     {"NestedRecordTakesItsOwnDefaultsForAbsentMembers", R"({"stats":{"hp":5}})",
      [](HeroData& h) {
@@ -189,8 +189,15 @@ const RuleCase kRuleCases[] = {
          h.level = 3;
          h.xp = 1000000000000000000;
      }},
-    {"FractionalFloatIntoIntFails", R"({"level":2.5})", nullptr, "level: expected an integer, got 2.5"},
-    {"TinyFractionIntoInt64Fails", R"({"xp":0.000001})", nullptr, "xp: expected an integer, got 1e-06"},
+    {"FractionIntoIntTruncatesTowardZero", R"({"level":2.9,"xp":-2.9,"scores":[0.000001,-0.5]})",
+     [](HeroData& h) {
+         h.level = 2;
+         h.xp = -2;
+         h.scores = {0, 0};
+     }},
+    {"FractionOutOfRangeStillFails", R"({"level":2147483648.5})", nullptr,
+     "level: 2147483648.5 is out of range (-2147483648 to 2147483647)"},
+    {"NumericStringIntoIntStillFails", R"({"level":"3"})", nullptr, "level: expected number, got string"},
     {"IntLimitsRead", R"({"level":-2147483648,"xp":9223372036854775807})",
      [](HeroData& h) {
          h.level = -2147483647 - 1;
@@ -424,12 +431,45 @@ const LenientCase kLenientCases[] = {
     {"OutOfRangeStillFails", R"({"level":3e9})", nullptr,
      "level: 3000000000.0 is out of range (-2147483648 to 2147483647)"},
     {"BoolStillOnlyTrueOrFalse", R"({"active":1})", nullptr, "active: expected boolean, got number"},
-    {"StrictMemberBesideLenientOnesStaysStrict", R"({"tier":1.5})", nullptr, "tier: expected an integer, got 1.5"},
-    {"StrictStringMemberRefusesNumbers", R"({"class":1})", nullptr, "class: expected string, got number"},
+    {"WireMemberBesideLenientOnesTakesNoStrings", R"({"tier":"1"})", nullptr, "tier: expected number, got string"},
+    {"WireStringMemberRefusesNumbers", R"({"class":1})", nullptr, "class: expected string, got number"},
 };
 
 INSTANTIATE_TEST_SUITE_P(JsonRecord, LenientMembers, testing::ValuesIn(kLenientCases),
                          [](const testing::TestParamInfo<LenientCase>& row) { return std::string(row.param.name); });
+
+// ---- Strict members refuse what the wire rules forgive.
+
+struct StrictData {
+    int level = 9;
+    bool active = true;
+    std::vector<int> counts;
+};
+constexpr auto DescribeJson(engine::json::Of<StrictData>) {
+    using engine::json::Member;
+    using engine::json::Strict;
+    return engine::json::Members(Member("level", &StrictData::level, Strict),
+                                 Member("active", &StrictData::active, Strict),
+                                 Member("counts", &StrictData::counts, Strict));
+}
+
+TEST(JsonRecordStrict, RefusesFractionsAndNullNumbersAndBools) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"level":2.5})", "level: expected an integer, got 2.5"},
+        {R"({"level":null})", "level: expected number, got null"},
+        {R"({"active":null})", "active: expected boolean, got null"},
+        {R"({"counts":[1,0.5]})", "counts[1]: expected an integer, got 0.5"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            (void)ReadRecord<StrictData>(text);
+            ADD_FAILURE() << text << " read without error";
+        } catch (const JsonReadError& error) {
+            EXPECT_STREQ(error.what(), message) << text;
+        }
+    }
+    EXPECT_EQ(ReadRecord<StrictData>(R"({"level":3.0})").level, 3);
+}
 
 // ---- Writing.
 

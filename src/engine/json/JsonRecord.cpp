@@ -42,10 +42,10 @@ const Json& NumberOrFail(const Json& value, const PathNode& at, Json& holder) {
     return holder;
 }
 
-// A JSON float into an integer in [min, max]: integral values only, unless lenient (truncated toward zero).
+// A JSON float into an integer in [min, max]: truncated toward zero, or integral values only when strict.
 double IntegralOrFail(const Json& original, double number, const PathNode& at, MemberMode mode, std::int64_t min,
                       std::uint64_t max) {
-    double integral = mode == MemberMode::Lenient ? std::trunc(number) : number;
+    double integral = mode == MemberMode::Strict ? number : std::trunc(number);
     if (!std::isfinite(integral) || integral != std::trunc(integral)) {
         Fail(at, "expected an integer, got " + ValueText(original));
     }
@@ -121,10 +121,8 @@ bool ReadSigned(const Json& value, const PathNode& at, MemberMode mode, std::int
     auto upper = static_cast<std::uint64_t>(max);
     Json holder;
     const Json* number = &value;
-    if (mode == MemberMode::Lenient) {
-        if (value.is_null()) return false;
-        if (value.is_string()) number = &NumberOrFail(value, at, holder);
-    }
+    if (mode != MemberMode::Strict && value.is_null()) return false;
+    if (mode == MemberMode::Lenient && value.is_string()) number = &NumberOrFail(value, at, holder);
     if (number->is_number_unsigned()) {
         auto item = number->get<std::uint64_t>();
         if (item > upper) Fail(at, ValueText(value) + " is out of range " + RangeText(min, upper));
@@ -144,10 +142,8 @@ bool ReadSigned(const Json& value, const PathNode& at, MemberMode mode, std::int
 bool ReadUnsigned(const Json& value, const PathNode& at, MemberMode mode, std::uint64_t max, std::uint64_t& out) {
     Json holder;
     const Json* number = &value;
-    if (mode == MemberMode::Lenient) {
-        if (value.is_null()) return false;
-        if (value.is_string()) number = &NumberOrFail(value, at, holder);
-    }
+    if (mode != MemberMode::Strict && value.is_null()) return false;
+    if (mode == MemberMode::Lenient && value.is_string()) number = &NumberOrFail(value, at, holder);
     if (number->is_number_unsigned()) {
         auto item = number->get<std::uint64_t>();
         if (item > max) Fail(at, ValueText(value) + " is out of range " + RangeText(0, max));
@@ -166,10 +162,8 @@ bool ReadUnsigned(const Json& value, const PathNode& at, MemberMode mode, std::u
 bool ReadFloating(const Json& value, const PathNode& at, MemberMode mode, bool single, double& out) {
     Json holder;
     const Json* number = &value;
-    if (mode == MemberMode::Lenient) {
-        if (value.is_null()) return false;
-        if (value.is_string()) number = &NumberOrFail(value, at, holder);
-    }
+    if (mode != MemberMode::Strict && value.is_null()) return false;
+    if (mode == MemberMode::Lenient && value.is_string()) number = &NumberOrFail(value, at, holder);
     if (!number->is_number()) FailType(at, "number", value);
     double item = number->get<double>();
     if (single && std::fabs(item) > static_cast<double>(std::numeric_limits<float>::max())) {
@@ -184,7 +178,7 @@ bool ReadBoolean(const Json& value, const PathNode& at, MemberMode mode, bool& o
         out = value.get<bool>();
         return true;
     }
-    if (mode == MemberMode::Lenient && value.is_null()) return false;
+    if (mode != MemberMode::Strict && value.is_null()) return false;
     FailType(at, "boolean", value);
 }
 

@@ -2,8 +2,10 @@
 // Wire records: plain structs whose field names are the JSON member names, read and written by an
 // exact-name member list declared once per record (ZK_JSON_RECORD, or a hand-written DescribeJson).
 // Reading rules (docs/engine/json.md): extra members are ignored, absent members keep the record's
-// defaults, null empties a string, record, list or map and resets an optional or shared pointer, and a
-// member of the wrong JSON type throws JsonReadError naming its path ("heroes[2].level").
+// defaults, null empties a string, record, list or map, resets an optional or shared pointer and leaves
+// a number or bool at its value, a number is converted to the member's numeric type (a fraction into an
+// integer truncated toward zero), and a member of the wrong JSON type throws JsonReadError naming its
+// path ("heroes[2].level").
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -29,14 +31,20 @@ namespace engine::json {
 template <typename T>
 struct Of {};
 
+// How a member reads the values it is given; it applies to the elements of the member's lists, maps and
+// optionals too, not inside nested records (those follow their own members' modes).
 enum class MemberMode : unsigned char {
-    Strict,
-    // Numbers: a fractional value is truncated toward zero, a string holding a number is read as that
-    // number, null keeps the member's value. Booleans: null keeps the value. Strings: a number or
-    // boolean is read as its JSON text. Applies to the elements of the member's lists, maps and optionals.
+    // Every wire record member unless its list says otherwise: a number into an integer member is
+    // truncated toward zero when fractional, null leaves a number or bool member at its value.
+    Wire,
+    // Wire, and a string holding a number is read as that number, and a number or boolean given to a
+    // string member is read as its JSON text.
     Lenient,
+    // Refuses both: an integer member takes only integral numbers, null for a number or bool fails.
+    Strict,
 };
 inline constexpr MemberMode Lenient = MemberMode::Lenient;
+inline constexpr MemberMode Strict = MemberMode::Strict;
 
 template <typename Owner, typename Value>
 struct MemberInfo {
@@ -49,7 +57,7 @@ struct MemberInfo {
 // One member of a hand-written DescribeJson: its JSON name, the field, and how strictly it reads.
 template <typename Owner, typename Value>
 constexpr MemberInfo<Owner, Value> Member(std::string_view name, Value Owner::*pointer,
-                                          MemberMode mode = MemberMode::Strict) {
+                                          MemberMode mode = MemberMode::Wire) {
     return {name, pointer, mode};
 }
 
@@ -81,7 +89,7 @@ std::string FormatPath(const PathNode& at);
 [[noreturn]] void FailType(const PathNode& at, const char* expected, const nlohmann::json& value);
 const char* TypeName(const nlohmann::json& value);
 
-// Each returns false when a lenient member is null and keeps its value.
+// Each returns false when a member that is not strict is null and keeps its value.
 bool ReadSigned(const nlohmann::json& value, const PathNode& at, MemberMode mode, std::int64_t min, std::int64_t max,
                 std::int64_t& out);
 bool ReadUnsigned(const nlohmann::json& value, const PathNode& at, MemberMode mode, std::uint64_t max,
@@ -240,7 +248,7 @@ T ReadRoot(const nlohmann::json& value, std::string_view path) {
         if (value.is_null()) FailType(root, ExpectedName<T>(), value);
     }
     T out{};
-    ReadValue(value, out, root, MemberMode::Strict);
+    ReadValue(value, out, root, MemberMode::Wire);
     return out;
 }
 

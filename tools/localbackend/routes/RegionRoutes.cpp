@@ -10,10 +10,7 @@ void AddRegionRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
     table.Add("GET", "/regions", Guarded([state](const Request& request) {
                   const StatefulOptions& options = state->Options();
                   // The flag image is served by this backend (StaticRoutes.cpp), at the address the client used.
-                  std::string host = request.Header("host");
-                  if (host.empty()) host = "127.0.0.1";
-                  std::string flag = std::string(request.secure ? "https://" : "http://") + host + "/static/flags/" +
-                                     options.regionKey + ".png";
+                  std::string flag = AbsoluteUrl(request, "/static/flags/" + options.regionKey + ".png");
                   RegionResponse regions{{Flag{flag, options.roomServiceHost, options.regionKey}}};
                   return Response::Json(200, engine::json::WriteRecordText(regions));
               }));

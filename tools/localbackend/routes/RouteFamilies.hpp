@@ -12,6 +12,7 @@ namespace localbackend {
 void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // AuthRoutes.cpp
 void AddProfileRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);     // ProfileRoutes.cpp
 void AddHeroRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // HeroRoutes.cpp
+void AddInventoryRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);   // InventoryRoutes.cpp
 void AddRegionRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RegionRoutes.cpp
 void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);  // BattlePassRoutes.cpp
 void AddEventRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);       // EventRoutes.cpp

@@ -33,15 +33,39 @@ const std::string& RequireText(const Request& request, std::string_view name) {
     return value;
 }
 
-int RequireIntParam(const Request& request, const std::string& name) {
-    auto it = request.params.find(name);
-    if (it == request.params.end()) throw BadRequest("missing path parameter " + name);
-    const std::string& text = it->second;
+namespace {
+
+int ParseInt(const std::string& text, std::string_view name) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty())
-        throw BadRequest(name + " must be a decimal integer, got \"" + text + "\"");
+        throw BadRequest(std::string(name) + " must be a decimal integer, got \"" + text + "\"");
     return value;
+}
+
+}  // namespace
+
+int RequireIntParam(const Request& request, const std::string& name) {
+    auto it = request.params.find(name);
+    if (it == request.params.end()) throw BadRequest("missing path parameter " + name);
+    return ParseInt(it->second, name);
+}
+
+int RequireIntField(const Request& request, std::string_view name) {
+    return ParseInt(RequireField(request, name), name);
+}
+
+bool RequireBoolField(const Request& request, std::string_view name) {
+    const std::string& value = RequireField(request, name);
+    if (value == "True" || value == "true") return true;
+    if (value == "False" || value == "false") return false;
+    throw BadRequest("form field \"" + std::string(name) + "\" must be True or False, got \"" + value + "\"");
+}
+
+std::string AbsoluteUrl(const Request& request, const std::string& path) {
+    std::string host = request.Header("host");
+    if (host.empty()) host = "127.0.0.1";
+    return std::string(request.secure ? "https://" : "http://") + host + path;
 }
 
 std::string RequireSession(const Request& request, const GameState& state) {
@@ -52,8 +76,6 @@ std::string RequireSession(const Request& request, const GameState& state) {
     return *user;
 }
 
-Response EmptyResponse(std::string_view message) {
-    return EnvelopeResponse(nlohmann::json::object(), 200, message);
-}
+Response EmptyResponse(std::string_view message) { return EnvelopeResponse(nlohmann::json::object(), 200, message); }
 
 }  // namespace localbackend

@@ -39,6 +39,13 @@ const std::string& RequireField(const Request& request, std::string_view name);
 const std::string& RequireText(const Request& request, std::string_view name);
 // A path parameter holding a decimal 32-bit integer; 400 otherwise.
 int RequireIntParam(const Request& request, const std::string& name);
+// A form field holding a decimal 32-bit integer; 400 otherwise.
+int RequireIntField(const Request& request, std::string_view name);
+// A form field holding "True" or "False" (also "true" and "false"); 400 otherwise.
+bool RequireBoolField(const Request& request, std::string_view name);
+
+// The address of a path on this backend, as the client reached it (its "host" header, else 127.0.0.1).
+std::string AbsoluteUrl(const Request& request, const std::string& path);
 
 // The signed-in user of the request's "session" cookie; 401 when the cookie is missing, unknown or expired.
 std::string RequireSession(const Request& request, const GameState& state);

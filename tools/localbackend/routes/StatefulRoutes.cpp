@@ -7,12 +7,13 @@ namespace localbackend {
 
 void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
     AddAuthRoutes(table, state);        // /auth/...
-    AddProfileRoutes(table, state);     // /profile/full
+    AddProfileRoutes(table, state);     // /profile/...: the profile, another player's card, the account changes
     AddHeroRoutes(table, state);        // /heroes/all, /heroes/selected
+    AddInventoryRoutes(table, state);   // /inventory, /inventory/consume
     AddRegionRoutes(table, state);      // /regions (no envelope)
     AddBattlePassRoutes(table, state);  // /battle-pass/info/...
     AddEventRoutes(table, state);       // /register-event
-    AddStaticRoutes(table);             // /static/flags/...
+    AddStaticRoutes(table);             // /static/flags/..., /static/avatars/...
 }
 
 std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::shared_ptr<GameState> state) {

@@ -13,6 +13,7 @@ void GameState::SetClock(std::function<StateClock::time_point()> now) { m_Sessio
 
 void GameState::GiveNewPlayerItsThings(const Account& account) {
     m_Heroes.GiveStarterSet(account.userId);
+    m_Inventory.GiveStarterItems(account.userId);
     m_Profiles.Create(account);
 }
 
@@ -94,6 +95,7 @@ bool GameState::DeleteAccount(const std::string& userId) {
     m_Sessions.EndAllOf(userId);
     bool removed = m_Accounts.Remove(userId);
     m_Heroes.Remove(userId);
+    m_Inventory.Remove(userId);
     m_Profiles.Remove(userId);
     return removed;
 }
@@ -116,6 +118,26 @@ std::optional<std::vector<zk::Zentrik::HeroHttpResponse>> GameState::Heroes(cons
 
 std::optional<SelectedHeroesData> GameState::SelectedHeroes(const std::string& userId) const {
     return m_Heroes.Selected(userId);
+}
+
+std::optional<zk::PlayerHttpResponseData> GameState::PlayerCard(const std::string& userId) const {
+    std::optional<zk::ProfileHttpResponseData> profile = m_Profiles.Get(userId);
+    std::optional<SelectedHeroesData> loadout = m_Heroes.Selected(userId);
+    if (!profile || !loadout) return std::nullopt;
+    return zk::PlayerHttpResponseData{profile->profile.nickname, profile->profile.verified, loadout->character,
+                                      loadout->weapon,           loadout->secondary,        loadout->complement};
+}
+
+void GameState::RequestPasswordReset(std::string_view email) {
+    std::optional<Account> account = m_Accounts.ByEmail(email);
+    if (!account || !account->password) return;
+    std::lock_guard lock(m_ResetMutex);
+    m_PasswordResets.push_back(account->email);
+}
+
+std::vector<std::string> GameState::PasswordResetRequests() const {
+    std::lock_guard lock(m_ResetMutex);
+    return m_PasswordResets;
 }
 
 }  // namespace localbackend

@@ -9,11 +9,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "localbackend/state/Accounts.hpp"
 #include "localbackend/state/DiagnosticEventLog.hpp"
 #include "localbackend/state/HeroStore.hpp"
+#include "localbackend/state/InventoryStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
 #include "localbackend/state/Sessions.hpp"
 
@@ -27,7 +29,7 @@ struct StatefulOptions {
     std::string roomServiceHost = "127.0.0.1";
     std::uint16_t roomServicePort = 5055;
     std::string regionKey = "AR";
-    int passwordIterations = 100000;  // PBKDF2-HMAC-SHA256
+    int passwordIterations = 100000;        // PBKDF2-HMAC-SHA256
     std::size_t maxRecordedEvents = 10000;  // the newest are kept; 0 keeps none
     // A games-services auth code is this prefix and anything after it (what the client's stand-in
     // games-services sign-in hands out); the player is told apart by the nickname sent with it.
@@ -85,6 +87,46 @@ public:
     std::optional<zk::ProfileHttpResponseData> Profile(const std::string& userId) const;
     std::optional<std::vector<zk::Zentrik::HeroHttpResponse>> Heroes(const std::string& userId) const;
     std::optional<SelectedHeroesData> SelectedHeroes(const std::string& userId) const;
+    // Another player's card: nickname, verified mark and the loadout's four heroes.
+    std::optional<zk::PlayerHttpResponseData> PlayerCard(const std::string& userId) const;
+    std::vector<zk::ProfileAvatarHttpResponseProfile> AvatarPage(const std::string& userId, int page) const {
+        return m_Profiles.AvatarPage(userId, page);
+    }
+
+    // ---- Inventory: items keep their index for life.
+    std::optional<zk::Zentrik::InventoryHttpResponse> Inventory(const std::string& userId) const {
+        return m_Inventory.Get(userId);
+    }
+    std::optional<std::int32_t> AddItem(const std::string& userId, zk::Zentrik::InventoryItemHttpResponse item) {
+        return m_Inventory.Add(userId, std::move(item));
+    }
+    ConsumeResult ConsumeItem(const std::string& userId, std::int32_t index) {
+        return m_Inventory.Consume(userId, index);
+    }
+
+    // ---- Account changes; each is false for an unknown user.
+    bool ChangeNickname(const std::string& userId, const std::string& nickname) {
+        return m_Profiles.ChangeNickname(userId, nickname);
+    }
+    // False too for an avatar id the backend does not offer.
+    bool SelectAvatar(const std::string& userId, const std::string& avatarId) {
+        return m_Profiles.SelectAvatar(userId, avatarId);
+    }
+    bool SetCryptoProgram(const std::string& userId, bool enabled) {
+        return m_Profiles.SetCryptoProgram(userId, enabled);
+    }
+    bool SaveMessagingToken(const std::string& userId, MessagingToken token) {
+        return m_Profiles.SaveMessagingToken(userId, std::move(token));
+    }
+    std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const {
+        return m_Profiles.MessagingTokenOf(userId);
+    }
+    bool RequestEmailChange(const std::string& userId) { return m_Profiles.RequestEmailChange(userId); }
+    int EmailChangeRequests(const std::string& userId) const { return m_Profiles.EmailChangeRequests(userId); }
+    // Records a reset for an e-mail account (nothing for an unknown e-mail, and nothing tells them apart).
+    void RequestPasswordReset(std::string_view email);
+    // The e-mails of the accounts whose reset was asked for, in order.
+    std::vector<std::string> PasswordResetRequests() const;
 
     // ---- Diagnostic events.
     void RecordEvent(DiagnosticEvent event) { m_Events.Record(std::move(event)); }
@@ -100,8 +142,11 @@ private:
     Accounts m_Accounts;
     Sessions m_Sessions;
     HeroStore m_Heroes;
+    InventoryStore m_Inventory;
     ProfileStore m_Profiles;
     DiagnosticEventLog m_Events;
+    mutable std::mutex m_ResetMutex;
+    std::vector<std::string> m_PasswordResets;
     std::once_flag m_DummyOnce;
     PasswordHash m_DummyHash;
 };

@@ -1,28 +1,61 @@
 #pragma once
-// Each account's profile as "/profile/full" answers it (the client's own record). Thread-safe; lookups hand
-// out copies.
+// Each account's profile as "/profile/full" answers it (the client's own record), with what the account
+// endpoints change on it: nickname, avatar, reward programme, the push-messaging token and e-mail change
+// requests. Thread-safe; lookups hand out copies.
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "localbackend/state/Accounts.hpp"
 #include "profile/ProfileHttpResponse.hpp"
 
 namespace localbackend {
 
+struct MessagingToken {
+    std::string token;
+    std::string language;
+};
+
 class ProfileStore {
 public:
-    // A new player's profile: level 1, no trophies, a few gems, a season-1 battle-pass entry, isNew.
+    // The selectable avatars, in page order; their images are served under "/static/avatars/".
+    static const std::vector<zk::ProfileAvatarHttpResponseProfile>& Avatars();
+    static constexpr int kAvatarsPerPage = 4;
+    // One page of Avatars() (empty past the last), `selected` set on the user's own.
+    std::vector<zk::ProfileAvatarHttpResponseProfile> AvatarPage(const std::string& userId, int page) const;
+
+    // A new player's profile: level 1, no trophies, a few gems, a season-1 battle-pass entry, isNew, avatar 0.
     void Create(const Account& account);
     // Copies e-mail, nickname and the guest flag from the account (after a guest became an e-mail account).
     bool UpdateIdentity(const Account& account);
     std::optional<zk::ProfileHttpResponseData> Get(const std::string& userId) const;
     bool Remove(const std::string& userId);
 
+    // Each is false for an unknown user.
+    bool ChangeNickname(const std::string& userId, const std::string& nickname);
+    // An id of Avatars(); false for another.
+    bool SelectAvatar(const std::string& userId, const std::string& avatarId);
+    bool SetCryptoProgram(const std::string& userId, bool enabled);
+    bool SaveMessagingToken(const std::string& userId, MessagingToken token);
+    bool RequestEmailChange(const std::string& userId);
+
+    std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const;
+    int EmailChangeRequests(const std::string& userId) const;
+
 private:
+    struct Entry {
+        zk::ProfileHttpResponseData data;
+        std::optional<MessagingToken> messaging;
+        int emailChangeRequests = 0;
+    };
+    // Runs change(entry) under the lock; false for an unknown user.
+    template <typename Change>
+    bool Update(const std::string& userId, Change change);
+
     mutable std::mutex m_Mutex;
-    std::map<std::string, zk::ProfileHttpResponseData> m_ByUserId;
+    std::map<std::string, Entry> m_ByUserId;
 };
 
 }  // namespace localbackend

@@ -1,0 +1,25 @@
+#pragma once
+// What opening a box gave: heroes and items. Not read from JSON; built by box opening.
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "framework/Params.hpp"
+#include "heroes/Hero.hpp"
+#include "heroes/InventoryItem.hpp"
+
+namespace zk::Zentrik {
+
+class BoxRewards : public Params {
+public:
+    // A missing list reads as an empty one.
+    BoxRewards(std::optional<std::vector<HeroPtr>> heros, std::optional<std::vector<InventoryItemPtr>> rewards)
+        : Heros(std::move(heros).value_or(std::vector<HeroPtr>{})),
+          Rewards(std::move(rewards).value_or(std::vector<InventoryItemPtr>{})) {}
+
+    std::vector<HeroPtr> Heros;
+    std::vector<InventoryItemPtr> Rewards;
+};
+
+}  // namespace zk::Zentrik

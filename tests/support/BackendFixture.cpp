@@ -1,0 +1,52 @@
+#include "support/BackendFixture.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "backend/APIRequest.hpp"
+#include "backend/ZentrikEnvironment.hpp"
+#include "engine/net/HttpSettings.hpp"
+
+namespace testsupport {
+
+namespace {
+localbackend::BackendOptions Stateful() {
+    localbackend::BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    return options;
+}
+}  // namespace
+
+BackendFixture::BackendFixture() : backend(Stateful()) {}
+
+void BackendFixture::SetUp() {
+    EngineFixture::SetUp();
+    engine::HttpSettings::Reset();
+    backend.Start();
+    state = backend.State();
+    zk::ZentrikEnvironment::Use({backend.BaseUrl(), backend.WebSocketUrl(), "", ""});
+}
+
+void BackendFixture::TearDown() {
+    EngineFixture::TearDown();
+    engine::HttpSettings::Reset();
+}
+
+std::string BackendFixture::SignInGuest() {
+    localbackend::SignInResult signedIn = state->SignUpGuest();
+    EXPECT_TRUE(signedIn);
+    session = signedIn.tokens.session;
+    zk::APIRequest::m_Cookie = "session=" + session;
+    return signedIn.tokens.userId;
+}
+
+bool BackendFixture::UntilIo(const std::function<bool()>& pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (pred()) return true;
+        Engine().Step(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+}
+
+}  // namespace testsupport
