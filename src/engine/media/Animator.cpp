@@ -75,16 +75,16 @@ Animator::Parameter* Animator::Find(int id, const std::string* name) {
 
 Animator::Parameter* Animator::Writable(int id, const std::string* name, AnimatorParameterType type,
                                         const char* setter) {
-    const std::string label = name ? "\"" + *name + "\"" : std::to_string(id);
     auto it = m_Parameters.find(id);
     if (it == m_Parameters.end()) {
         if (name) return &m_Parameters.emplace(id, Parameter{*name, type, 0}).first->second;
-        Log::Error("[animator] '" + Who() + "': " + setter + "(" + label + ") ignored: no parameter has that id");
+        Log::Error("[animator] '" + Who() + "': " + setter + "(" + std::to_string(id) +
+                   ") ignored: no parameter has that id");
         return nullptr;
     }
     Parameter& p = it->second;
     if (name && p.name != *name) {
-        Log::Error("[animator] '" + Who() + "': " + setter + "(" + label + ") ignored: its id is taken by '" +
+        Log::Error("[animator] '" + Who() + "': " + setter + "(\"" + *name + "\") ignored: its id is taken by '" +
                    p.name + "'");
         return nullptr;
     }
@@ -98,17 +98,13 @@ Animator::Parameter* Animator::Writable(int id, const std::string* name, Animato
 
 const Animator::Parameter* Animator::Readable(int id, const std::string* name, AnimatorParameterType type) const {
     const Parameter* p = Find(id, name);
+    if (p && p->type == type) return p;
     const std::string label = name ? *name : ParameterLabel(id);
-    if (!p) {
-        WarnOnce(label, "[animator] '" + Who() + "' has no parameter '" + label + "'");
-        return nullptr;
-    }
-    if (p->type != type) {
+    if (!p) WarnOnce(label, "[animator] '" + Who() + "' has no parameter '" + label + "'");
+    else
         WarnOnce(label, "[animator] '" + Who() + "': parameter '" + label + "' is of type " +
                             AnimatorParameterTypeName(p->type) + ", read as " + AnimatorParameterTypeName(type));
-        return nullptr;
-    }
-    return p;
+    return nullptr;
 }
 
 void Animator::Write(int id, const std::string* name, AnimatorParameterType type, const char* setter, double value) {

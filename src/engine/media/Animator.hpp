@@ -135,27 +135,28 @@ private:
     void WarnOnce(const std::string& key, const std::string& text) const;
     [[nodiscard]] std::string Who() const;
 
+    // What every frame's step reads comes first, so that it shares the fewest cache lines.
     std::shared_ptr<const AnimatorController> m_Controller;
-    // By AnimatorHash of the name.
-    std::unordered_map<int, Parameter> m_Parameters;
-    mutable std::set<std::string, std::less<>> m_Warned;
-    std::set<std::string, std::less<>> m_MissingMethods;
-    std::optional<std::size_t> m_State;
+    // The animator's own time: the sum of its steps; clip table delays run on it.
+    double m_Clock = 0;
     double m_StateTime = 0;
+    std::optional<std::size_t> m_State;
     std::size_t m_NextEvent = 0;
+    // Sorted by due time, in scheduling order among equals.
+    std::vector<PendingClipEvent> m_Pending;
+    float m_Speed = 1;
     // The state's length has been reached (in any cycle): after-length transitions may go.
     bool m_LengthPassed = false;
     // Transitions only change their answer when a parameter, the state or m_LengthPassed changes.
     bool m_Evaluate = false;
-    // Bumped on every state entry so code raising notices can tell that a callback moved the state.
-    std::uint64_t m_Serial = 0;
-    // The animator's own time: the sum of its steps; clip table delays run on it.
-    double m_Clock = 0;
-    // Sorted by due time, in scheduling order among equals.
-    std::vector<PendingClipEvent> m_Pending;
-    float m_Speed = 1;
     bool m_KeepStateOnDisable = false;
     bool m_EverEnabled = false;
+    // Bumped on every state entry so code raising notices can tell that a callback moved the state.
+    std::uint64_t m_Serial = 0;
+    // By AnimatorHash of the name.
+    std::unordered_map<int, Parameter> m_Parameters;
+    mutable std::set<std::string, std::less<>> m_Warned;
+    std::set<std::string, std::less<>> m_MissingMethods;
 };
 
 }  // namespace engine
