@@ -596,6 +596,30 @@ TEST_F(AnimatorClipTest, MissingMethodIsAnErrorLineAndTheFrameGoesOn) {
     EXPECT_EQ(Errors().size(), 2u);
 }
 
+TEST_F(AnimatorClipTest, RowsThatSetEachOtherWithoutDelayMakeOneCallAStep) {
+    AnimatorController c;
+    c.AddBool("Open");
+    c.AddState({.name = "A"});
+    c.AddClipEvent({.parameter = "Open", .value = 1, .method = "Close"});
+    c.AddClipEvent({.parameter = "Open", .value = 0, .method = "Open"});
+    Animator& animator = MakeAnimator(std::make_shared<const AnimatorController>(std::move(c)), "Flip");
+    // Each handler sets the parameter that schedules the other.
+    auto& rec = animator.GetGameObject().AddComponent<MessageRecorder>();
+    rec.RegisterMessage("Close", [&] {
+        rec.calls.push_back({"Close", 0, {}});
+        animator.SetBool("Open", false);
+    });
+    rec.RegisterMessage("Open", [&] {
+        rec.calls.push_back({"Open", 0, {}});
+        animator.SetBool("Open", true);
+    });
+    animator.SetBool("Open", true);
+    Frames(1);
+    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"Close"}));
+    Frames(2);
+    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"Close", "Open", "Close"}));
+}
+
 TEST_F(AnimatorClipTest, FiredDirectlyAndDroppedWithTheController) {
     Animator& animator = MakeChest();
     EXPECT_TRUE(animator.FireClipEvent("OnVictory", 7));

@@ -179,7 +179,7 @@ void Animator::Schedule(const std::vector<std::size_t>* rows, std::string_view c
         // value is null for a state entered; rows of one id may belong to another name.
         if ((value ? e.parameter : e.state) != cause || (value && e.value != *value)) continue;
         const double delay = e.delay > 0 && std::isfinite(e.delay) ? e.delay : 0.0;
-        const PendingClipEvent pending{m_Clock + delay, row};
+        const PendingClipEvent pending{m_Clock + delay, m_NextPendingSeq++, row};
         auto at = std::upper_bound(m_Pending.begin(), m_Pending.end(), pending.due,
                                    [](double due, const PendingClipEvent& p) { return due < p.due; });
         m_Pending.insert(at, pending);
@@ -195,16 +195,24 @@ bool Animator::FireClipEvent(const std::string& method, const MessageArg& argume
 }
 
 bool Animator::SendDueClipEvents(std::uint64_t serial, bool manual) {
-    while (!m_Pending.empty() && m_Pending.front().due <= m_Clock + kEpsilon) {
-        const AnimatorClipEvent& e = m_Controller->ClipEvents()[m_Pending.front().row];
-        m_Pending.erase(m_Pending.begin());
+    // Calls scheduled while these are sent (a delay of 0) wait for the next step, so two rows that set
+    // each other's parameter cannot loop within one.
+    const std::uint64_t limit = m_NextPendingSeq;
+    while (true) {
+        auto it = std::find_if(m_Pending.begin(), m_Pending.end(), [this, limit](const PendingClipEvent& p) {
+            return p.due > m_Clock + kEpsilon || p.seq < limit;
+        });
+        if (it == m_Pending.end() || it->due > m_Clock + kEpsilon) break;
+        const AnimatorClipEvent& e = m_Controller->ClipEvents()[it->row];
+        m_Pending.erase(it);
         // Copies: the callback may replace the controller that holds them.
         const std::string method = e.method;
         const MessageArg argument = e.argument;
         FireClipEvent(method, argument);
-        if (!StillRunning(serial, manual)) return false;
+        // A call once scheduled is made whatever state the animator has moved to, while it still runs.
+        if (!Running(manual)) return false;
     }
-    return true;
+    return m_Serial == serial;
 }
 
 // ---- States
@@ -270,10 +278,11 @@ void Animator::OnEnable() {
     if (auto entry = m_Controller->EntryState()) Enter(*entry);
 }
 
-bool Animator::StillRunning(std::uint64_t serial, bool manual) const {
-    if (m_Serial != serial) return false;
+bool Animator::Running(bool manual) const {
     return manual ? GetGameObject().ActiveInHierarchy() : IsActiveAndEnabled();
 }
+
+bool Animator::StillRunning(std::uint64_t serial, bool manual) const { return m_Serial == serial && Running(manual); }
 
 bool Animator::FireDueEvents(const AnimatorState& state, std::uint64_t serial, bool manual) {
     while (m_NextEvent < state.events.size() && state.events[m_NextEvent].time <= m_StateTime + kEpsilon) {

@@ -110,6 +110,7 @@ private:
     };
     struct PendingClipEvent {
         double due;  // on m_Clock
+        std::uint64_t seq;
         std::size_t row;
     };
 
@@ -126,6 +127,8 @@ private:
     [[nodiscard]] bool CanTake(const AnimatorTransition& transition) const;
     void Enter(std::size_t state, double startTime = 0, bool lengthPassed = false);
     void Advance(double step, bool manual);
+    // Still stepped: enabled and active for the frame's step, active for a manual one.
+    [[nodiscard]] bool Running(bool manual) const;
     // False when a callback moved the state, replaced the controller or switched the animator off.
     [[nodiscard]] bool StillRunning(std::uint64_t serial, bool manual) const;
     bool SendDueClipEvents(std::uint64_t serial, bool manual);
@@ -153,6 +156,7 @@ private:
     bool m_EverEnabled = false;
     // Bumped on every state entry so code raising notices can tell that a callback moved the state.
     std::uint64_t m_Serial = 0;
+    std::uint64_t m_NextPendingSeq = 0;
     // By AnimatorHash of the name.
     std::unordered_map<int, Parameter> m_Parameters;
     mutable std::set<std::string, std::less<>> m_Warned;

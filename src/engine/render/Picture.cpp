@@ -52,7 +52,8 @@ void Picture::SetPixel(int x, int y, Color color) {
 Color Picture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_Width || y >= m_Height) return Color::Black();
     const std::size_t at = Offset(x, y);
-    return {m_Pixels[at] / 255.0f, m_Pixels[at + 1] / 255.0f, m_Pixels[at + 2] / 255.0f, 1.0f};
+    auto channel = [this, at](std::size_t i) { return static_cast<float>(m_Pixels[at + i]) / 255.0f; };
+    return {channel(0), channel(1), channel(2), 1.0f};
 }
 
 void Picture::ReadPixels(PixelRect source, int destX, int destY) {
