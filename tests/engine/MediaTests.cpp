@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,6 +305,351 @@ TEST_F(MediaTest, ControllerSetOnAnInactiveObjectStartsWhenItIsActivated) {
     EXPECT_EQ(animator.CurrentStateName(), "");
     go.SetActive(true);
     EXPECT_EQ(animator.CurrentStateName(), "Idle");
+}
+
+// ---- Animator: parameters by id, Play at a time, manual steps, clip tables
+
+// Records the named messages it registered: which, when (game time) and with what argument.
+class MessageRecorder : public engine::Behaviour {
+public:
+    struct Call {
+        std::string method;
+        double time;
+        engine::MessageArg arg;
+    };
+    void Listen(const std::string& method) {
+        RegisterMessage(method, [this, method](const engine::MessageArg& arg) {
+            calls.push_back({method, engine::Time::GameTime(), arg});
+        });
+    }
+    [[nodiscard]] std::vector<std::string> Methods() const {
+        std::vector<std::string> out;
+        for (const auto& c : calls) out.push_back(c.method);
+        return out;
+    }
+    std::vector<Call> calls;
+};
+
+// Idle -(bool "Open")-> Opening (0.5 s) -> Opened, with a clip table on both kinds of cause.
+std::shared_ptr<const AnimatorController> ChestController() {
+    AnimatorController c;
+    c.AddBool("Open");
+    c.AddTrigger("Load");
+    c.AddInt("Victory");
+    c.AddState({.name = "Idle"});
+    c.AddState({.name = "Opening", .length = 0.5f});
+    c.AddState({.name = "Opened"});
+    c.AddTransition({.from = "Idle", .to = "Opening", .conditions = {AnimatorCondition::Bool("Open", true)}});
+    c.AddTransition({.from = "Opening", .to = "Opened", .afterLength = true});
+    c.AddClipEvent({.parameter = "Open", .value = 1, .delay = 0.5f, .method = "OnOpened"});
+    c.AddClipEvent({.parameter = "Open", .value = 0, .delay = 0.0f, .method = "OnClosed"});
+    c.AddClipEvent({.parameter = "Load", .delay = 0.25f, .method = "OnLoad"});
+    c.AddClipEvent({.parameter = "Victory", .value = 2, .delay = 0.0f, .method = "OnVictory", .argument = 2});
+    c.AddClipEvent({.state = "Opened", .delay = 0.25f, .method = "OnAnimationEnd", .argument = std::string("chest")});
+    return std::make_shared<const AnimatorController>(std::move(c));
+}
+
+class AnimatorClipTest : public MediaTest {
+protected:
+    // An animator running the chest controller beside a recorder of every method its table names.
+    Animator& MakeChest() {
+        Animator& animator = MakeAnimator(ChestController(), "Chest");
+        recorder = &animator.GetGameObject().AddComponent<MessageRecorder>();
+        for (const char* m : {"OnOpened", "OnClosed", "OnLoad", "OnVictory", "OnAnimationEnd"}) recorder->Listen(m);
+        return animator;
+    }
+    MessageRecorder* recorder = nullptr;
+};
+
+TEST_F(MediaTest, ParametersByIdAreTheParametersByName) {
+    static_assert(Animator::StringToHash("Dying") == Animator::StringToHash("Dying"));
+    EXPECT_NE(Animator::StringToHash("Open"), Animator::StringToHash("Close"));
+    const int dying = Animator::StringToHash("Dying");
+    const int weapon = Animator::StringToHash("WeaponIndex");
+    const int blend = Animator::StringToHash("Blend");
+    const int jump = Animator::StringToHash("Jump");
+
+    AnimatorController c;
+    c.AddBool("Dying");
+    c.AddInt("WeaponIndex");
+    c.AddFloat("Blend");
+    c.AddTrigger("Jump");
+    c.AddState({.name = "A"});
+    Animator& animator = MakeAnimator(std::make_shared<const AnimatorController>(std::move(c)));
+
+    animator.SetBool(dying, true);
+    animator.SetInteger("WeaponIndex", 5);
+    animator.SetFloat(blend, 0.75f);
+    animator.SetTrigger(jump);
+    EXPECT_TRUE(animator.GetBool("Dying"));
+    EXPECT_EQ(animator.GetInteger(weapon), 5);
+    EXPECT_EQ(animator.GetFloat("Blend"), 0.75f);
+    EXPECT_TRUE(animator.IsTriggerSet("Jump"));
+    animator.ResetTrigger(jump);
+    EXPECT_FALSE(animator.IsTriggerSet(jump));
+    EXPECT_TRUE(animator.HasParameter(dying));
+    EXPECT_TRUE(Errors().empty());
+
+    // By id a parameter must exist: nothing is created, and a wrong type changes nothing.
+    const int missing = Animator::StringToHash("Run");
+    animator.SetBool(missing, true);
+    EXPECT_FALSE(animator.HasParameter(missing));
+    EXPECT_TRUE(Logged("SetBool(" + std::to_string(missing) + ") ignored: no parameter has that id"));
+    animator.SetFloat(dying, 1.0f);
+    EXPECT_TRUE(Logged("SetFloat(\"Dying\") ignored: the parameter is of type bool"));
+    EXPECT_TRUE(animator.GetBool(dying));
+    EXPECT_EQ(Errors().size(), 2u);
+    EXPECT_FALSE(animator.GetBool(missing));
+    EXPECT_TRUE(Logged("has no parameter '#" + std::to_string(missing) + "'"));
+}
+
+TEST_F(MediaTest, PlayAtANormalisedTimeSkipsTheEventsBeforeIt) {
+    Animator& animator = MakeAnimator(CoverController());
+    ASSERT_TRUE(animator.Play("Covering", 0, 0.6f));  // 0.3 s in: "OnHalf" (0.25 s) is behind
+    EXPECT_NEAR(animator.CurrentStateTime(), 0.3, 1e-6);
+    Frames(11);
+    EXPECT_TRUE(m_Events.empty());
+    Frames(1);  // 0.5 s
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"OnCovered"}));
+    EXPECT_EQ(animator.CurrentStateName(), "Covered");
+
+    // An event at the very time played from still fires.
+    m_Events.clear();
+    ASSERT_TRUE(animator.Play("Covering", -1, 0.5f));
+    Frames(1);
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"OnHalf"}));
+
+    // A looping state wraps the time into its cycle.
+    AnimatorController loop;
+    loop.AddState({.name = "Spin", .length = 2.0f, .loop = true});
+    Animator& spinner = MakeAnimator(std::make_shared<const AnimatorController>(std::move(loop)), "Spinner");
+    ASSERT_TRUE(spinner.Play("Spin", 0, 1.25f));
+    EXPECT_NEAR(spinner.CurrentStateTime(), 0.5, 1e-6);
+
+    const auto errors = Errors().size();
+    EXPECT_FALSE(animator.Play("Covering", 1));
+    EXPECT_TRUE(Logged("'Anim' has no layer 1"));
+    EXPECT_FALSE(animator.Play("Covering", 0, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(Errors().size(), errors + 2);
+    EXPECT_EQ(animator.CurrentStateName(), "Covering");
+}
+
+TEST_F(MediaTest, ManualUpdateStepsADisabledAnimator) {
+    GameObject& go = GameObject::Create("Lod");
+    auto& animator = go.AddComponent<Animator>();
+    animator.SetEnabled(false);
+    animator.AnimationEvent.Add([this](const std::string& fn) { m_Events.push_back(fn); });
+    animator.SetController(CoverController());
+    Frames(60);  // disabled: the frame does not step it
+    EXPECT_EQ(animator.CurrentStateName(), "");
+
+    animator.Update(0.0f);  // enters its entry state
+    EXPECT_EQ(animator.CurrentStateName(), "Idle");
+    animator.SetTrigger("Start");
+    animator.Update(0.1f);
+    EXPECT_EQ(animator.CurrentStateName(), "Covering");
+    animator.Update(0.25f);
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"OnHalf"}));
+    animator.SetSpeed(2.0f);
+    animator.Update(0.125f);  // 0.25 s of animation
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"OnHalf", "OnCovered"}));
+    EXPECT_EQ(animator.CurrentStateName(), "Covered");
+    Frames(10);
+    EXPECT_EQ(animator.CurrentStateName(), "Covered");
+
+    for (float bad : {-0.1f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        animator.Update(bad);
+    EXPECT_EQ(Errors().size(), 3u);
+    EXPECT_TRUE(Logged("the step must be a finite, non-negative number of seconds"));
+
+    go.SetActive(false);  // nothing on an inactive object
+    animator.Play("Covering");
+    animator.Update(1.0f);
+    EXPECT_EQ(animator.CurrentStateName(), "Covering");
+}
+
+TEST_F(AnimatorClipTest, ParameterBecomingAValueCallsTheMethodAfterItsDelay) {
+    Animator& animator = MakeChest();
+    Frames(3);
+    const double setAt = engine::Time::GameTime();
+    animator.SetBool("Open", true);
+    Frames(29);
+    EXPECT_TRUE(recorder->calls.empty());
+    Frames(1);  // 0.5 s of game time
+    ASSERT_EQ(recorder->Methods(), (std::vector<std::string>{"OnOpened"}));
+    EXPECT_NEAR(recorder->calls[0].time - setAt, 0.5, 1e-4);
+
+    // Setting the value it already has is no change; each change to the row's value is one call.
+    animator.SetBool("Open", true);
+    Frames(60);
+    EXPECT_EQ(recorder->Methods().size(), 2u);  // OnOpened, then Opened's own row
+    animator.SetBool("Open", false);
+    Frames(1);  // a delay of 0 calls at the next step
+    animator.SetInteger("Victory", 1);
+    animator.SetInteger("Victory", 2);
+    Frames(1);
+    EXPECT_EQ(recorder->Methods(),
+              (std::vector<std::string>{"OnOpened", "OnAnimationEnd", "OnClosed", "OnVictory"}));
+    EXPECT_EQ(std::get<int>(recorder->calls[3].arg), 2);
+
+    // Every SetTrigger is a cause, set or not already; by id as by name.
+    animator.SetTrigger("Load");
+    animator.SetTrigger(Animator::StringToHash("Load"));
+    Frames(15);
+    EXPECT_EQ(recorder->Methods().size(), 6u);
+    EXPECT_EQ(recorder->calls[4].method, "OnLoad");
+    EXPECT_EQ(recorder->calls[5].method, "OnLoad");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(AnimatorClipTest, StatePlayedCallsTheMethodHoweverItWasEntered) {
+    Animator& animator = MakeChest();
+    animator.SetBool("Open", true);
+    Frames(1);
+    ASSERT_EQ(animator.CurrentStateName(), "Opening");
+    Frames(30);  // its length: Opened is entered by the after-length transition
+    ASSERT_EQ(animator.CurrentStateName(), "Opened");
+    Frames(14);
+    EXPECT_EQ(recorder->Methods(), (std::vector<std::string>{"OnOpened"}));
+    Frames(1);
+    ASSERT_EQ(recorder->Methods(), (std::vector<std::string>{"OnOpened", "OnAnimationEnd"}));
+    EXPECT_EQ(std::get<std::string>(recorder->calls[1].arg), "chest");
+
+    // Play enters it too; the call is made even when the state has been left before its delay.
+    animator.Play("Opened");
+    animator.Play("Idle");
+    Frames(15);
+    EXPECT_EQ(recorder->Methods().size(), 3u);
+}
+
+TEST_F(AnimatorClipTest, DelaysRunOnGameTimeUnderTheTimeScale) {
+    struct Case {
+        float timeScale;
+        int frames;  // frames of 1/60 s until the 0.5 s delay has run
+    };
+    for (Case c : {Case{1.0f, 30}, Case{0.25f, 120}, Case{2.0f, 15}}) {
+        SCOPED_TRACE("time scale " + std::to_string(c.timeScale));
+        engine::Time::SetTimeScale(c.timeScale);
+        Animator& animator = MakeChest();
+        animator.SetBool("Open", true);
+        Frames(c.frames - 1);
+        EXPECT_TRUE(recorder->calls.empty());
+        Frames(1);
+        EXPECT_EQ(recorder->Methods(), (std::vector<std::string>{"OnOpened"}));
+        engine::Destroy(&animator.GetGameObject());
+        Frames(1);
+    }
+
+    // Time stopped: the call waits, and goes once time runs again.
+    engine::Time::SetTimeScale(0.0f);
+    Animator& animator = MakeChest();
+    animator.SetBool("Open", true);
+    Frames(600);
+    EXPECT_TRUE(recorder->calls.empty());
+    EXPECT_EQ(animator.PendingClipEventCount(), 1u);
+    engine::Time::SetTimeScale(1.0f);
+    Frames(30);
+    EXPECT_EQ(recorder->Methods(), (std::vector<std::string>{"OnOpened"}));
+}
+
+TEST_F(AnimatorClipTest, ManualStepsRunTheDelaysOfAnAnimatorTheGameSteps) {
+    Animator& animator = MakeChest();
+    animator.SetEnabled(false);
+    animator.SetTrigger("Load");
+    Frames(60);
+    EXPECT_TRUE(recorder->calls.empty());  // held while disabled
+    animator.Update(0.2f);
+    EXPECT_TRUE(recorder->calls.empty());
+    animator.Update(0.05f);
+    EXPECT_EQ(recorder->Methods(), (std::vector<std::string>{"OnLoad"}));
+}
+
+TEST_F(AnimatorClipTest, MissingMethodIsAnErrorLineAndTheFrameGoesOn) {
+    AnimatorController c;
+    c.AddBool("Open");
+    c.AddState({.name = "Idle"});
+    c.AddState({.name = "Open"});
+    c.AddTransition({.from = "Idle", .to = "Open", .conditions = {AnimatorCondition::Bool("Open", true)}});
+    c.AddClipEvent({.parameter = "Open", .method = "OnNobodyHome"});
+    c.AddClipEvent({.parameter = "Open", .delay = 0.1f, .method = "OnOpened"});
+    Animator& animator = MakeAnimator(std::make_shared<const AnimatorController>(std::move(c)), "Door");
+    auto& rec = animator.GetGameObject().AddComponent<MessageRecorder>();
+    rec.Listen("OnOpened");
+
+    animator.SetBool("Open", true);
+    Frames(10);
+    EXPECT_EQ(animator.CurrentStateName(), "Open");
+    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"OnOpened"}));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(Logged("[animator] 'Door': clip event 'OnNobodyHome' has no receiver"));
+
+    // Once per method and animator, not once per call.
+    animator.SetBool("Open", false);
+    animator.SetBool("Open", true);
+    Frames(10);
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(rec.Methods().size(), 2u);
+
+    // A disabled receiver does not count.
+    rec.SetEnabled(false);
+    EXPECT_FALSE(animator.FireClipEvent("OnOpened"));
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(AnimatorClipTest, RowsThatSetEachOtherWithoutDelayMakeOneCallAStep) {
+    AnimatorController c;
+    c.AddBool("Open");
+    c.AddState({.name = "A"});
+    c.AddClipEvent({.parameter = "Open", .value = 1, .method = "Close"});
+    c.AddClipEvent({.parameter = "Open", .value = 0, .method = "Open"});
+    Animator& animator = MakeAnimator(std::make_shared<const AnimatorController>(std::move(c)), "Flip");
+    // Each handler sets the parameter that schedules the other.
+    auto& rec = animator.GetGameObject().AddComponent<MessageRecorder>();
+    rec.RegisterMessage("Close", [&] {
+        rec.calls.push_back({"Close", 0, {}});
+        animator.SetBool("Open", false);
+    });
+    rec.RegisterMessage("Open", [&] {
+        rec.calls.push_back({"Open", 0, {}});
+        animator.SetBool("Open", true);
+    });
+    animator.SetBool("Open", true);
+    Frames(1);
+    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"Close"}));
+    Frames(2);
+    EXPECT_EQ(rec.Methods(), (std::vector<std::string>{"Close", "Open", "Close"}));
+}
+
+TEST_F(AnimatorClipTest, FiredDirectlyAndDroppedWithTheController) {
+    Animator& animator = MakeChest();
+    EXPECT_TRUE(animator.FireClipEvent("OnVictory", 7));
+    ASSERT_EQ(recorder->Methods(), (std::vector<std::string>{"OnVictory"}));
+    EXPECT_EQ(std::get<int>(recorder->calls[0].arg), 7);
+
+    animator.SetBool("Open", true);
+    EXPECT_EQ(animator.PendingClipEventCount(), 1u);
+    animator.SetController(ChestController());
+    EXPECT_EQ(animator.PendingClipEventCount(), 0u);
+    Frames(60);
+    // "OnOpened" was dropped; the kept "Open" takes the new run to Opened, whose own row calls.
+    EXPECT_EQ(recorder->Methods(), (std::vector<std::string>{"OnVictory", "OnAnimationEnd"}));
+}
+
+TEST_F(MediaTest, BadClipTablesAreLogged) {
+    AnimatorController c;
+    c.AddState({.name = "A"});
+    c.AddClipEvent({.state = "Nowhere", .method = "OnX"});
+    c.AddClipEvent({.method = "OnNoCause"});
+    c.AddClipEvent({.state = "A", .parameter = "P", .method = "OnBoth"});
+    c.AddClipEvent({.state = "A", .delay = -1.0f, .method = "OnNegative"});
+    c.AddClipEvent({.state = "A"});
+    MakeAnimator(std::make_shared<const AnimatorController>(std::move(c)));
+    EXPECT_TRUE(Logged("clip event 'OnX' is on the unknown state 'Nowhere'"));
+    EXPECT_TRUE(Logged("clip event 'OnNoCause' needs either a state or a parameter"));
+    EXPECT_TRUE(Logged("clip event 'OnBoth' needs either a state or a parameter"));
+    EXPECT_TRUE(Logged("clip event 'OnNegative' has a negative or invalid delay"));
+    EXPECT_TRUE(Logged("a clip event has no method"));
+    Frames(2);
 }
 
 // ---- Audio

@@ -1,6 +1,7 @@
 #include "engine/media/Animator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
@@ -27,8 +28,8 @@ const char* SetterName(AnimatorParameterType type) {
 
 std::string Animator::Who() const { return GetGameObject().Path(); }
 
-void Animator::WarnOnce(const std::string& name, const std::string& text) const {
-    if (m_Warned.insert(name).second) Log::Warning(text);
+void Animator::WarnOnce(const std::string& key, const std::string& text) const {
+    if (m_Warned.insert(key).second) Log::Warning(text);
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
@@ -37,114 +38,236 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     m_StateTime = 0;
     m_NextEvent = 0;
     m_LengthPassed = false;
+    m_Pending.clear();
     ++m_Serial;
     if (!m_Controller) return;
     for (const std::string& problem : m_Controller->Problems())
         Log::Error("[animator] '" + Who() + "': " + problem);
     for (const auto& p : m_Controller->Parameters()) {
-        auto it = m_Parameters.find(p.name);
-        if (it == m_Parameters.end()) m_Parameters.emplace(p.name, Parameter{p.type, p.defaultValue});
-        else if (it->second.type != p.type) it->second = Parameter{p.type, p.defaultValue};
+        const int id = AnimatorHash(p.name);
+        auto it = m_Parameters.find(id);
+        if (it == m_Parameters.end()) m_Parameters.emplace(id, Parameter{p.name, p.type, p.defaultValue});
+        else if (it->second.type != p.type) it->second = Parameter{p.name, p.type, p.defaultValue};
     }
     if (IsActiveAndEnabled()) {
         if (auto entry = m_Controller->EntryState()) Enter(*entry);
     }
 }
 
-Animator::Parameter* Animator::Writable(const std::string& name, AnimatorParameterType type, const char* setter) {
-    auto it = m_Parameters.find(name);
-    if (it == m_Parameters.end()) return &m_Parameters.emplace(name, Parameter{type, 0}).first->second;
-    if (it->second.type != type) {
-        Log::Error("[animator] '" + Who() + "': " + setter + "(\"" + name + "\") ignored: the parameter is of type " +
-                   AnimatorParameterTypeName(it->second.type));
-        return nullptr;
-    }
+// ---- Parameters
+
+std::string Animator::ParameterLabel(int id) const {
+    auto it = m_Parameters.find(id);
+    return it != m_Parameters.end() ? it->second.name : "#" + std::to_string(id);
+}
+
+const Animator::Parameter* Animator::Find(int id, const std::string* name) const {
+    auto it = m_Parameters.find(id);
+    if (it == m_Parameters.end()) return nullptr;
+    // Two names with one id: the one stored keeps it, the other is unknown.
+    if (name && it->second.name != *name) return nullptr;
     return &it->second;
 }
 
-const Animator::Parameter* Animator::Readable(const std::string& name, AnimatorParameterType type) const {
-    auto it = m_Parameters.find(name);
+Animator::Parameter* Animator::Find(int id, const std::string* name) {
+    return const_cast<Parameter*>(static_cast<const Animator*>(this)->Find(id, name));
+}
+
+Animator::Parameter* Animator::Writable(int id, const std::string* name, AnimatorParameterType type,
+                                        const char* setter) {
+    auto it = m_Parameters.find(id);
     if (it == m_Parameters.end()) {
-        WarnOnce(name, "[animator] '" + Who() + "' has no parameter '" + name + "'");
+        if (name) return &m_Parameters.emplace(id, Parameter{*name, type, 0}).first->second;
+        Log::Error("[animator] '" + Who() + "': " + setter + "(" + std::to_string(id) +
+                   ") ignored: no parameter has that id");
         return nullptr;
     }
-    if (it->second.type != type) {
-        WarnOnce(name, "[animator] '" + Who() + "': parameter '" + name + "' is of type " +
-                           AnimatorParameterTypeName(it->second.type) + ", read as " + AnimatorParameterTypeName(type));
+    Parameter& p = it->second;
+    if (name && p.name != *name) {
+        Log::Error("[animator] '" + Who() + "': " + setter + "(\"" + *name + "\") ignored: its id is taken by '" +
+                   p.name + "'");
         return nullptr;
     }
-    return &it->second;
+    if (p.type != type) {
+        Log::Error("[animator] '" + Who() + "': " + setter + "(\"" + p.name + "\") ignored: the parameter is of type " +
+                   AnimatorParameterTypeName(p.type));
+        return nullptr;
+    }
+    return &p;
+}
+
+const Animator::Parameter* Animator::Readable(int id, const std::string* name, AnimatorParameterType type) const {
+    const Parameter* p = Find(id, name);
+    if (p && p->type == type) return p;
+    const std::string label = name ? *name : ParameterLabel(id);
+    if (!p) WarnOnce(label, "[animator] '" + Who() + "' has no parameter '" + label + "'");
+    else
+        WarnOnce(label, "[animator] '" + Who() + "': parameter '" + label + "' is of type " +
+                            AnimatorParameterTypeName(p->type) + ", read as " + AnimatorParameterTypeName(type));
+    return nullptr;
+}
+
+void Animator::Write(int id, const std::string* name, AnimatorParameterType type, const char* setter, double value) {
+    Parameter* p = Writable(id, name, type, setter);
+    if (!p) return;
+    const bool changed = p->value != value || (type == AnimatorParameterType::Trigger && value != 0);
+    p->value = value;
+    m_Evaluate = true;
+    if (changed && m_Controller) Schedule(m_Controller->ClipEventsOnParameter(id), p->name, &p->value);
+}
+
+double Animator::Read(int id, const std::string* name, AnimatorParameterType type) const {
+    const Parameter* p = Readable(id, name, type);
+    return p ? p->value : 0.0;
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    if (Parameter* p = Writable(name, AnimatorParameterType::Trigger, SetterName(AnimatorParameterType::Trigger)))
-        p->value = 1;
+    Write(AnimatorHash(name), &name, AnimatorParameterType::Trigger, SetterName(AnimatorParameterType::Trigger), 1);
 }
-
 void Animator::ResetTrigger(const std::string& name) {
-    if (Parameter* p = Writable(name, AnimatorParameterType::Trigger, "ResetTrigger")) p->value = 0;
+    Write(AnimatorHash(name), &name, AnimatorParameterType::Trigger, "ResetTrigger", 0);
 }
-
 void Animator::SetBool(const std::string& name, bool value) {
-    if (Parameter* p = Writable(name, AnimatorParameterType::Bool, SetterName(AnimatorParameterType::Bool)))
-        p->value = value ? 1 : 0;
+    Write(AnimatorHash(name), &name, AnimatorParameterType::Bool, SetterName(AnimatorParameterType::Bool),
+          value ? 1 : 0);
 }
-
 void Animator::SetInteger(const std::string& name, int value) {
-    if (Parameter* p = Writable(name, AnimatorParameterType::Int, SetterName(AnimatorParameterType::Int)))
-        p->value = value;
+    Write(AnimatorHash(name), &name, AnimatorParameterType::Int, SetterName(AnimatorParameterType::Int), value);
 }
-
 void Animator::SetFloat(const std::string& name, float value) {
-    if (Parameter* p = Writable(name, AnimatorParameterType::Float, SetterName(AnimatorParameterType::Float)))
-        p->value = value;
+    Write(AnimatorHash(name), &name, AnimatorParameterType::Float, SetterName(AnimatorParameterType::Float), value);
+}
+void Animator::SetTrigger(int id) {
+    Write(id, nullptr, AnimatorParameterType::Trigger, SetterName(AnimatorParameterType::Trigger), 1);
+}
+void Animator::ResetTrigger(int id) { Write(id, nullptr, AnimatorParameterType::Trigger, "ResetTrigger", 0); }
+void Animator::SetBool(int id, bool value) {
+    Write(id, nullptr, AnimatorParameterType::Bool, SetterName(AnimatorParameterType::Bool), value ? 1 : 0);
+}
+void Animator::SetInteger(int id, int value) {
+    Write(id, nullptr, AnimatorParameterType::Int, SetterName(AnimatorParameterType::Int), value);
+}
+void Animator::SetFloat(int id, float value) {
+    Write(id, nullptr, AnimatorParameterType::Float, SetterName(AnimatorParameterType::Float), value);
 }
 
 bool Animator::IsTriggerSet(const std::string& name) const {
-    const Parameter* p = Readable(name, AnimatorParameterType::Trigger);
-    return p && p->value != 0;
+    return Read(AnimatorHash(name), &name, AnimatorParameterType::Trigger) != 0;
 }
-
 bool Animator::GetBool(const std::string& name) const {
-    const Parameter* p = Readable(name, AnimatorParameterType::Bool);
-    return p && p->value != 0;
+    return Read(AnimatorHash(name), &name, AnimatorParameterType::Bool) != 0;
 }
-
 int Animator::GetInteger(const std::string& name) const {
-    const Parameter* p = Readable(name, AnimatorParameterType::Int);
-    return p ? static_cast<int>(p->value) : 0;
+    return static_cast<int>(Read(AnimatorHash(name), &name, AnimatorParameterType::Int));
+}
+float Animator::GetFloat(const std::string& name) const {
+    return static_cast<float>(Read(AnimatorHash(name), &name, AnimatorParameterType::Float));
+}
+bool Animator::IsTriggerSet(int id) const { return Read(id, nullptr, AnimatorParameterType::Trigger) != 0; }
+bool Animator::GetBool(int id) const { return Read(id, nullptr, AnimatorParameterType::Bool) != 0; }
+int Animator::GetInteger(int id) const { return static_cast<int>(Read(id, nullptr, AnimatorParameterType::Int)); }
+float Animator::GetFloat(int id) const { return static_cast<float>(Read(id, nullptr, AnimatorParameterType::Float)); }
+
+bool Animator::HasParameter(const std::string& name) const { return Find(AnimatorHash(name), &name) != nullptr; }
+
+// ---- Clip table
+
+void Animator::Schedule(const std::vector<std::size_t>* rows, std::string_view cause, const double* value) {
+    if (!rows) return;
+    for (std::size_t row : *rows) {
+        const AnimatorClipEvent& e = m_Controller->ClipEvents()[row];
+        // value is null for a state entered; rows of one id may belong to another name.
+        if ((value ? e.parameter : e.state) != cause || (value && e.value != *value)) continue;
+        const double delay = e.delay > 0 && std::isfinite(e.delay) ? e.delay : 0.0;
+        const PendingClipEvent pending{m_Clock + delay, m_NextPendingSeq++, row};
+        auto at = std::upper_bound(m_Pending.begin(), m_Pending.end(), pending.due,
+                                   [](double due, const PendingClipEvent& p) { return due < p.due; });
+        m_Pending.insert(at, pending);
+    }
 }
 
-float Animator::GetFloat(const std::string& name) const {
-    const Parameter* p = Readable(name, AnimatorParameterType::Float);
-    return p ? static_cast<float>(p->value) : 0.0f;
+bool Animator::FireClipEvent(const std::string& method, const MessageArg& argument) {
+    if (GetGameObject().SendMessage(method, argument) > 0) return true;
+    if (m_MissingMethods.insert(method).second)
+        Log::Error("[animator] '" + Who() + "': clip event '" + method +
+                   "' has no receiver (no enabled behaviour on the object registered it)");
+    return false;
 }
+
+bool Animator::SendDueClipEvents(std::uint64_t serial, bool manual) {
+    // Calls scheduled while these are sent (a delay of 0) wait for the next step, so two rows that set
+    // each other's parameter cannot loop within one.
+    const std::uint64_t limit = m_NextPendingSeq;
+    while (true) {
+        auto it = std::find_if(m_Pending.begin(), m_Pending.end(), [this, limit](const PendingClipEvent& p) {
+            return p.due > m_Clock + kEpsilon || p.seq < limit;
+        });
+        if (it == m_Pending.end() || it->due > m_Clock + kEpsilon) break;
+        const AnimatorClipEvent& e = m_Controller->ClipEvents()[it->row];
+        m_Pending.erase(it);
+        // Copies: the callback may replace the controller that holds them.
+        const std::string method = e.method;
+        const MessageArg argument = e.argument;
+        FireClipEvent(method, argument);
+        // A call once scheduled is made whatever state the animator has moved to, while it still runs.
+        if (!Running(manual)) return false;
+    }
+    return m_Serial == serial;
+}
+
+// ---- States
 
 const std::string& Animator::CurrentStateName() const {
     static const std::string kNone;
     return m_Controller && m_State ? m_Controller->States()[*m_State].name : kNone;
 }
 
-bool Animator::Play(const std::string& stateName) {
+bool Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
+    if (layer != -1 && layer != 0) {
+        Log::Error("[animator] '" + Who() + "' has no layer " + std::to_string(layer) + " (Play(\"" + stateName +
+                   "\"))");
+        return false;
+    }
+    if (!std::isfinite(normalizedTime)) {
+        Log::Error("[animator] '" + Who() + "': Play(\"" + stateName + "\") ignored: the normalised time is not finite");
+        return false;
+    }
     std::optional<std::size_t> state = m_Controller ? m_Controller->FindState(stateName) : std::nullopt;
     if (!state) {
         Log::Error("[animator] '" + Who() + "' has no state '" + stateName + "'");
         return false;
     }
-    Enter(*state);
+    const AnimatorState& s = m_Controller->States()[*state];
+    const double t = std::max(0.0, static_cast<double>(normalizedTime));
+    double start = 0;
+    bool lengthPassed = false;
+    if (s.length > 0) {
+        if (s.loop) {
+            start = (t - std::floor(t)) * s.length;
+            lengthPassed = t >= 1;
+        } else {
+            start = t * s.length;
+            lengthPassed = start + kEpsilon >= s.length;
+        }
+    }
+    Enter(*state, start, lengthPassed);
     return true;
 }
 
 void Animator::FireAnimationEvent(const std::string& functionName) { AnimationEvent(functionName); }
 
-void Animator::Enter(std::size_t state) {
+void Animator::Enter(std::size_t state, double startTime, bool lengthPassed) {
+    const AnimatorState& s = m_Controller->States()[state];
     m_State = state;
-    m_StateTime = 0;
+    m_StateTime = startTime;
     m_NextEvent = 0;
-    m_LengthPassed = false;
+    while (m_NextEvent < s.events.size() && s.events[m_NextEvent].time + kEpsilon < startTime) ++m_NextEvent;
+    m_LengthPassed = lengthPassed;
+    m_Evaluate = true;
     ++m_Serial;
     // A copy: a callback may replace the controller that holds the name.
-    const std::string name = m_Controller->States()[state].name;
+    const std::string name = s.name;
+    Schedule(m_Controller->ClipEventsOnState(AnimatorHash(name)), name, nullptr);
     OnStateEntered(name);
 }
 
@@ -155,25 +278,32 @@ void Animator::OnEnable() {
     if (auto entry = m_Controller->EntryState()) Enter(*entry);
 }
 
-bool Animator::FireDueEvents(const AnimatorState& state, std::uint64_t serial) {
+bool Animator::Running(bool manual) const {
+    return manual ? GetGameObject().ActiveInHierarchy() : IsActiveAndEnabled();
+}
+
+bool Animator::StillRunning(std::uint64_t serial, bool manual) const { return m_Serial == serial && Running(manual); }
+
+bool Animator::FireDueEvents(const AnimatorState& state, std::uint64_t serial, bool manual) {
     while (m_NextEvent < state.events.size() && state.events[m_NextEvent].time <= m_StateTime + kEpsilon) {
         const std::string name = state.events[m_NextEvent].functionName;
         ++m_NextEvent;
         AnimationEvent(name);
-        // A callback may have moved the state, replaced the controller or switched the animator off.
-        if (m_Serial != serial || !IsActiveAndEnabled()) return false;
+        if (!StillRunning(serial, manual)) return false;
     }
     return true;
 }
 
+// ---- Transitions
+
 bool Animator::Holds(const AnimatorCondition& condition) const {
-    auto it = m_Parameters.find(condition.parameter);
-    if (it == m_Parameters.end()) {
+    const Parameter* found = Find(AnimatorHash(condition.parameter), &condition.parameter);
+    if (!found) {
         WarnOnce(condition.parameter,
                  "[animator] '" + Who() + "': a transition reads the unknown parameter '" + condition.parameter + "'");
         return false;
     }
-    const Parameter& p = it->second;
+    const Parameter& p = *found;
     const bool numeric = p.type == AnimatorParameterType::Int || p.type == AnimatorParameterType::Float;
     bool typeFits = false;
     bool holds = false;
@@ -219,34 +349,17 @@ bool Animator::CanTake(const AnimatorTransition& transition) const {
     return true;
 }
 
-void Animator::Update() {
-    // Held for the whole update: a callback may replace it.
-    const std::shared_ptr<const AnimatorController> controller = m_Controller;
-    if (!controller || !m_State) return;
-    const std::uint64_t serial = m_Serial;
-    const AnimatorState& state = controller->States()[*m_State];
-    const double length = state.length > 0 ? state.length : 0.0;
-
-    m_StateTime += static_cast<double>(Time::DeltaTime()) * m_Speed;
-    if (length <= 0 || m_StateTime + kEpsilon >= length) m_LengthPassed = true;
-    if (!FireDueEvents(state, serial)) return;
-    if (state.loop && length > 0) {
-        for (int wraps = 0; wraps < kMaxWrapsPerFrame && m_StateTime + kEpsilon >= length; ++wraps) {
-            m_StateTime = std::max(0.0, m_StateTime - length);
-            m_NextEvent = 0;
-            if (!FireDueEvents(state, serial)) return;
-        }
-    }
-
+void Animator::TakeTransition(const AnimatorController& controller) {
     const std::size_t current = *m_State;
+    const std::string& from = controller.States()[current].name;
     const AnimatorTransition* taken = nullptr;
     std::size_t target = 0;
     // Any-state transitions first, then the current state's, each list in the order added.
     for (int pass = 0; pass < 2 && !taken; ++pass) {
-        for (const auto& t : controller->Transitions()) {
+        for (const auto& t : controller.Transitions()) {
             const bool anyState = t.from.empty();
-            if (pass == 0 ? !anyState : (anyState || t.from != state.name)) continue;
-            std::optional<std::size_t> to = controller->FindState(t.to);
+            if (pass == 0 ? !anyState : (anyState || t.from != from)) continue;
+            std::optional<std::size_t> to = controller.FindState(t.to);
             if (!to || (anyState && *to == current && !t.canTransitionToSelf)) continue;
             if (!CanTake(t)) continue;
             taken = &t;
@@ -254,10 +367,69 @@ void Animator::Update() {
             break;
         }
     }
+    m_Evaluate = false;
     if (!taken) return;
     for (const auto& c : taken->conditions)
-        if (c.mode == AnimatorConditionMode::Trigger) m_Parameters[c.parameter].value = 0;
+        if (c.mode == AnimatorConditionMode::Trigger)
+            if (Parameter* p = Find(AnimatorHash(c.parameter), &c.parameter)) p->value = 0;
     Enter(target);
+}
+
+// ---- Stepping
+
+void Animator::Update() { Advance(static_cast<double>(Time::DeltaTime()) * m_Speed, false); }
+
+void Animator::Update(float deltaTime) {
+    if (!std::isfinite(deltaTime) || deltaTime < 0) {
+        Log::Error("[animator] '" + Who() + "': Update(" + std::to_string(deltaTime) +
+                   ") ignored: the step must be a finite, non-negative number of seconds");
+        return;
+    }
+    if (!GetGameObject().ActiveInHierarchy()) return;
+    if (m_Controller && !m_State) {
+        if (auto entry = m_Controller->EntryState()) Enter(*entry);
+    }
+    Advance(static_cast<double>(deltaTime) * m_Speed, true);
+}
+
+void Animator::Advance(double step, bool manual) {
+    if (!m_Controller) return;
+    m_Clock += step;
+    bool due = !m_Pending.empty() && m_Pending.front().due <= m_Clock + kEpsilon;
+    if (m_State) {
+        const AnimatorState& state = m_Controller->States()[*m_State];
+        const double length = state.length > 0 ? state.length : 0.0;
+        m_StateTime += step;
+        if (!m_LengthPassed && (length <= 0 || m_StateTime + kEpsilon >= length)) {
+            m_LengthPassed = true;
+            m_Evaluate = true;
+        }
+        due = due ||
+              (m_NextEvent < state.events.size() && state.events[m_NextEvent].time <= m_StateTime + kEpsilon) ||
+              (state.loop && length > 0 && m_StateTime + kEpsilon >= length);
+    }
+    // Most frames of most animators: nothing is due and nothing changed.
+    if (!due && !m_Evaluate) return;
+
+    // Held for the rest of the step: a callback may replace it.
+    const std::shared_ptr<const AnimatorController> controller = m_Controller;
+    const std::uint64_t serial = m_Serial;
+    if (!SendDueClipEvents(serial, manual)) return;
+    if (!m_State) {
+        m_Evaluate = false;
+        return;
+    }
+    const AnimatorState& state = controller->States()[*m_State];
+    const double length = state.length > 0 ? state.length : 0.0;
+    if (!FireDueEvents(state, serial, manual)) return;
+    if (state.loop && length > 0) {
+        for (int wraps = 0; wraps < kMaxWrapsPerFrame && m_StateTime + kEpsilon >= length; ++wraps) {
+            m_StateTime = std::max(0.0, m_StateTime - length);
+            m_NextEvent = 0;
+            if (!FireDueEvents(state, serial, manual)) return;
+        }
+    }
+    if (m_Evaluate) TakeTransition(*controller);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/media/AnimatorController.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace engine {
@@ -19,15 +20,23 @@ void AnimatorController::AddState(AnimatorState state) {
     // Sorted so the animator can walk them with one index per cycle.
     std::stable_sort(state.events.begin(), state.events.end(),
                      [](const AnimatorStateEvent& a, const AnimatorStateEvent& b) { return a.time < b.time; });
+    m_StateIndex.emplace(state.name, m_States.size());
     m_States.push_back(std::move(state));
+}
+
+void AnimatorController::AddClipEvent(AnimatorClipEvent clipEvent) {
+    const std::size_t row = m_ClipEvents.size();
+    if (!clipEvent.state.empty()) m_ClipEventsByState[AnimatorHash(clipEvent.state)].push_back(row);
+    if (!clipEvent.parameter.empty()) m_ClipEventsByParameter[AnimatorHash(clipEvent.parameter)].push_back(row);
+    m_ClipEvents.push_back(std::move(clipEvent));
 }
 
 void AnimatorController::AddTransition(AnimatorTransition transition) { m_Transitions.push_back(std::move(transition)); }
 
 std::optional<std::size_t> AnimatorController::FindState(std::string_view name) const {
-    for (std::size_t i = 0; i < m_States.size(); ++i)
-        if (m_States[i].name == name) return i;
-    return std::nullopt;
+    auto it = m_StateIndex.find(name);
+    if (it == m_StateIndex.end()) return std::nullopt;
+    return it->second;
 }
 
 std::optional<std::size_t> AnimatorController::EntryState() const {
@@ -56,6 +65,15 @@ std::vector<std::string> AnimatorController::Problems() const {
         if (!t.from.empty() && !FindState(t.from))
             out.push_back("a transition leaves the unknown state '" + t.from + "'");
         if (!FindState(t.to)) out.push_back("a transition leads to the unknown state '" + t.to + "'");
+    }
+    for (const auto& e : m_ClipEvents) {
+        const std::string what = "clip event '" + e.method + "'";
+        if (e.state.empty() == e.parameter.empty())
+            out.push_back(what + " needs either a state or a parameter");
+        else if (!e.state.empty() && !FindState(e.state))
+            out.push_back(what + " is on the unknown state '" + e.state + "'");
+        if (e.method.empty()) out.emplace_back("a clip event has no method");
+        if (!(e.delay >= 0) || !std::isfinite(e.delay)) out.push_back(what + " has a negative or invalid delay");
     }
     if (!m_EntryState.empty() && !FindState(m_EntryState))
         out.push_back("the entry state '" + m_EntryState + "' is unknown");

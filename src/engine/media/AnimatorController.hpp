@@ -11,13 +11,34 @@
 //   cover.AddTransition({.from = "Covering", .to = "Covered", .afterLength = true});
 //
 // and hand it to the animator, which shares it (a controller is like an asset: many animators may run one).
+//
+// Its clip table stands in for the clips' own events: "when parameter P becomes v, or state S is played,
+// call method M on the object after d seconds", e.g.
+//
+//   cover.AddClipEvent({.state = "Covered", .delay = 0.2f, .method = "OnAnimationEnd"});
+//   cover.AddClipEvent({.parameter = "Open", .value = 0, .delay = 0.5f, .method = "OnClose"});
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/Component.hpp"
+
 namespace engine {
+
+// The id of a parameter or state name (32-bit FNV-1a): the same in every run and on every platform.
+constexpr int AnimatorHash(std::string_view name) {
+    std::uint32_t h = 2166136261u;
+    for (char c : name) {
+        h ^= static_cast<std::uint8_t>(c);
+        h *= 16777619u;
+    }
+    return static_cast<int>(h);
+}
 
 enum class AnimatorParameterType { Trigger, Bool, Int, Float };
 
@@ -83,6 +104,20 @@ struct AnimatorTransition {
     bool canTransitionToSelf = false;
 };
 
+// One row of a clip table. Exactly one of `state` and `parameter` is set.
+struct AnimatorClipEvent {
+    // Played: each time the animator enters this state (by a transition, Play or the entry on enable).
+    std::string state{};
+    // Becomes: each time a setter changes this parameter to `value` (true is 1); every SetTrigger counts.
+    std::string parameter{};
+    double value = 1;
+    // Seconds of the animator's time (game time x its speed) before the call.
+    float delay = 0;
+    // The named message sent to the animator's object (Behaviour::RegisterMessage), with its argument.
+    std::string method{};
+    MessageArg argument{};
+};
+
 struct AnimatorParameter {
     std::string name{};
     AnimatorParameterType type = AnimatorParameterType::Float;
@@ -107,23 +142,50 @@ public:
         AddParameter({std::move(name), AnimatorParameterType::Float, static_cast<double>(value)});
     }
     void AddParameter(AnimatorParameter parameter) { m_Parameters.push_back(std::move(parameter)); }
+    void AddClipEvent(AnimatorClipEvent clipEvent);
 
     [[nodiscard]] const std::vector<AnimatorState>& States() const { return m_States; }
     [[nodiscard]] const std::vector<AnimatorTransition>& Transitions() const { return m_Transitions; }
     [[nodiscard]] const std::vector<AnimatorParameter>& Parameters() const { return m_Parameters; }
+    [[nodiscard]] const std::vector<AnimatorClipEvent>& ClipEvents() const { return m_ClipEvents; }
+    // Indices into ClipEvents() of the rows on a state or parameter (by AnimatorHash of its name); nullptr
+    // when there are none.
+    [[nodiscard]] const std::vector<std::size_t>* ClipEventsOnState(int stateHash) const {
+        return Rows(m_ClipEventsByState, stateHash);
+    }
+    [[nodiscard]] const std::vector<std::size_t>* ClipEventsOnParameter(int parameterHash) const {
+        return Rows(m_ClipEventsByParameter, parameterHash);
+    }
     // Index of the named state (the first of that name).
     [[nodiscard]] std::optional<std::size_t> FindState(std::string_view name) const;
     // Index of the entry state; none when there are no states or the entry name is unknown.
     [[nodiscard]] std::optional<std::size_t> EntryState() const;
 
     // One line per fault: duplicate state or parameter names, transitions to or from unknown states,
-    // an unknown entry state, events outside a state's length, negative lengths.
+    // an unknown entry state, events outside a state's length, negative lengths, clip table rows without
+    // one cause, on an unknown state, without a method or with a negative delay.
     [[nodiscard]] std::vector<std::string> Problems() const;
 
 private:
+    using RowIndex = std::unordered_map<int, std::vector<std::size_t>>;
+    static const std::vector<std::size_t>* Rows(const RowIndex& index, int hash) {
+        auto it = index.find(hash);
+        return it == index.end() ? nullptr : &it->second;
+    }
+
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     std::vector<AnimatorState> m_States;
+    // First state of each name: transitions look their targets up here.
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_StateIndex;
     std::vector<AnimatorTransition> m_Transitions;
     std::vector<AnimatorParameter> m_Parameters;
+    std::vector<AnimatorClipEvent> m_ClipEvents;
+    RowIndex m_ClipEventsByState;
+    RowIndex m_ClipEventsByParameter;
     std::string m_EntryState;
 };
 
