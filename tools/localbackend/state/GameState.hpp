@@ -16,6 +16,7 @@
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
 #include "localbackend/state/Sessions.hpp"
+#include "localbackend/state/SignInLimits.hpp"
 
 namespace localbackend {
 
@@ -30,8 +31,12 @@ struct StatefulOptions {
     int passwordIterations = 100000;  // PBKDF2-HMAC-SHA256
     std::size_t maxRecordedEvents = 10000;  // the newest are kept; 0 keeps none
     // A games-services auth code is this prefix and anything after it (what the client's stand-in
-    // games-services sign-in hands out); the player is told apart by the nickname sent with it.
+    // games-services sign-in hands out). Every such code is the stand-in's one player.
     std::string gamesAuthCodePrefix = "standin-auth-code-";
+    // The games service's exchange of an auth code for its player (the subject); nullopt refuses the
+    // code. Unset: the stand-in rule above. The account is picked by this, never by the nickname sent.
+    std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
+    SignInLimits signInLimits;
 };
 
 enum class Refusal {
@@ -72,6 +77,8 @@ public:
     Refusal FinishGuest(const std::string& userId, std::string_view email, std::string_view password,
                         std::string nickname);
     bool DeleteAccount(const std::string& userId);
+    // The brakes on sign-in attempts and guest sign-ups (the routes ask it before the work).
+    SignInLimiter& Limiter() { return m_Limiter; }
 
     // Whether a session token is live now (the room server's custom authentication asks this).
     bool IsLiveSession(std::string_view token) const;
@@ -102,6 +109,7 @@ private:
     HeroStore m_Heroes;
     ProfileStore m_Profiles;
     DiagnosticEventLog m_Events;
+    SignInLimiter m_Limiter;
     std::once_flag m_DummyOnce;
     PasswordHash m_DummyHash;
 };
