@@ -30,7 +30,12 @@ class Listener : public std::enable_shared_from_this<Listener> {
 public:
     Listener(asio::io_context& io, std::shared_ptr<BackendCore> core, asio::ssl::context* tls,
              asio::thread_pool::executor_type workers)
-        : m_Io(io), m_Acceptor(io), m_Retry(io), m_Core(std::move(core)), m_Tls(tls), m_Workers(workers) {}
+        : m_Io(io),
+          m_Acceptor(io),
+          m_Retry(io),
+          m_Core(std::move(core)),
+          m_Tls(tls),
+          m_Workers(std::move(workers)) {}
 
     // Binds and listens at once, so the port is known and a failure is thrown on the caller's thread.
     std::uint16_t Bind(std::uint16_t port) {
@@ -102,8 +107,9 @@ std::size_t ConnectionCap(std::size_t wanted) {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
     auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
-    std::size_t room = descriptors > LocalBackend::kReservedDescriptors * 2 ? descriptors - LocalBackend::kReservedDescriptors
-                                                                           : descriptors / 2;
+    std::size_t room = descriptors > LocalBackend::kReservedDescriptors * 2
+                           ? descriptors - LocalBackend::kReservedDescriptors
+                           : descriptors / 2;
     return std::min(wanted, room);
 }
 

@@ -51,7 +51,7 @@ struct BackendOptions {
     // the listener never stalls on a full descriptor table.
     std::size_t maxConnections = 1024;
     // Of them, from one client address.
-    std::size_t maxConnectionsPerAddress = 256;
+    std::size_t maxConnectionsPerAddress = 512;
     // A WebSocket that receives nothing (no frame, no pong) this long is closed; a ping goes out at half
     // of it, so a live client always answers in time. 0 = no limit.
     std::chrono::milliseconds webSocketIdleTimeout{60000};

@@ -57,7 +57,8 @@ public:
         timeouts.handshake_timeout = m_Core->Options().readTimeout;  // also bounds a close we start
         // A client that answers nothing, not even a ping, is dropped (Beast pings at half the limit).
         std::chrono::milliseconds idle = m_Core->Options().webSocketIdleTimeout;
-        timeouts.idle_timeout = idle.count() > 0 ? websocket::stream_base::duration(idle) : websocket::stream_base::none();
+        timeouts.idle_timeout =
+            idle.count() > 0 ? websocket::stream_base::duration(idle) : websocket::stream_base::none();
         timeouts.keep_alive_pings = idle.count() > 0;
         m_Ws.set_option(timeouts);
         m_Ws.set_option(websocket::stream_base::decorator(
@@ -301,14 +302,13 @@ void Start(Stream stream, std::shared_ptr<BackendCore> core, Request upgrade, Up
 
 void StartWebSocketSession(beast::tcp_stream stream, std::shared_ptr<BackendCore> core, Request upgrade,
                            UpgradeMessage message, BackendCore::UpgradePlan plan, ConnectionSlot slot) {
-    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan),
-          std::move(slot));
+    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan), std::move(slot));
 }
 
 void StartWebSocketSession(beast::ssl_stream<beast::tcp_stream> stream, std::shared_ptr<BackendCore> core,
-                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan, ConnectionSlot slot) {
-    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan),
-          std::move(slot));
+                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan,
+                           ConnectionSlot slot) {
+    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan), std::move(slot));
 }
 
 }  // namespace localbackend
