@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -271,7 +272,14 @@ void BM_SequentialGets(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialGets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 
-std::vector<double> g_HandshakeFrames;  // ms: the longest frame of each GET on a new HTTPS connection
+std::vector<double> g_HandshakeFrames;     // ms: the longest frame of each GET on a new HTTPS connection
+std::vector<double> g_HandshakeFramesCpu;  // the same in the main thread's CPU time (no waits for the CPU)
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // GETs on new HTTPS connections, in this process's own HTTPS backend: the frames stepped while each runs.
 void BM_NewHttpsConnections(benchmark::State& state) {
@@ -290,15 +298,21 @@ void BM_NewHttpsConnections(benchmark::State& state) {
             request->SetRequestHeader("Connection", "close");
             auto op = request->SendWebRequest();
             double longest = 0;
+            double longestCpu = 0;
             while (!op->IsDone()) {
                 if (engine::WebRequestDriver* driver = engine::WebRequestDriver::Find()) driver->WaitForActivity(0.001);
                 const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = ThreadCpuMs();
                 stepped.Step(kFrame);
+                longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
                 longest = std::max(longest, std::chrono::duration<double, std::milli>(
                                                 std::chrono::steady_clock::now() - start).count());
             }
             if (request->ResponseCode() != 200 || request->NewConnections() != 1) ++failures;
-            if (i >= 20) g_HandshakeFrames.push_back(longest);  // after the first connections
+            if (i >= 20) {  // after the first connections
+                g_HandshakeFrames.push_back(longest);
+                g_HandshakeFramesCpu.push_back(longestCpu);
+            }
             request->Dispose();
         }
         engine::HttpSettings::Reset();
@@ -353,9 +367,12 @@ int main(int argc, char** argv) {
         }
     }
     if (!g_HandshakeFrames.empty()) {
-        std::printf("new HTTPS connection per GET (%zu GETs): longest frame per GET, median %.3f ms, max %.3f ms\n",
-                    g_HandshakeFrames.size(), Median(g_HandshakeFrames),
-                    *std::max_element(g_HandshakeFrames.begin(), g_HandshakeFrames.end()));
+        std::printf(
+            "new HTTPS connection per GET (%zu GETs): longest frame per GET, median %.3f ms (CPU %.3f ms), "
+            "max %.3f ms (CPU %.3f ms)\n",
+            g_HandshakeFrames.size(), Median(g_HandshakeFrames), Median(g_HandshakeFramesCpu),
+            *std::max_element(g_HandshakeFrames.begin(), g_HandshakeFrames.end()),
+            *std::max_element(g_HandshakeFramesCpu.begin(), g_HandshakeFramesCpu.end()));
     }
     return 0;
 }

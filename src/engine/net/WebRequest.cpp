@@ -351,10 +351,14 @@ bool WebRequest::Prepare(WebRequestDriver& driver, std::string& error) {
     // Certificate checks are always on; an extra authority only adds to what is trusted.
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-    // The platform's store is parsed once a day, not per handshake; TLS sessions and resolved names are
-    // kept across requests.
+    // No certificate is read or parsed per handshake. The platform's bundle file alone (no directory: a
+    // directory keeps libcurl from caching the store) is parsed once a day; with an extra authority libcurl
+    // loads nothing and every connection takes the one store parsed by HttpSettings. TLS sessions and
+    // resolved names are kept across requests (the driver's share handle).
+    set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
     set(curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60));
     if (m_Transfer->certificateStore) {
+        set(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
         set(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &UseCertificateStore));
         set(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, m_Transfer->certificateStore.get()));
     }
