@@ -9,6 +9,10 @@
 // machine weighs on all alike; the summary compares median GETs. Target: the engine within 10% of bare
 // libcurl; the summary says OK or OVER, and being over is reported, never a failure.
 //
+// A second case measures what a new HTTPS connection costs the frame: 200 GETs over HTTPS, each on a new
+// connection ("Connection: close"), through the engine with the test authority added (the CA store parsed
+// once, TLS sessions resumed); it prints the median and the largest frame in which a handshake ran.
+//
 // The local backend runs as its own process, the `localbackend` executable of the same build folder
 // (tools/localbackend/localbackend next to bench/), or the one named by ZK_LOCALBACKEND. Without it the cases
 // are skipped with a message. Every GET is of an unscripted path: the backend's 404 error envelope.
@@ -21,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +35,11 @@
 #include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/net/HttpSettings.hpp"
 #include "engine/net/WebRequest.hpp"
 #include "engine/net/WebRequestDriver.hpp"
+#include "localbackend/LocalBackend.hpp"
+#include "localbackend/TestCertificates.hpp"
 
 extern char** environ;
 
@@ -264,6 +272,55 @@ void BM_SequentialGets(benchmark::State& state) {
 }
 BENCHMARK(BM_SequentialGets)->Iterations(1)->Repetitions(kRepetitions)->Unit(benchmark::kMillisecond);
 
+std::vector<double> g_HandshakeFrames;     // ms: the longest frame of each GET on a new HTTPS connection
+std::vector<double> g_HandshakeFramesCpu;  // the same in the main thread's CPU time (no waits for the CPU)
+
+double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// GETs on new HTTPS connections, in this process's own HTTPS backend: the frames stepped while each runs.
+void BM_NewHttpsConnections(benchmark::State& state) {
+    localbackend::BackendOptions options;
+    options.https = localbackend::TestCertificates::Shared().Server();
+    options.record = false;
+    localbackend::LocalBackend backend(options);
+    backend.Script("GET", "/fresh", {200, "{}"});
+    backend.Start();
+    for (auto _ : state) {
+        engine::Engine stepped;
+        engine::HttpSettings::SetExtraCertificateAuthorityPem(localbackend::TestCertificates::Shared().CaPem());
+        int failures = 0;
+        for (int i = 0; i < 220; ++i) {
+            auto request = engine::WebRequest::Get(backend.HttpsBaseUrl() + "/fresh");
+            request->SetRequestHeader("Connection", "close");
+            auto op = request->SendWebRequest();
+            double longest = 0;
+            double longestCpu = 0;
+            while (!op->IsDone()) {
+                if (engine::WebRequestDriver* driver = engine::WebRequestDriver::Find()) driver->WaitForActivity(0.001);
+                const auto start = std::chrono::steady_clock::now();
+                const double cpuStart = ThreadCpuMs();
+                stepped.Step(kFrame);
+                longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(
+                                                std::chrono::steady_clock::now() - start).count());
+            }
+            if (request->ResponseCode() != 200 || request->NewConnections() != 1) ++failures;
+            if (i >= 20) {  // after the first connections
+                g_HandshakeFrames.push_back(longest);
+                g_HandshakeFramesCpu.push_back(longestCpu);
+            }
+            request->Dispose();
+        }
+        engine::HttpSettings::Reset();
+        if (failures > 0) state.SkipWithError("some HTTPS GETs failed or reused a connection");
+    }
+}
+BENCHMARK(BM_NewHttpsConnections)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
@@ -308,6 +365,14 @@ int main(int argc, char** argv) {
             }
             std::printf("\n");
         }
+    }
+    if (!g_HandshakeFrames.empty()) {
+        std::printf(
+            "new HTTPS connection per GET (%zu GETs): longest frame per GET, median %.3f ms (CPU %.3f ms), "
+            "max %.3f ms (CPU %.3f ms)\n",
+            g_HandshakeFrames.size(), Median(g_HandshakeFrames), Median(g_HandshakeFramesCpu),
+            *std::max_element(g_HandshakeFrames.begin(), g_HandshakeFrames.end()),
+            *std::max_element(g_HandshakeFramesCpu.begin(), g_HandshakeFramesCpu.end()));
     }
     return 0;
 }

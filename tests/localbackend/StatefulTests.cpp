@@ -258,16 +258,17 @@ TEST_F(StatefulRoad, GamesServicesSignInMakesTheAccountOnceAndRefusesAnInvalidCo
     EXPECT_FALSE(again.newUser);
     EXPECT_EQ(UserOf(again), UserOf(first));
     EXPECT_EQ(Data(Get("/profile/full", again.session))["profile"]["nickname"], "Player");
-    Tokens other = SessionOf(Post("/auth/signin/google", {{"token", "standin-auth-code-1"}, {"nickname", "Rival"}}));
-    EXPECT_TRUE(other.newUser);
-    EXPECT_NE(UserOf(other), UserOf(first));
+    // Every stand-in code is the stand-in's one player: another nickname is not another account.
+    Tokens renamed = SessionOf(Post("/auth/signin/google", {{"token", "standin-auth-code-1"}, {"nickname", "Rival"}}));
+    EXPECT_FALSE(renamed.newUser);
+    EXPECT_EQ(UserOf(renamed), UserOf(first));
 
     // The client sends "errorcode" when the platform gave no code.
     for (const char* code : {"errorcode", "", "standin-auth-code-"})
         EXPECT_EQ(ErrorOf(Post("/auth/signin/google", {{"token", code}, {"nickname", "Player"}}), 400),
                   "invalid_grant: the auth code is not valid")
             << code;
-    EXPECT_EQ(m_State->AccountCount(), 2u);
+    EXPECT_EQ(m_State->AccountCount(), 1u);
 }
 
 TEST_F(StatefulRoad, AGuestFinishesItsRegistrationAndCanThenDeleteTheAccount) {

@@ -116,19 +116,5 @@ TEST_F(HttpCertificateSettings, ABadAuthorityIsRefusedWithAnErrorLineAndTheLastO
     EXPECT_EQ(HttpSettings::CertificateBundle(), before);
 }
 
-TEST_F(HttpCertificateSettings, TimeOutsDefaultToNoneAndRefuseNegativeValues) {
-    EXPECT_EQ(HttpSettings::TimeoutSeconds(), 0.0);
-    EXPECT_EQ(HttpSettings::ConnectTimeoutSeconds(), 0.0);
-    HttpSettings::SetTimeoutSeconds(2.5);
-    HttpSettings::SetConnectTimeoutSeconds(1);
-    HttpSettings::SetTimeoutSeconds(-1);
-    HttpSettings::SetConnectTimeoutSeconds(-1);
-    EXPECT_TRUE(Logged("[http] the request time-out must be 0 or more seconds"));
-    EXPECT_EQ(HttpSettings::TimeoutSeconds(), 2.5);
-    EXPECT_EQ(HttpSettings::ConnectTimeoutSeconds(), 1.0);
-    HttpSettings::Reset();
-    EXPECT_EQ(HttpSettings::TimeoutSeconds(), 0.0);
-}
-
 }  // namespace
 }  // namespace nettest

@@ -609,5 +609,83 @@ TEST(WebSocketUrlTest, ParsesTheSchemesHostsPortsAndTargets) {
     }
 }
 
+// ---- Hostile servers
+
+// A server that breaks the protocol and then holds the connection open: the client fails at once with the
+// real cause, over ws:// and wss:// alike, without waiting for the peer to close.
+TEST_F(WebSocketTlsTest, AFrameHeaderPastTheLimitOrATextFrameThatIsNotUtf8FailsAtOnceWithItsCause) {
+    StartHttps(TestCertificates::Shared().Server());
+    LocalBackend plain;
+    plain.Start();
+    struct Case {
+        WebSocketFault fault;
+        bool secure;
+        const char* message;
+    };
+    const Case cases[] = {
+        {WebSocketFault::OversizedFrame, false, "larger than the limit of 1024 bytes"},
+        {WebSocketFault::OversizedFrame, true, "larger than the limit of 1024 bytes"},
+        {WebSocketFault::InvalidUtf8Frame, false, "a text frame that is not UTF-8"},
+        {WebSocketFault::InvalidUtf8Frame, true, "a text frame that is not UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(localbackend::WebSocketFaultName(c.fault)) + (c.secure ? " wss" : " ws"));
+        LocalBackend& server = c.secure ? *m_Secure : plain;
+        server.ScriptWebSocketFault("/broken", c.fault);
+        WebSocketSettings settings;  // the default handshake time-out of 10 s
+        settings.maxMessageBytes = 1024;
+        settings.extraCaPem = TestCertificates::Shared().CaPem();
+        WebSocket ws(c.secure ? server.SecureWebSocketUrl("/broken") : server.WebSocketUrl("/broken"), settings);
+        Recorder rec(ws);
+        auto start = std::chrono::steady_clock::now();
+        ws.Connect();
+        ASSERT_TRUE(PumpUntilClosed(ws));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        ASSERT_TRUE(rec.error);
+        EXPECT_NE(rec.error->find(c.message), std::string::npos) << *rec.error;
+        EXPECT_EQ(rec.notices.back(), "close:1006");
+    }
+}
+
+TEST_F(WebSocketTest, AnInboxNobodyDrainsIsClosedWith1009AtItsCapAndWhatCameBeforeIsDelivered) {
+    WebSocketSettings settings;
+    settings.maxInboxBytes = 64 * 1024;
+    WebSocket ws(m_Backend.WebSocketUrl("/push"), settings);
+    Recorder rec(ws);
+    ConnectAndOpen(ws);
+    std::optional<ConnectionId> id = m_Backend.WaitForWebSocket(1);
+    ASSERT_TRUE(id);
+    const std::string frame(1000, 'm');
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(m_Backend.SendText(*id, frame));
+    // A match in progress: frames run, nobody drains.
+    ASSERT_TRUE(StepWithoutDraining([&] {
+        auto info = m_Backend.WebSocketConnection(*id);
+        return info && !info->open;
+    }));
+    EXPECT_EQ(m_Backend.WebSocketConnection(*id)->closeCode, WebSocketCloseCode::TooBig);
+    ASSERT_TRUE(PumpUntilClosed(ws));
+    std::size_t delivered = rec.Messages().size();
+    EXPECT_GT(delivered, 40u);
+    EXPECT_LT(delivered, 66u);
+    ASSERT_TRUE(rec.error);
+    EXPECT_NE(rec.error->find("more than 65536 bytes from " + ws.Url() + " waited for a drain"), std::string::npos)
+        << *rec.error;
+    EXPECT_EQ(rec.notices.back(), "close:1006");
+}
+
+TEST_F(WebSocketTest, LargeAndSmallMessagesArriveWholeAndInOrder) {
+    WebSocket ws(m_Backend.WebSocketUrl("/push"));
+    std::vector<std::string> got;
+    ws.OnMessage += [&](const WebSocketMessage& m) { got.push_back(m.data); };
+    ConnectAndOpen(ws);
+    std::optional<ConnectionId> id = m_Backend.WaitForWebSocket(1);
+    ASSERT_TRUE(id);
+    const std::vector<std::string> sent = {"small", std::string(200000, 'L'), "after", std::string(70000, 'M')};
+    for (const std::string& text : sent) ASSERT_TRUE(m_Backend.SendText(*id, text));
+    ASSERT_TRUE(StepWithoutDraining([&] { return ws.QueuedCount() >= sent.size(); }));
+    ASSERT_TRUE(Pump(ws, [&] { return got.size() == sent.size(); }));
+    EXPECT_EQ(got, sent);
+}
+
 }  // namespace
 }  // namespace nettest

@@ -31,6 +31,53 @@ bool BackendCore::Running() const {
     return m_Running;
 }
 
+void BackendCore::SetConnectionCap(std::size_t total) {
+    std::lock_guard lock(m_AdmitMutex);
+    m_ConnectionCap = total;
+}
+
+ConnectionSlot BackendCore::Admit(const std::string& address) {
+    {
+        std::lock_guard lock(m_AdmitMutex);
+        std::size_t& fromAddress = m_ConnectionsByAddress[address];
+        if (m_OpenConnections >= m_ConnectionCap || fromAddress >= m_Options.maxConnectionsPerAddress) {
+            if (fromAddress == 0) m_ConnectionsByAddress.erase(address);
+            return nullptr;
+        }
+        ++fromAddress;
+        ++m_OpenConnections;
+    }
+    {
+        std::lock_guard lock(m_Mutex);  // for WaitUntil on OpenConnectionCount
+        ChangedLocked();
+    }
+    // The slot keeps the core alive: a session may outlive the backend's own reference by a moment.
+    return ConnectionSlot(static_cast<void*>(this), [core = shared_from_this(), address](void*) {
+        std::unique_lock lock(core->m_AdmitMutex);
+        --core->m_OpenConnections;
+        auto it = core->m_ConnectionsByAddress.find(address);
+        if (it != core->m_ConnectionsByAddress.end() && --it->second == 0) core->m_ConnectionsByAddress.erase(it);
+        lock.unlock();
+        std::lock_guard changed(core->m_Mutex);
+        core->ChangedLocked();
+    });
+}
+
+std::size_t BackendCore::OpenConnectionCount() const {
+    std::lock_guard lock(m_AdmitMutex);
+    return m_OpenConnections;
+}
+
+bool BackendCore::TakeWork() {
+    std::size_t queued = m_QueuedWork.load();
+    do {
+        if (queued >= m_Options.maxQueuedWork) return false;
+    } while (!m_QueuedWork.compare_exchange_weak(queued, queued + 1));
+    return true;
+}
+
+void BackendCore::WorkDone() { --m_QueuedWork; }
+
 void BackendCore::ChangedLocked() {
     ++m_Version;
     m_Changed.notify_all();

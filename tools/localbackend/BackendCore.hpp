@@ -1,6 +1,7 @@
 #pragma once
 // The state the local backend's sessions share with the test thread: scripts, routes, faults and records,
 // behind one mutex, with one condition variable for everything recorded. Internal to the local backend.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <future>
@@ -30,7 +31,11 @@ public:
 bool OnServerThread();
 void MarkServerThread();
 
-class BackendCore {
+// An admitted connection's place under the connection caps, given back when the last owner (the HTTP
+// session, then the WebSocket session it became) lets go.
+using ConnectionSlot = std::shared_ptr<void>;
+
+class BackendCore : public std::enable_shared_from_this<BackendCore> {
 public:
     explicit BackendCore(BackendOptions options);
 
@@ -39,6 +44,17 @@ public:
     // Cleared by Stop before the threads go, so no post reaches a stopped io_context.
     void SetRunning(bool running);
     bool Running() const;
+
+    // The connection caps: the total (already bounded by the descriptor limit) is set at each Start.
+    void SetConnectionCap(std::size_t total);
+    // A place for a new connection from this address, or null when a cap is reached (the caller closes
+    // the socket at once).
+    ConnectionSlot Admit(const std::string& address);
+    std::size_t OpenConnectionCount() const;
+
+    // Work for the worker threads: false when maxQueuedWork requests already wait (answer 503).
+    bool TakeWork();
+    void WorkDone();
 
     // What to do with one HTTP request; the handler runs outside the lock.
     struct HttpPlan {
@@ -114,6 +130,13 @@ private:
     Handler DefaultHandlerLocked() const;
 
     const BackendOptions m_Options;
+
+    mutable std::mutex m_AdmitMutex;  // the caps only, so accepting never waits on the records
+    std::size_t m_ConnectionCap = 0;
+    std::size_t m_OpenConnections = 0;
+    std::map<std::string, std::size_t> m_ConnectionsByAddress;
+    std::atomic<std::size_t> m_QueuedWork{0};
+
     mutable std::mutex m_Mutex;
     mutable std::condition_variable m_Changed;
     std::uint64_t m_Version = 0;

@@ -30,6 +30,8 @@ const char* WebSocketFaultName(WebSocketFault fault) {
             return "OversizedFrame";
         case WebSocketFault::TruncatedFrame:
             return "TruncatedFrame";
+        case WebSocketFault::InvalidUtf8Frame:
+            return "InvalidUtf8Frame";
     }
     return "?";
 }

@@ -28,6 +28,8 @@ enum class WebSocketFault {
     // Upgrade accepted, then the start of a frame (a header announcing more than is sent), then the TCP
     // connection closed without a close frame.
     TruncatedFrame,
+    // Upgrade accepted, then one text frame whose payload is not UTF-8; the connection is held open.
+    InvalidUtf8Frame,
 };
 
 const char* FaultName(Fault fault);

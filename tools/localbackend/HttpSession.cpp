@@ -24,8 +24,6 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using boost::system::error_code;
 
-namespace {
-
 Request MakeRequest(const http::request<http::string_body>& message, ConnectionId id, bool secure) {
     Request request;
     request.method = std::string(message.method_string());
@@ -44,6 +42,8 @@ Request MakeRequest(const http::request<http::string_body>& message, ConnectionI
     request.version = message.version();
     return request;
 }
+
+namespace {
 
 bool HasBody(int status) { return !(status / 100 == 1 || status == 204 || status == 304); }
 
@@ -76,9 +76,13 @@ public:
     static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
 
     template <class... Args>
-    HttpSession(std::shared_ptr<BackendCore> core, Args&&... streamArgs)
+    HttpSession(std::shared_ptr<BackendCore> core, asio::thread_pool::executor_type workers, ConnectionSlot slot,
+                std::string remoteAddress, Args&&... streamArgs)
         : m_Stream(std::forward<Args>(streamArgs)...),
           m_Core(std::move(core)),
+          m_Workers(std::move(workers)),
+          m_Slot(std::move(slot)),
+          m_RemoteAddress(std::move(remoteAddress)),
           m_Timer(m_Stream.get_executor()),
           m_Id(m_Core->NextConnectionId()) {}
 
@@ -156,6 +160,8 @@ private:
         if (ec) return OnReadError(ec);
         http::request<http::string_body> message = m_Parser->release();
         Request request = MakeRequest(message, m_Id, kSecure);
+        request.remoteAddress = m_RemoteAddress;
+        if constexpr (kSecure) request.tlsResumed = SSL_session_reused(m_Stream.native_handle()) == 1;
         m_KeepAlive = message.keep_alive();
         m_Head = request.method == "HEAD";
         BackendCore::HttpPlan plan;
@@ -165,7 +171,7 @@ private:
                 m_Core->RecordRequest(request);
                 // The stream moves to the WebSocket session; this session ends here.
                 StartWebSocketSession(std::move(m_Stream), m_Core, std::move(request), std::move(message),
-                                      std::move(upgrade));
+                                      std::move(upgrade), std::move(m_Slot));
                 return;
             }
             plan = std::move(upgrade.http);
@@ -177,9 +183,31 @@ private:
 
         Fault fault = plan.options.fault;
         if (fault == Fault::NeverAnswer || fault == Fault::HoldConnection) return Discard();
-        Response response =
-            fault == Fault::HtmlError502 ? Response::BadGatewayPage() : RunHandler(plan.handler, request);
-        Answer(response, plan.options, true);
+        if (fault == Fault::HtmlError502) return Answer(Response::BadGatewayPage(), plan.options, true);
+        if (plan.options.worker) return RunOnWorker(std::move(plan), std::move(request));
+        Answer(RunHandler(plan.handler, request), plan.options, true);
+    }
+
+    // The handler runs on a worker thread; the answer comes back to this connection's strand. Nothing
+    // else is read meanwhile (HTTP/1.1 answers in order).
+    void RunOnWorker(BackendCore::HttpPlan plan, Request request) {
+        if (!m_Core->TakeWork()) {
+            engine::Log::Warning("[localbackend] " + request.method + " " + request.path +
+                                 ": the worker threads are busy; answered 503");
+            return Answer(ErrorResponse(503, "Service Unavailable", "the server is busy; try again later"),
+                          plan.options, true);
+        }
+        // Given back however the job ends, also when a stop drops it unrun.
+        std::shared_ptr<void> work(nullptr, [core = m_Core](void*) { core->WorkDone(); });
+        asio::post(m_Workers, [self = Self(), plan = std::move(plan), request = std::move(request),
+                               work = std::move(work)]() mutable {
+            Response response = self->RunHandler(plan.handler, request);
+            work.reset();
+            asio::post(self->m_Stream.get_executor(),
+                       [self, response = std::move(response), options = plan.options]() mutable {
+                           self->Answer(response, options, true);
+                       });
+        });
     }
 
     Response RunHandler(const Handler& handler, const Request& request) {
@@ -292,6 +320,9 @@ private:
 
     Stream m_Stream;
     std::shared_ptr<BackendCore> m_Core;
+    asio::thread_pool::executor_type m_Workers;
+    ConnectionSlot m_Slot;
+    std::string m_RemoteAddress;
     asio::steady_timer m_Timer;
     ConnectionId m_Id;
     beast::flat_buffer m_Buffer;
@@ -307,12 +338,16 @@ private:
 
 }  // namespace
 
-void StartHttpSession(asio::ip::tcp::socket socket, std::shared_ptr<BackendCore> core, asio::ssl::context* tls) {
+void StartHttpSession(asio::ip::tcp::socket socket, std::shared_ptr<BackendCore> core, asio::ssl::context* tls,
+                      asio::thread_pool::executor_type workers, ConnectionSlot slot, std::string remoteAddress) {
     if (tls) {
-        std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(std::move(core), std::move(socket), *tls)
+        std::make_shared<HttpSession<beast::ssl_stream<beast::tcp_stream>>>(
+            std::move(core), std::move(workers), std::move(slot), std::move(remoteAddress), std::move(socket), *tls)
             ->Run();
     } else {
-        std::make_shared<HttpSession<beast::tcp_stream>>(std::move(core), std::move(socket))->Run();
+        std::make_shared<HttpSession<beast::tcp_stream>>(std::move(core), std::move(workers), std::move(slot),
+                                                         std::move(remoteAddress), std::move(socket))
+            ->Run();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <boost/asio/ssl/context.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +14,8 @@
 #include "localbackend/BackendCore.hpp"
 #include "localbackend/HttpSession.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
+
+#include <sys/resource.h>
 
 namespace localbackend {
 
@@ -25,8 +28,14 @@ namespace {
 // Accepts connections on one port and starts a session on its own strand for each.
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(asio::io_context& io, std::shared_ptr<BackendCore> core, asio::ssl::context* tls)
-        : m_Io(io), m_Acceptor(io), m_Retry(io), m_Core(std::move(core)), m_Tls(tls) {}
+    Listener(asio::io_context& io, std::shared_ptr<BackendCore> core, asio::ssl::context* tls,
+             asio::thread_pool::executor_type workers)
+        : m_Io(io),
+          m_Acceptor(io),
+          m_Retry(io),
+          m_Core(std::move(core)),
+          m_Tls(tls),
+          m_Workers(std::move(workers)) {}
 
     // Binds and listens at once, so the port is known and a failure is thrown on the caller's thread.
     std::uint16_t Bind(std::uint16_t port) {
@@ -55,12 +64,31 @@ private:
                 if (!waitError) self->Accept();
             });
             return;
-        } else {
-            error_code ignored;
+        }
+        error_code ignored;
+        tcp::endpoint peer = socket.remote_endpoint(ignored);
+        std::string address = peer.address().to_string();
+        if (ConnectionSlot slot = m_Core->Admit(address)) {
             socket.set_option(tcp::no_delay(true), ignored);
-            StartHttpSession(std::move(socket), m_Core, m_Tls);
+            StartHttpSession(std::move(socket), m_Core, m_Tls, m_Workers, std::move(slot), std::move(address));
+        } else {
+            // Closed at once: the client learns now, and the descriptor is free again.
+            socket.close(ignored);
+            LogRefusal(address);
         }
         Accept();
+    }
+
+    // One line a second at most: a flood of refusals must not flood the log.
+    void LogRefusal(const std::string& address) {
+        auto now = std::chrono::steady_clock::now();
+        ++m_Refused;
+        if (now - m_LastRefusalLog < std::chrono::seconds(1)) return;
+        m_LastRefusalLog = now;
+        engine::Log::Warning("[localbackend] connection cap reached: refused " + std::to_string(m_Refused) +
+                             " connection(s), the last from " + address + " (" +
+                             std::to_string(m_Core->OpenConnectionCount()) + " open)");
+        m_Refused = 0;
     }
 
     asio::io_context& m_Io;
@@ -68,20 +96,38 @@ private:
     asio::steady_timer m_Retry;
     std::shared_ptr<BackendCore> m_Core;
     asio::ssl::context* m_Tls;
+    asio::thread_pool::executor_type m_Workers;
+    // Touched by the accept handler only, which never runs twice at once.
+    std::chrono::steady_clock::time_point m_LastRefusalLog{};
+    std::size_t m_Refused = 0;
 };
+
+// The total connection cap: the option, within the descriptors the process may open.
+std::size_t ConnectionCap(std::size_t wanted) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
+    auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+    std::size_t room = descriptors > LocalBackend::kReservedDescriptors * 2
+                           ? descriptors - LocalBackend::kReservedDescriptors
+                           : descriptors / 2;
+    return std::min(wanted, room);
+}
 
 }  // namespace
 
 // The io_context with its threads, alive from Start to Stop.
 class BackendRuntime {
 public:
-    explicit BackendRuntime(int threads) : m_Io(threads), m_Work(asio::make_work_guard(m_Io)) {}
+    BackendRuntime(int threads, int workers)
+        : m_Io(threads), m_Work(asio::make_work_guard(m_Io)), m_Workers(static_cast<std::size_t>(workers)) {}
 
     // Declared first: destroyed after the io_context, whose pending sessions still hold TLS streams.
     std::optional<asio::ssl::context> m_Tls;
     asio::io_context m_Io;
     asio::executor_work_guard<asio::io_context::executor_type> m_Work;
     std::vector<std::thread> m_Threads;
+    // Declared after the io_context: its queued jobs hold sessions, which must go before the io_context.
+    asio::thread_pool m_Workers;
 };
 
 namespace {
@@ -114,7 +160,7 @@ LocalBackend::~LocalBackend() { Stop(); }
 void LocalBackend::Start() {
     if (m_Runtime) return;
     const BackendOptions& options = m_Core->Options();
-    auto runtime = std::make_unique<BackendRuntime>(std::max(options.threads, 1));
+    auto runtime = std::make_unique<BackendRuntime>(std::max(options.threads, 1), std::max(options.workerThreads, 1));
     std::uint16_t port = m_Port != 0 ? m_Port.load() : options.port;
     std::uint16_t httpsPort = m_HttpsPort != 0 ? m_HttpsPort.load() : options.httpsPort;
     std::shared_ptr<Listener> plain;
@@ -128,10 +174,11 @@ void LocalBackend::Start() {
             runtime->m_Tls->use_certificate_chain(asio::buffer(options.https->certificatePem));
             runtime->m_Tls->use_private_key(asio::buffer(options.https->privateKeyPem), asio::ssl::context::pem);
         }
-        plain = std::make_shared<Listener>(runtime->m_Io, m_Core, nullptr);
+        plain = std::make_shared<Listener>(runtime->m_Io, m_Core, nullptr, runtime->m_Workers.get_executor());
         port = plain->Bind(port);
         if (options.https) {
-            secure = std::make_shared<Listener>(runtime->m_Io, m_Core, &*runtime->m_Tls);
+            secure = std::make_shared<Listener>(runtime->m_Io, m_Core, &*runtime->m_Tls,
+                                                runtime->m_Workers.get_executor());
             httpsPort = secure->Bind(httpsPort);
         }
     } catch (const std::exception& e) {
@@ -142,6 +189,7 @@ void LocalBackend::Start() {
     }
     m_Port = port;
     m_HttpsPort = options.https ? httpsPort : 0;
+    m_Core->SetConnectionCap(ConnectionCap(options.maxConnections));
     m_Core->SetRunning(true);
     plain->Accept();
     if (secure) secure->Accept();
@@ -156,6 +204,9 @@ void LocalBackend::Stop() {
     m_Core->SetRunning(false);
     m_Runtime->m_Io.stop();
     for (std::thread& thread : m_Runtime->m_Threads) thread.join();
+    // A job under way (a password hash) finishes; its answer goes to the stopped io_context and is dropped.
+    m_Runtime->m_Workers.stop();
+    m_Runtime->m_Workers.join();
     // Destroying the io_context destroys every pending handler, and with them the sessions they own.
     m_Runtime.reset();
     m_Core->RecordAllWebSocketsClosed(kAbnormalClose, "server stopped");
@@ -252,6 +303,7 @@ std::size_t LocalBackend::BroadcastBinary(const std::string& bytes) {
 }
 
 std::size_t LocalBackend::OpenWebSocketCount() const { return m_Core->OpenWebSocketCount(); }
+std::size_t LocalBackend::OpenConnectionCount() const { return m_Core->OpenConnectionCount(); }
 std::vector<WebSocketConnectionInfo> LocalBackend::WebSocketConnections() const {
     return m_Core->WebSocketConnections();
 }

@@ -38,12 +38,27 @@ struct BackendOptions {
     // When set, a second listener serves HTTPS (and secure WebSocket) with this certificate.
     std::optional<ServerCertificate> https;
     std::uint16_t httpsPort = 0;
-    int threads = 2;
-    // Limits on a client: the time to send a whole request (or finish a TLS handshake), and to take an answer.
+    int threads = 2;  // I/O threads
+
+    // ---- Limits on clients (the table in docs/localbackend.md).
+    // The time to send a whole request (or finish a TLS handshake), and to take an answer.
     std::chrono::milliseconds readTimeout{30000};
     std::chrono::milliseconds writeTimeout{30000};
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     std::size_t maxFrameBytes = 16 * 1024 * 1024;
+    // Open connections (HTTP and WebSocket, both listeners), at most this many and never more than the
+    // process's descriptor limit less kReservedDescriptors; one more is accepted and closed at once, so
+    // the listener never stalls on a full descriptor table.
+    std::size_t maxConnections = 1024;
+    // Of them, from one client address.
+    std::size_t maxConnectionsPerAddress = 512;
+    // A WebSocket that receives nothing (no frame, no pong) this long is closed; a ping goes out at half
+    // of it, so a live client always answers in time. 0 = no limit.
+    std::chrono::milliseconds webSocketIdleTimeout{60000};
+    // Threads for slow handlers (RouteOptions::worker: password hashing), and the requests that may wait
+    // for them; past that a request gets 503 at once.
+    int workerThreads = 2;
+    std::size_t maxQueuedWork = 64;
     // SlowDrip: this many body bytes, then this pause, until the body is out.
     std::size_t dripBytes = 4;
     std::chrono::milliseconds dripPause{20};
@@ -56,6 +71,8 @@ struct BackendOptions {
 class LocalBackend {
 public:
     using Mode = BackendMode;
+    // Descriptors kept free of connections (files, the room server, libraries).
+    static constexpr std::size_t kReservedDescriptors = 64;
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kDefaultWait{5000};
 
@@ -128,6 +145,8 @@ public:
     std::size_t BroadcastBinary(const std::string& bytes);
 
     std::size_t OpenWebSocketCount() const;
+    // TCP connections admitted under the connection caps and not yet closed (HTTP and WebSocket).
+    std::size_t OpenConnectionCount() const;
     std::vector<WebSocketConnectionInfo> WebSocketConnections() const;
     std::optional<WebSocketConnectionInfo> WebSocketConnection(ConnectionId id) const;
     std::vector<WebSocketFrame> WebSocketFrames() const;  // received, in order, all connections

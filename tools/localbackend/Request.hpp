@@ -40,6 +40,8 @@ struct Request {
     std::map<std::string, std::string> form;    // decoded when Content-Type is application/x-www-form-urlencoded
     std::map<std::string, std::string> params;  // ":name" segments of the matched route, decoded
     bool secure = false;                        // arrived on the HTTPS listener
+    bool tlsResumed = false;                    // on HTTPS: the handshake resumed an earlier TLS session
+    std::string remoteAddress;                  // the client's IP address ("127.0.0.1")
     bool upgrade = false;                       // a WebSocket upgrade request
     ConnectionId connection = 0;
     unsigned version = 11;  // 10 or 11

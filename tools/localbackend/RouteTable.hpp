@@ -37,6 +37,9 @@ struct RouteOptions {
 
     std::chrono::milliseconds delay{0};  // wait before answering (after the handler ran)
     Fault fault = Fault::None;
+    // The handler is slow on purpose (password hashing): it runs on the backend's worker threads, so the
+    // I/O threads go on serving every other connection meanwhile.
+    bool worker = false;
 };
 
 struct Route {

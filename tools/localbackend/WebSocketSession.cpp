@@ -40,12 +40,14 @@ std::string FrameHeader(std::uint64_t length) {
 template <class Stream>
 class WebSocketSession : public WebSocketChannel, public std::enable_shared_from_this<WebSocketSession<Stream>> {
 public:
-    WebSocketSession(Stream&& stream, std::shared_ptr<BackendCore> core, Request upgrade, BackendCore::UpgradePlan plan)
+    WebSocketSession(Stream&& stream, std::shared_ptr<BackendCore> core, Request upgrade, BackendCore::UpgradePlan plan,
+                     ConnectionSlot slot)
         : m_Executor(stream.get_executor()),
           m_Ws(std::move(stream)),
           m_Core(std::move(core)),
           m_Upgrade(std::move(upgrade)),
-          m_Plan(std::move(plan)) {}
+          m_Plan(std::move(plan)),
+          m_Slot(std::move(slot)) {}
 
     // On the connection's strand: answers the upgrade.
     void Run(UpgradeMessage message) {
@@ -53,8 +55,11 @@ public:
         beast::get_lowest_layer(m_Ws).expires_never();
         websocket::stream_base::timeout timeouts{};
         timeouts.handshake_timeout = m_Core->Options().readTimeout;  // also bounds a close we start
-        timeouts.idle_timeout = websocket::stream_base::none();      // idle clients are the client's business
-        timeouts.keep_alive_pings = false;
+        // A client that answers nothing, not even a ping, is dropped (Beast pings at half the limit).
+        std::chrono::milliseconds idle = m_Core->Options().webSocketIdleTimeout;
+        timeouts.idle_timeout =
+            idle.count() > 0 ? websocket::stream_base::duration(idle) : websocket::stream_base::none();
+        timeouts.keep_alive_pings = idle.count() > 0;
         m_Ws.set_option(timeouts);
         m_Ws.set_option(websocket::stream_base::decorator(
             [](websocket::response_type& response) { response.set(beast::http::field::server, "localbackend"); }));
@@ -113,6 +118,8 @@ private:
                 return SendOversized();
             case WebSocketFault::TruncatedFrame:
                 return SendTruncated();
+            case WebSocketFault::InvalidUtf8Frame:
+                return SendRawThenHold(FrameHeader(4) + "ab\xC3\x28");
             case WebSocketFault::None:
                 break;
         }
@@ -244,6 +251,13 @@ private:
                           beast::bind_front_handler(&WebSocketSession::OnOversizedWritten, Self()));
     }
 
+    // Writes the bytes as they are, then only reads and drops: the connection is never closed from here.
+    void SendRawThenHold(std::string bytes) {
+        m_Raw = std::move(bytes);
+        Discard();
+        asio::async_write(m_Ws.next_layer(), asio::buffer(m_Raw), [self = Self()](error_code, std::size_t) {});
+    }
+
     void SendTruncated() {
         m_Raw = FrameHeader(1000) + std::string(10, 'x');
         asio::async_write(m_Ws.next_layer(), asio::buffer(m_Raw),
@@ -263,6 +277,7 @@ private:
     std::shared_ptr<BackendCore> m_Core;
     Request m_Upgrade;
     BackendCore::UpgradePlan m_Plan;
+    ConnectionSlot m_Slot;
     UpgradeMessage m_Message;
     beast::flat_buffer m_ReadBuffer;
     std::deque<Outgoing> m_Queue;
@@ -277,22 +292,23 @@ private:
 
 template <class Stream>
 void Start(Stream stream, std::shared_ptr<BackendCore> core, Request upgrade, UpgradeMessage message,
-           BackendCore::UpgradePlan plan) {
+           BackendCore::UpgradePlan plan, ConnectionSlot slot) {
     auto session = std::make_shared<WebSocketSession<Stream>>(std::move(stream), std::move(core), std::move(upgrade),
-                                                              std::move(plan));
+                                                              std::move(plan), std::move(slot));
     session->Run(std::move(message));
 }
 
 }  // namespace
 
 void StartWebSocketSession(beast::tcp_stream stream, std::shared_ptr<BackendCore> core, Request upgrade,
-                           UpgradeMessage message, BackendCore::UpgradePlan plan) {
-    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan));
+                           UpgradeMessage message, BackendCore::UpgradePlan plan, ConnectionSlot slot) {
+    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan), std::move(slot));
 }
 
 void StartWebSocketSession(beast::ssl_stream<beast::tcp_stream> stream, std::shared_ptr<BackendCore> core,
-                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan) {
-    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan));
+                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan,
+                           ConnectionSlot slot) {
+    Start(std::move(stream), std::move(core), std::move(upgrade), std::move(message), std::move(plan), std::move(slot));
 }
 
 }  // namespace localbackend

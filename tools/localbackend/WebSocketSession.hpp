@@ -15,8 +15,8 @@ using UpgradeMessage = boost::beast::http::request<boost::beast::http::string_bo
 
 // Called on the connection's strand by the HTTP session, which gives up the stream.
 void StartWebSocketSession(boost::beast::tcp_stream stream, std::shared_ptr<BackendCore> core, Request upgrade,
-                           UpgradeMessage message, BackendCore::UpgradePlan plan);
+                           UpgradeMessage message, BackendCore::UpgradePlan plan, ConnectionSlot slot);
 void StartWebSocketSession(boost::beast::ssl_stream<boost::beast::tcp_stream> stream, std::shared_ptr<BackendCore> core,
-                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan);
+                           Request upgrade, UpgradeMessage message, BackendCore::UpgradePlan plan, ConnectionSlot slot);
 
 }  // namespace localbackend

@@ -4,6 +4,7 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
 #include <climits>
 #include <cmath>
@@ -21,8 +22,11 @@ constexpr const char* kFallbackBundle = "/etc/ssl/certs/ca-certificates.crt";
 
 struct SettingsState {
     std::shared_ptr<const std::string> bundle;  // platform bundle + extra authority, or null
-    double timeout = 0;
-    double connectTimeout = 0;
+    std::shared_ptr<void> store;                // the bundle parsed (X509_STORE*), made on first use
+    double timeout = HttpSettings::kDefaultTimeoutSeconds;
+    double connectTimeout = HttpSettings::kDefaultConnectTimeoutSeconds;
+    double lowSpeed = HttpSettings::kDefaultLowSpeedSeconds;
+    std::size_t maxBodyBytes = HttpSettings::kDefaultMaxBodyBytes;
 };
 
 SettingsState& State() {
@@ -103,10 +107,34 @@ bool HttpSettings::SetExtraCertificateAuthorityPem(std::string_view pem) {
     bundle.append(pem);
     if (bundle.back() != '\n') bundle += '\n';
     State().bundle = std::make_shared<const std::string>(std::move(bundle));
+    State().store.reset();
     return true;
 }
 
-void HttpSettings::ClearExtraCertificateAuthority() { State().bundle.reset(); }
+void HttpSettings::ClearExtraCertificateAuthority() {
+    State().bundle.reset();
+    State().store.reset();
+}
+
+std::shared_ptr<void> HttpSettings::CertificateStore() {
+    SettingsState& state = State();
+    if (!state.bundle || state.store) return state.store;
+    X509_STORE* store = X509_STORE_new();
+    BIO* bio = store ? BIO_new_mem_buf(state.bundle->data(), static_cast<int>(state.bundle->size())) : nullptr;
+    if (!bio) {
+        X509_STORE_free(store);
+        Log::Error("[http] out of memory parsing the certificate bundle");
+        return nullptr;
+    }
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        X509_STORE_add_cert(store, cert);  // a duplicate is refused harmlessly
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    ERR_clear_error();
+    state.store = std::shared_ptr<void>(store, [](void* s) { X509_STORE_free(static_cast<X509_STORE*>(s)); });
+    return state.store;
+}
 
 bool HttpSettings::HasExtraCertificateAuthority() { return State().bundle != nullptr; }
 
@@ -123,6 +151,16 @@ void HttpSettings::SetConnectTimeoutSeconds(double seconds) {
 }
 
 double HttpSettings::ConnectTimeoutSeconds() { return State().connectTimeout; }
+
+void HttpSettings::SetLowSpeedTimeoutSeconds(double seconds) {
+    if (CheckSeconds(seconds, "the low-speed time-out")) State().lowSpeed = seconds;
+}
+
+double HttpSettings::LowSpeedTimeoutSeconds() { return State().lowSpeed; }
+
+void HttpSettings::SetMaxBodyBytes(std::size_t bytes) { State().maxBodyBytes = bytes; }
+
+std::size_t HttpSettings::MaxBodyBytes() { return State().maxBodyBytes; }
 
 void HttpSettings::Reset() { State() = SettingsState{}; }
 

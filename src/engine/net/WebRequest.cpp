@@ -1,6 +1,7 @@
 #include "engine/net/WebRequest.hpp"
 
 #include <curl/curl.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +24,7 @@ struct WebTransfer {
     curl_slist* headers = nullptr;
     std::array<char, CURL_ERROR_SIZE> errors{};
     Ref<WebRequestDriver> driver;  // the driver running it
+    std::shared_ptr<void> certificateStore;  // X509_STORE*, held while a handshake may use it
 
     WebTransfer() = default;
     WebTransfer(const WebTransfer&) = delete;
@@ -63,6 +65,12 @@ int HexValue(char c) {
 
 long ToMilliseconds(double seconds) { return static_cast<long>(std::ceil(seconds * 1000.0)); }
 
+std::string ToLowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 // Checks the address before anything goes on the network: well formed, http or https.
 bool CheckUrl(const std::string& url, std::string& error) {
     CURLU* parsed = curl_url();
@@ -85,6 +93,39 @@ bool CheckUrl(const std::string& url, std::string& error) {
     }
     curl_url_cleanup(parsed);
     return ok;
+}
+
+// The scheme, host and port of an address, as redirects compare them; false when it does not parse.
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+bool OriginOf(const std::string& url, Origin& out) {
+    CURLU* parsed = curl_url();
+    if (!parsed) return false;
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+    auto part = [&](CURLUPart which, unsigned flags, std::string& into) {
+        char* text = nullptr;
+        ok = ok && curl_url_get(parsed, which, &text, flags) == CURLUE_OK && text;
+        if (ok) into = text;
+        curl_free(text);
+    };
+    part(CURLUPART_SCHEME, 0, out.scheme);
+    part(CURLUPART_HOST, 0, out.host);
+    part(CURLUPART_PORT, CURLU_DEFAULT_PORT, out.port);
+    curl_url_cleanup(parsed);
+    out.host = ToLowerAscii(out.host);
+    return ok;
+}
+
+// Every new TLS connection gets the one parsed store of HttpSettings (platform bundle and extra authority):
+// nothing is read or parsed per handshake.
+CURLcode UseCertificateStore(CURL*, void* sslContext, void* store) {
+    SSL_CTX_set1_cert_store(static_cast<SSL_CTX*>(sslContext), static_cast<X509_STORE*>(store));
+    return CURLE_OK;
 }
 
 }  // namespace
@@ -213,6 +254,11 @@ void WebRequest::SetRedirectLimit(int limit) {
     m_RedirectLimit = std::max(0, limit);
 }
 
+void WebRequest::SetMaxBodyBytes(std::size_t bytes) {
+    if (!CheckNotSent("SetMaxBodyBytes")) return;
+    m_MaxBodyBytes = bytes;
+}
+
 const std::string& WebRequest::Text() const {
     static const std::string kEmpty;
     return m_Handler ? m_Handler->Text() : kEmpty;
@@ -278,35 +324,18 @@ bool WebRequest::Prepare(WebRequestDriver& driver, std::string& error) {
     m_Transfer->easy = easy;
     m_Transfer->driver = Ref<WebRequestDriver>(driver);
 
-    // Headers: the caller's, then for methods with a body its type and no "Expect: 100-continue" wait.
-    curl_slist* list = nullptr;
-    auto append = [&list](const std::string& line) {
-        curl_slist* next = curl_slist_append(list, line.c_str());
-        if (next) list = next;
-        return next != nullptr;
-    };
-    bool ok = true;
-    for (const auto& [name, value] : m_Headers) {
-        // "name;" is libcurl's way of sending a header with an empty value.
-        std::string line = name;
-        line += value.empty() ? ";" : ": ";
-        line += value;
-        ok = ok && append(line);
-    }
-    // A body's type unless the caller set one (libcurl would say form-urlencoded), and no 100-continue wait.
-    const bool sendsBody = m_Method != "GET" && m_Method != "HEAD";
-    if (sendsBody && !GetRequestHeader("Content-Type"))
-        ok = ok && append(m_Body.empty() ? std::string("Content-Type:") : "Content-Type: " + m_BodyType);
-    if (sendsBody) ok = ok && append("Expect:");
-    m_Transfer->headers = list;
-    if (!ok) {
+    m_WireMethod = m_Method;
+    m_CurrentUrl = m_Url;
+    if (!BuildHeaders()) {
         error = "out of memory building the headers";
         return false;
     }
 
     const double timeout = m_TimeoutSeconds > 0 ? m_TimeoutSeconds : HttpSettings::TimeoutSeconds();
     const double connectTimeout = HttpSettings::ConnectTimeoutSeconds();
-    std::shared_ptr<const std::string> bundle = HttpSettings::CertificateBundle();
+    const double lowSpeed = HttpSettings::LowSpeedTimeoutSeconds();
+    m_BodyCap = m_MaxBodyBytes > 0 ? m_MaxBodyBytes : HttpSettings::MaxBodyBytes();
+    m_Transfer->certificateStore = HttpSettings::CertificateStore();
 
     CURLcode code = CURLE_OK;
     auto set = [&code](CURLcode c) {
@@ -317,18 +346,32 @@ bool WebRequest::Prepare(WebRequestDriver& driver, std::string& error) {
     set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, m_Transfer->errors.data()));
     set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_RedirectLimit > 0 ? 1L : 0L));
-    set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_RedirectLimit)));
+    // Redirects are followed here, one by one (FollowRedirect), so each is checked before it is taken.
+    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L));
     // Certificate checks are always on; an extra authority only adds to what is trusted.
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L));
-    if (bundle) {
-        curl_blob blob{const_cast<char*>(bundle->data()), bundle->size(), CURL_BLOB_COPY};  // NOLINT
-        set(curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob));
+    // No certificate is read or parsed per handshake. The platform's bundle file alone (no directory: a
+    // directory keeps libcurl from caching the store) is parsed once a day; with an extra authority libcurl
+    // loads nothing and every connection takes the one store parsed by HttpSettings. TLS sessions and
+    // resolved names are kept across requests (the driver's share handle).
+    set(curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr));
+    set(curl_easy_setopt(easy, CURLOPT_CA_CACHE_TIMEOUT, 24L * 60 * 60));
+    if (m_Transfer->certificateStore) {
+        set(curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr));
+        set(curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &UseCertificateStore));
+        set(curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, m_Transfer->certificateStore.get()));
     }
+    if (void* share = driver.Share()) set(curl_easy_setopt(easy, CURLOPT_SHARE, share));
     if (timeout > 0) set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, ToMilliseconds(timeout)));
     if (connectTimeout > 0) set(curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, ToMilliseconds(connectTimeout)));
+    if (lowSpeed > 0) {
+        set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L));
+        set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::ceil(lowSpeed))));
+    }
+    // A Content-Length past the cap fails before any of the body is read; OnBody caps the rest.
+    if (m_BodyCap > 0)
+        set(curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(m_BodyCap)));
     set(curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_Transfer->headers));
     set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &WebRequest::OnBody));
     set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, this));
@@ -349,6 +392,85 @@ bool WebRequest::Prepare(WebRequestDriver& driver, std::string& error) {
         error = std::string("libcurl refused an option: ") + curl_easy_strerror(code);
         return false;
     }
+    return true;
+}
+
+bool WebRequest::BuildHeaders() {
+    if (m_Transfer->headers) curl_slist_free_all(m_Transfer->headers);
+    m_Transfer->headers = nullptr;
+    curl_slist* list = nullptr;
+    auto append = [&list](const std::string& line) {
+        curl_slist* next = curl_slist_append(list, line.c_str());
+        if (next) list = next;
+        return next != nullptr;
+    };
+    bool ok = true;
+    for (const auto& [name, value] : m_Headers) {
+        // "name;" is libcurl's way of sending a header with an empty value.
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        ok = ok && append(line);
+    }
+    // A body's type unless the caller set one (libcurl would say form-urlencoded), and no 100-continue wait.
+    const bool sendsBody = m_WireMethod != "GET" && m_WireMethod != "HEAD";
+    if (sendsBody && !GetRequestHeader("Content-Type"))
+        ok = ok && append(m_Body.empty() ? std::string("Content-Type:") : "Content-Type: " + m_BodyType);
+    if (sendsBody) ok = ok && append("Expect:");
+    m_Transfer->headers = list;
+    return ok;
+}
+
+bool WebRequest::FollowRedirect(int curlCode) {
+    CURL* easy = m_Transfer ? m_Transfer->easy : nullptr;
+    long status = 0;
+    char* location = nullptr;
+    if (!easy || curlCode != CURLE_OK || m_RedirectLimit <= 0) return false;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location) return false;
+    const std::string next = location;
+    auto refuse = [&](const std::string& why) {
+        m_RefusedRedirect = "redirect to " + next + " not followed: " + why;
+        return false;
+    };
+    if (m_Redirects >= m_RedirectLimit)
+        return refuse("more than " + std::to_string(m_RedirectLimit) + " redirects");
+    Origin from;
+    Origin to;
+    if (!OriginOf(m_CurrentUrl, from) || !OriginOf(next, to)) return refuse("not an address");
+    if (to.scheme != "http" && to.scheme != "https") return refuse("scheme " + to.scheme + " is not http or https");
+    if (from.scheme == "https" && to.scheme != "https") return refuse("it leaves https for plain http");
+    // 303 always, and 301/302 after a POST, go on as a GET without the body (what browsers do).
+    bool keepsMethod = status == 307 || status == 308 || (m_WireMethod != "POST" && status != 303);
+    if (m_WireMethod == "HEAD") keepsMethod = true;
+    const bool sendsBody = keepsMethod && m_WireMethod != "GET" && m_WireMethod != "HEAD" && !m_Body.empty();
+    const bool sameOrigin = from == to;
+    if (sendsBody && !sameOrigin) return refuse("it would send the request's body to another origin");
+    if (!sameOrigin) {
+        // The caller's cookie and credentials were meant for the first origin only.
+        std::erase_if(m_Headers, [](const auto& header) {
+            return SameName(header.first, "Cookie") || SameName(header.first, "Authorization");
+        });
+    }
+
+    long connects = 0;
+    curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+    m_NewConnections += connects;
+    ++m_Redirects;
+    m_CurrentUrl = next;
+    if (m_Handler) m_Handler->m_Data.clear();
+    m_BodyTooLarge = false;
+    CURLcode code = curl_easy_setopt(easy, CURLOPT_URL, m_CurrentUrl.c_str());
+    if (!keepsMethod) {
+        m_WireMethod = "GET";
+        if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        if (code == CURLE_OK) code = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+    }
+    if (code != CURLE_OK || !BuildHeaders() ||
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, m_Transfer->headers) != CURLE_OK)
+        return refuse("libcurl refused the new address");
     return true;
 }
 
@@ -420,8 +542,18 @@ std::size_t WebRequest::OnBody(char* data, std::size_t size, std::size_t count, 
     auto* request = static_cast<WebRequest*>(self);
     const std::size_t bytes = size * count;
     if (!request->m_Handler) return CURL_WRITEFUNC_ERROR;
+    std::string& body = request->m_Handler->m_Data;
+    if (request->m_BodyCap > 0 && bytes > request->m_BodyCap - std::min(body.size(), request->m_BodyCap)) {
+        request->m_BodyTooLarge = true;
+        std::string().swap(body);
+        return CURL_WRITEFUNC_ERROR;
+    }
     try {
-        request->m_Handler->m_Data.append(data, bytes);
+        // The announced length at once: no regrowth copying the body over and over inside a frame.
+        if (body.empty() && request->m_ContentLength > 0 &&
+            (request->m_BodyCap == 0 || static_cast<std::size_t>(request->m_ContentLength) <= request->m_BodyCap))
+            body.reserve(static_cast<std::size_t>(request->m_ContentLength));
+        body.append(data, bytes);
     } catch (const std::bad_alloc&) {
         return CURL_WRITEFUNC_ERROR;
     }
@@ -473,16 +605,27 @@ void WebRequest::FinishTransfer(int curlCode) {
     long status = 0;
     char* effective = nullptr;
     if (easy) {
+        long connects = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
-        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &m_NewConnections);
+        curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+        m_NewConnections += connects;
     }
     m_ResponseCode = status;
     m_EffectiveUrl = effective ? effective : m_Url;
     m_InFlight = false;
     m_Done = true;
 
-    if (code == CURLE_OK && status >= 400) {
+    if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && m_BodyTooLarge)) {
+        m_Result = WebRequestResult::DataProcessingError;
+        m_Error = "the answer's body is larger than the limit of " + std::to_string(m_BodyCap) + " bytes";
+        if (m_Handler) std::string().swap(m_Handler->m_Data);
+        Log::Error("[http] " + m_Method + " " + m_Url + ": " + m_Error);
+    } else if (code == CURLE_OK && !m_RefusedRedirect.empty()) {
+        m_Result = WebRequestResult::ConnectionError;
+        m_Error = m_RefusedRedirect;
+        Log::Error("[http] " + m_Method + " " + m_Url + ": " + m_Error);
+    } else if (code == CURLE_OK && status >= 400) {
         m_Result = WebRequestResult::ProtocolError;
         m_Error = m_StatusLine.empty() ? "HTTP " + std::to_string(status) : m_StatusLine;
     } else if (code == CURLE_OK) {

@@ -13,8 +13,10 @@
 //    is raised from the pump (the Update phase), never inside SendWebRequest, Abort or a libcurl callback.
 //  - Requests are held by std::shared_ptr. The engine holds a sent request until it is done, so dropping
 //    every reference does not stop it; Abort or Dispose does.
-//  - Redirects are followed (up to RedirectLimit()). Certificates are always checked (HttpSettings may add an
-//    authority, never switch checking off). No time-out unless HttpSettings or SetTimeoutSeconds sets one.
+//  - Redirects are followed (up to RedirectLimit()) only where they keep the request safe: never from https
+//    to http, and never re-sending a body, a cookie or credentials to another origin. Certificates are
+//    always checked (HttpSettings may add an authority, never switch checking off). Every wait is bounded
+//    (HttpSettings' time-outs), and so is the answer's body (MaxBodyBytes).
 //  - An aborted request (Abort, Dispose while in flight) ends as ConnectionError "Request aborted"; its
 //    Completed notice is still raised, from the next frame. When the engine itself goes away, requests in
 //    flight end the same way but without a notice.
@@ -141,6 +143,10 @@ public:
     // Redirects followed at most; 0 follows none (a redirect is then the answer).
     void SetRedirectLimit(int limit);
     [[nodiscard]] int RedirectLimit() const { return m_RedirectLimit; }
+    // The largest answer body taken; 0 (the default) takes HttpSettings::MaxBodyBytes. A larger body (or
+    // a Content-Length announcing one) fails the request as DataProcessingError and frees what came.
+    void SetMaxBodyBytes(std::size_t bytes);
+    [[nodiscard]] std::size_t MaxBodyBytes() const { return m_MaxBodyBytes; }
 
     // ---- Sending.
     // Starts the exchange; the same operation is returned for every call. A request that cannot start (a
@@ -192,6 +198,13 @@ private:
     static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
 
     bool Prepare(WebRequestDriver& driver, std::string& error);
+    // The header list for the current method (a body's type and no 100-continue wait when it sends one);
+    // false when out of memory.
+    bool BuildHeaders();
+    // The driver's side, before FinishTransfer: when the answer is a redirect this request may follow,
+    // points the handle at the new address and returns true (the driver adds it again); a redirect it
+    // must not follow ends the request with the reason.
+    bool FollowRedirect(int curlCode);
     // The driver's side: the transfer ended with a libcurl code; sets the outcome (main thread).
     void FinishTransfer(int curlCode);
     // Ends the request now with ConnectionError and this text (no notice is raised here).
@@ -213,6 +226,13 @@ private:
     std::unique_ptr<DownloadHandler> m_Handler;
     double m_TimeoutSeconds = 0;
     int m_RedirectLimit = kDefaultRedirectLimit;
+    std::size_t m_MaxBodyBytes = 0;
+    std::size_t m_BodyCap = 0;  // in force while sending; 0 = none
+    bool m_BodyTooLarge = false;
+    int m_Redirects = 0;
+    std::string m_CurrentUrl;  // the address of the exchange under way (after redirects)
+    std::string m_WireMethod;  // the method on the wire: a redirect may turn a POST into a GET
+    std::string m_RefusedRedirect;
 
     std::unique_ptr<detail::WebTransfer> m_Transfer;
     std::shared_ptr<WebRequestAsyncOperation> m_Operation;

@@ -41,6 +41,15 @@ WebRequestDriver::WebRequestDriver() {
     detail::InitCurl();
     m_Multi = curl_multi_init();
     if (!m_Multi) Log::Error("[http] libcurl could not make its multi handle; web requests will fail");
+    // Used from the main thread alone, so it needs no lock functions.
+    CURLSH* share = curl_share_init();
+    if (share && (curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) != CURLSHE_OK ||
+                  curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK)) {
+        curl_share_cleanup(share);
+        share = nullptr;
+    }
+    if (!share) Log::Warning("[http] libcurl could not make its share handle; TLS sessions are not reused");
+    m_Share = share;
 }
 
 WebRequestDriver::~WebRequestDriver() {
@@ -48,6 +57,9 @@ WebRequestDriver::~WebRequestDriver() {
     for (void* easy : m_SpareHandles) curl_easy_cleanup(static_cast<CURL*>(easy));
     m_SpareHandles.clear();
     if (m_Multi) curl_multi_cleanup(static_cast<CURLM*>(m_Multi));
+    // Last: every easy handle that used it is gone (requests give theirs back before the driver goes).
+    if (m_Share && curl_share_cleanup(static_cast<CURLSH*>(m_Share)) != CURLSHE_OK)
+        Log::Error("[http] libcurl's share handle was still in use at shutdown");
 }
 
 void* WebRequestDriver::TakeHandle() {
@@ -122,6 +134,8 @@ void WebRequestDriver::Update() {
             curl_multi_remove_handle(multi, easy);
             auto it = m_InFlight.find(easy);
             if (it == m_InFlight.end()) continue;
+            // A redirect it may follow goes out again on the same handle (it starts in the next perform).
+            if (it->second->FollowRedirect(result) && curl_multi_add_handle(multi, easy) == CURLM_OK) continue;
             std::shared_ptr<WebRequest> request = std::move(it->second);
             m_InFlight.erase(it);
             request->FinishTransfer(result);

@@ -49,6 +49,9 @@ public:
     // cannot make one. A handle given back is kept for the next request (a few at most), else freed.
     void* TakeHandle();
     void GiveBackHandle(void* easy);
+    // The share handle (CURLSH*) of every request: TLS sessions and resolved names are reused across
+    // requests and connections. Null when libcurl could not make one.
+    [[nodiscard]] void* Share() const { return m_Share; }
 
 protected:
     // Every frame: moves the transfers on, then raises the notices of those that ended.
@@ -61,6 +64,7 @@ private:
     void Shutdown();
 
     void* m_Multi = nullptr;                                            // CURLM*
+    void* m_Share = nullptr;                                            // CURLSH*, main thread only
     std::unordered_map<void*, std::shared_ptr<WebRequest>> m_InFlight;  // by CURL*
     std::vector<std::shared_ptr<WebRequest>> m_Notices;
     std::vector<void*> m_SpareHandles;  // CURL*, reset

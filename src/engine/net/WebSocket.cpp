@@ -183,7 +183,10 @@ std::size_t WebSocket::DispatchMessageQueue() {
                     if (dropMessages) continue;
                     what = "message";
                     message.binary = notice.binary;
-                    message.data.assign(batch->Text(notice));
+                    if (notice.large)
+                        message.data = std::move(batch->large[notice.offset]);
+                    else
+                        message.data.assign(batch->Text(notice));
                     ++delivered;
                     OnMessage.Invoke(message);
                     break;

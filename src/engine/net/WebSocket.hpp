@@ -43,6 +43,9 @@ struct WebSocketSettings {
     std::chrono::milliseconds idleTimeout{60000};
     // A larger message fails the connection (close code 1009 to the server, an error notice here).
     std::size_t maxMessageBytes = 16 * 1024 * 1024;
+    // Messages waiting for a drain, in bytes: past this the connection is closed (code 1009 to the server,
+    // an error notice here) rather than buffered without end while nobody drains. 0 = no limit.
+    std::size_t maxInboxBytes = 64 * 1024 * 1024;
     // Authorities trusted on top of the system store (tests add their generated one). Nothing here can
     // switch verification off: the chain and the host name are always checked.
     std::string extraCaFile;  // a PEM file

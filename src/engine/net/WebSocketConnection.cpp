@@ -59,6 +59,14 @@ struct Shared {
         std::lock_guard lock(mutex);
         inbox.Add(kind, binary, code, data.data(), data.size());
     }
+    // False, queuing nothing, when the message would take the inbox past maxInboxBytes.
+    bool PushMessage(bool binary, std::string_view data) {
+        std::lock_guard lock(mutex);
+        std::size_t limit = settings.maxInboxBytes;
+        if (limit > 0 && inbox.payloadBytes + data.size() + sizeof(WebSocketNotice) > limit) return false;
+        inbox.Add(WebSocketNotice::Kind::Message, binary, 0, data.data(), data.size());
+        return true;
+    }
     // The two notices of a failed connection, queued together so a drain never sees one without the other.
     void PushFailure(const std::string& reason) {
         std::lock_guard lock(mutex);
@@ -129,6 +137,45 @@ void StartResolve(const std::shared_ptr<ResolveTicket>& ticket, asio::any_io_exe
     }).detach();
 }
 
+// A TCP socket whose WebSocket teardown closes at once. Beast's own teardown waits for the peer to close
+// the TCP connection, so after a protocol error of ours (a frame header past the limit, a text frame that
+// is not UTF-8) a peer that never closes held the error back until a time-out, whose "Bad file
+// descriptor" then took the place of the real cause.
+class Socket : public tcp::socket {
+public:
+    using tcp::socket::socket;
+};
+
+void CloseNow(Socket& socket) {
+    error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+}
+
+// Found by argument-dependent lookup from Beast's close and failure paths, in place of its own.
+[[maybe_unused]] void teardown(beast::role_type, Socket& socket, error_code& ec) {
+    CloseNow(socket);
+    ec = {};
+}
+
+template <class Handler>
+void async_teardown(beast::role_type, Socket& socket, Handler&& handler) {
+    CloseNow(socket);
+    asio::post(socket.get_executor(), beast::bind_front_handler(std::forward<Handler>(handler), error_code{}));
+}
+
+// Under TLS too: no close_notify exchange after the WebSocket close (or failure).
+[[maybe_unused]] void teardown(beast::role_type, beast::ssl_stream<Socket>& stream, error_code& ec) {
+    CloseNow(beast::get_lowest_layer(stream));
+    ec = {};
+}
+
+template <class Handler>
+void async_teardown(beast::role_type, beast::ssl_stream<Socket>& stream, Handler&& handler) {
+    CloseNow(beast::get_lowest_layer(stream));
+    asio::post(stream.get_executor(), beast::bind_front_handler(std::forward<Handler>(handler), error_code{}));
+}
+
 class SessionBase {
 public:
     virtual ~SessionBase() = default;
@@ -144,7 +191,7 @@ class Session final : public SessionBase, public std::enable_shared_from_this<Se
 public:
     // A bare socket under the WebSocket: the deadlines are this session's own timer and the WebSocket's
     // timeouts, and beast::tcp_stream's per-operation bookkeeping would cost a quarter of the read path.
-    using Next = std::conditional_t<Secure, beast::ssl_stream<tcp::socket>, tcp::socket>;
+    using Next = std::conditional_t<Secure, beast::ssl_stream<Socket>, Socket>;
 
     template <class... StreamArgs>
     Session(Shared& shared, asio::io_context& io, StreamArgs&&... streamArgs)
@@ -304,9 +351,20 @@ private:
         if (m_Finished) return;
         if (ec) return Finish(ec);
         const auto* bytes = static_cast<const char*>(m_Buffer.cdata().data());
-        m_Shared.Push(WebSocketNotice::Kind::Message, !m_Ws.got_text(), 0, std::string_view(bytes, m_Buffer.size()));
+        if (!m_Shared.PushMessage(!m_Ws.got_text(), std::string_view(bytes, m_Buffer.size()))) return Overflow();
         m_Buffer.clear();
         Read();
+    }
+
+    // Nobody drained while the inbox filled: close with 1009 rather than buffer without end.
+    void Overflow() {
+        End();
+        m_Shared.PushFailure("more than " + std::to_string(m_Shared.settings.maxInboxBytes) + " bytes from " +
+                             m_Shared.url +
+                             " waited for a drain; the connection was closed (close code 1009)");
+        m_Buffer.clear();
+        websocket::close_reason reason(websocket::close_code::too_big, "inbox full");
+        m_Ws.async_close(reason, [self = Self()](error_code) { self->DropSocket(); });
     }
 
     // Beast allows one write at a time: the queue's front is in flight while m_Writing.
@@ -412,6 +470,9 @@ private:
                    " bytes; the connection was failed (close code 1009)";
         if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == asio::error::connection_reset)
             return "the connection to " + url + " was lost without a close frame (" + ec.message() + ")";
+        if (ec == websocket::error::bad_frame_payload)
+            return "a frame from " + url + " carries an invalid payload (a text frame that is not UTF-8, or a bad close"
+                   " frame); the connection was failed (close code 1007)";
         if (ec == websocket::condition::protocol_violation)
             return "protocol error from " + url + ": " + ec.message() + " (close code 1002)";
         return "the connection to " + url + " failed: " + ec.message();

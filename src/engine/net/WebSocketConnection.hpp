@@ -15,6 +15,7 @@ struct WebSocketNotice {
     enum class Kind { Open, Message, Error, Close };
     Kind kind = Kind::Message;
     bool binary = false;
+    bool large = false;      // Message: the payload is WebSocketInbox::large[offset], a string of its own
     int code = 0;            // Close: the close code
     std::size_t offset = 0;  // Message: the payload; Error: the reason; in WebSocketInbox::bytes
     std::size_t size = 0;
@@ -22,19 +23,34 @@ struct WebSocketNotice {
 
 // Notices with their texts back to back in one buffer: the I/O thread appends without allocating once the
 // buffers have grown, and the main thread swaps the whole inbox out at a drain and hands it back after.
+// A large message gets a string of its own, which the drain moves into the message: the main thread never
+// copies a large payload.
 struct WebSocketInbox {
+    static constexpr std::size_t kLargeMessage = 64 * 1024;
+
     std::vector<WebSocketNotice> notices;
     std::string bytes;
+    std::vector<std::string> large;
+    std::size_t payloadBytes = 0;  // bytes and the large payloads, with a notice's own size each
 
     void Add(WebSocketNotice::Kind kind, bool binary, int code, const char* data, std::size_t size) {
-        notices.push_back({kind, binary, code, bytes.size(), size});
+        payloadBytes += size + sizeof(WebSocketNotice);
+        if (kind == WebSocketNotice::Kind::Message && size >= kLargeMessage) {
+            notices.push_back({kind, binary, true, code, large.size(), size});
+            large.emplace_back(data, size);
+            return;
+        }
+        notices.push_back({kind, binary, false, code, bytes.size(), size});
         if (size > 0) bytes.append(data, size);
     }
     void Clear() {
         notices.clear();
         bytes.clear();
+        large.clear();
+        payloadBytes = 0;
     }
     [[nodiscard]] std::string_view Text(const WebSocketNotice& notice) const {
+        if (notice.large) return large[notice.offset];
         return std::string_view(bytes).substr(notice.offset, notice.size);
     }
 };

@@ -4,6 +4,8 @@
 #include "localbackend/routes/RouteSupport.hpp"
 #include "localbackend/state/WireRecords.hpp"
 
+#include <chrono>
+
 namespace localbackend {
 
 namespace {
@@ -43,6 +45,22 @@ Credentials RegistrationForm(const Request& request) {
     return form;
 }
 
+// 429 with the wait in Retry-After (whole seconds, rounded up) and in the error text.
+Response TooManyAttempts(std::chrono::milliseconds wait, const std::string& what) {
+    long long seconds = (wait.count() + 999) / 1000;
+    Response response = ErrorResponse(429, "Too Many Requests",
+                                      "too many " + what + "; try again in " + std::to_string(seconds) + " s");
+    response.headers.emplace_back("Retry-After", std::to_string(seconds));
+    return response;
+}
+
+// Password hashing runs on the worker threads, never on an I/O thread.
+RouteOptions Hashing() {
+    RouteOptions options;
+    options.worker = true;
+    return options;
+}
+
 RouteError Refused(Refusal refusal) {
     switch (refusal) {
         case Refusal::EmailTaken:
@@ -65,7 +83,11 @@ RouteError Refused(Refusal refusal) {
 }  // namespace
 
 void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
-    table.Add("POST", "/auth/signup/guest", Guarded([state](const Request&) { return SessionAnswer(state->SignUpGuest()); }));
+    table.Add("POST", "/auth/signup/guest", Guarded([state](const Request& request) {
+                  if (auto wait = state->Limiter().AdmitGuestSignUp(request.remoteAddress))
+                      return TooManyAttempts(*wait, "guest sign-ups from this address");
+                  return SessionAnswer(state->SignUpGuest());
+              }));
 
     // The trailing slash is the client's path.
     table.Add("POST", "/auth/signup/", Guarded([state](const Request& request) {
@@ -73,14 +95,22 @@ void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
                   Refusal refusal = state->SignUpWithEmail(form.email, form.password, form.nickname);
                   if (refusal != Refusal::None) throw Refused(refusal);
                   return EmptyResponse("account created");
-              }));
+              }),
+              Hashing());
 
     table.Add("POST", "/auth/signin", Guarded([state](const Request& request) {
-                  SignInResult result =
-                      state->SignInWithEmail(RequireField(request, "email"), RequireField(request, "password"));
+                  const std::string& email = RequireField(request, "email");
+                  const std::string& password = RequireField(request, "password");
+                  // Refused before any hashing, so a flood of guesses costs the server nothing.
+                  const std::string account = Accounts::NormalEmail(email);
+                  if (auto wait = state->Limiter().AdmitSignIn(account, request.remoteAddress))
+                      return TooManyAttempts(*wait, "sign-in attempts");
+                  SignInResult result = state->SignInWithEmail(email, password);
                   if (!result) throw Refused(result.refusal);
+                  state->Limiter().Succeeded(account);
                   return SessionAnswer(result);
-              }));
+              }),
+              Hashing());
 
     table.Add("POST", "/auth/signin/refresh", Guarded([state](const Request& request) {
                   SignInResult result = state->Renew(RequireField(request, "refreshToken"));
@@ -110,7 +140,8 @@ void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
                   Refusal refusal = state->FinishGuest(user, form.email, form.password, form.nickname);
                   if (refusal != Refusal::None) throw Refused(refusal);
                   return EmptyResponse("registration finished");
-              }));
+              }),
+              Hashing());
 
     table.Add("POST", "/auth/signup/delete", Guarded([state](const Request& request) {
                   state->DeleteAccount(RequireSession(request, *state));

@@ -24,6 +24,8 @@ std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::share
     }
     backend.EditRoutes([&state](RouteTable& table) { AddStatefulRoutes(table, state); });
     backend.SetWebSocketAutoAnswer(ChannelAnswer(state));
+    // The channel's address is the backend's host and port alone: upgrades on any other path get the 404.
+    backend.AcceptWebSocketsOn({"/"});
     return state;
 }
 

@@ -7,9 +7,13 @@ namespace localbackend {
 GameState::GameState(StatefulOptions options)
     : m_Options(std::move(options)),
       m_Sessions(m_Options.sessionLifetime, m_Options.refreshLifetime),
-      m_Events(m_Options.maxRecordedEvents) {}
+      m_Events(m_Options.maxRecordedEvents),
+      m_Limiter(m_Options.signInLimits) {}
 
-void GameState::SetClock(std::function<StateClock::time_point()> now) { m_Sessions.SetClock(std::move(now)); }
+void GameState::SetClock(std::function<StateClock::time_point()> now) {
+    m_Limiter.SetClock(now);
+    m_Sessions.SetClock(std::move(now));
+}
 
 void GameState::GiveNewPlayerItsThings(const Account& account) {
     m_Heroes.GiveStarterSet(account.userId);
@@ -49,11 +53,16 @@ SignInResult GameState::SignInWithEmail(std::string_view email, std::string_view
 }
 
 SignInResult GameState::SignInWithGamesCode(std::string_view authCode, const std::string& nickname) {
-    const std::string& prefix = m_Options.gamesAuthCodePrefix;
-    if (authCode.size() <= prefix.size() || authCode.substr(0, prefix.size()) != prefix)
-        return SignInResult{Refusal::InvalidGrant, {}, false};
+    std::optional<std::string> subject;
+    if (m_Options.gamesCodeSubject) {
+        subject = m_Options.gamesCodeSubject(authCode);
+    } else if (const std::string& prefix = m_Options.gamesAuthCodePrefix;
+               authCode.size() > prefix.size() && authCode.substr(0, prefix.size()) == prefix) {
+        subject = "standin-player";
+    }
+    if (!subject || subject->empty()) return SignInResult{Refusal::InvalidGrant, {}, false};
     bool created = false;
-    Account account = m_Accounts.FindOrCreateGamesPlayer(nickname, nickname, created);
+    Account account = m_Accounts.FindOrCreateGamesPlayer(*subject, nickname, created);
     if (created) GiveNewPlayerItsThings(account);
     return SignInResult{Refusal::None, m_Sessions.Issue(account.userId), created};
 }

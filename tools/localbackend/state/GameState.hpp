@@ -18,6 +18,7 @@
 #include "localbackend/state/InventoryStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
 #include "localbackend/state/Sessions.hpp"
+#include "localbackend/state/SignInLimits.hpp"
 
 namespace localbackend {
 
@@ -32,8 +33,12 @@ struct StatefulOptions {
     int passwordIterations = 100000;        // PBKDF2-HMAC-SHA256
     std::size_t maxRecordedEvents = 10000;  // the newest are kept; 0 keeps none
     // A games-services auth code is this prefix and anything after it (what the client's stand-in
-    // games-services sign-in hands out); the player is told apart by the nickname sent with it.
+    // games-services sign-in hands out). Every such code is the stand-in's one player.
     std::string gamesAuthCodePrefix = "standin-auth-code-";
+    // The games service's exchange of an auth code for its player (the subject); nullopt refuses the
+    // code. Unset: the stand-in rule above. The account is picked by this, never by the nickname sent.
+    std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
+    SignInLimits signInLimits;
 };
 
 enum class Refusal {
@@ -74,6 +79,8 @@ public:
     Refusal FinishGuest(const std::string& userId, std::string_view email, std::string_view password,
                         std::string nickname);
     bool DeleteAccount(const std::string& userId);
+    // The brakes on sign-in attempts and guest sign-ups (the routes ask it before the work).
+    SignInLimiter& Limiter() { return m_Limiter; }
 
     // Whether a session token is live now (the room server's custom authentication asks this).
     bool IsLiveSession(std::string_view token) const;
@@ -147,6 +154,7 @@ private:
     DiagnosticEventLog m_Events;
     mutable std::mutex m_ResetMutex;
     std::vector<std::string> m_PasswordResets;
+    SignInLimiter m_Limiter;
     std::once_flag m_DummyOnce;
     PasswordHash m_DummyHash;
 };

@@ -1,0 +1,337 @@
+// Hostile clients against the local backend, over loopback: descriptor hogs (from addresses of their own in
+// 127.0.0.0/8), password guessing, guest floods, slow password hashing, upgrades on stray paths, silent
+// WebSocket clients and a games-services sign-in that claims another player's name.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/beast/websocket/error.hpp>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "BeastClient.hpp"
+#include "localbackend/LocalBackend.hpp"
+#include "localbackend/UrlEncoding.hpp"
+#include "localbackend/routes/StatefulRoutes.hpp"
+#include "localbackend/state/GameState.hpp"
+
+namespace backendtest {
+namespace {
+
+using localbackend::BackendOptions;
+using localbackend::GameState;
+using localbackend::LocalBackend;
+using Form = std::map<std::string, std::string>;
+using Clock = std::chrono::steady_clock;
+
+// A raw TCP connection from a chosen loopback address that sends nothing unless told.
+class RawSocket {
+public:
+    RawSocket(const char* from, std::uint16_t port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        sockaddr_in remote{};
+        remote.sin_family = AF_INET;
+        remote.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
+        m_Connected = m_Fd >= 0 && ::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
+                      ::connect(m_Fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
+    }
+    ~RawSocket() {
+        if (m_Fd >= 0) ::close(m_Fd);
+    }
+    RawSocket(const RawSocket&) = delete;
+    RawSocket& operator=(const RawSocket&) = delete;
+
+    bool Connected() const { return m_Connected; }
+    bool Send(const std::string& bytes) const {
+        return ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Whether the server closed the connection (EOF or reset) within the time; what came before is dropped.
+    bool ClosedWithin(std::chrono::milliseconds wait) const {
+        auto deadline = Clock::now() + wait;
+        while (Clock::now() < deadline) {
+            pollfd fd{m_Fd, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) return false;
+            char buffer[4096];
+            if (::recv(m_Fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0) return true;
+        }
+        return false;
+    }
+    // What arrives within the time (up to the server's close), as text.
+    std::string ReadWithin(std::chrono::milliseconds wait) const {
+        std::string out;
+        auto deadline = Clock::now() + wait;
+        while (Clock::now() < deadline) {
+            pollfd fd{m_Fd, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) break;
+            char buffer[4096];
+            ssize_t n = ::recv(m_Fd, buffer, sizeof(buffer), 0);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<std::size_t>(n));
+            if (out.find("\r\n\r\n") != std::string::npos) break;
+        }
+        return out;
+    }
+
+private:
+    int m_Fd;
+    bool m_Connected = false;
+};
+
+ClientRequest Get(const std::string& target) { return {"GET", target, {}, ""}; }
+
+ClientRequest FormPost(const std::string& path, const Form& form) {
+    return {"POST", path, {{"Content-Type", "application/x-www-form-urlencoded"}}, localbackend::EncodeForm(form)};
+}
+
+TEST(ConnectionCaps, AnAddressHoldingItsShareIsRefusedAtOnceWhileOthersAreServed) {
+    BackendOptions options;
+    options.maxConnectionsPerAddress = 4;
+    LocalBackend backend(options);
+    backend.Start();
+    std::vector<std::unique_ptr<RawSocket>> hogs;
+    for (int i = 0; i < 4; ++i) {
+        hogs.push_back(std::make_unique<RawSocket>("127.0.0.2", backend.Port()));
+        ASSERT_TRUE(hogs.back()->Connected());
+    }
+    ASSERT_TRUE(backend.WaitUntil([&] { return backend.OpenConnectionCount() == 4; }));
+
+    RawSocket onePast("127.0.0.2", backend.Port());
+    EXPECT_TRUE(onePast.ClosedWithin(2s)) << "a fifth connection from one address is held, not refused";
+    HttpClient other(backend.Port());
+    EXPECT_EQ(other.Send(Get("/anything"), 2s).status, 404);
+
+    // A place given back is taken again.
+    hogs.pop_back();
+    ASSERT_TRUE(backend.WaitUntil([&] { return backend.OpenConnectionCount() == 4; }));  // the hogs and `other`
+    other.Close();
+    ASSERT_TRUE(backend.WaitUntil([&] { return backend.OpenConnectionCount() == 3; }));
+    RawSocket again("127.0.0.2", backend.Port());
+    ASSERT_TRUE(again.Send("GET /x HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_NE(again.ReadWithin(2s).find("HTTP/1.1 404"), std::string::npos);
+}
+
+TEST(ConnectionCaps, PastTheTotalCapANewConnectionIsClosedAtOnceNotStalled) {
+    BackendOptions options;
+    options.maxConnections = 6;
+    LocalBackend backend(options);
+    backend.Start();
+    std::vector<std::unique_ptr<RawSocket>> hogs;
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"})
+        hogs.push_back(std::make_unique<RawSocket>(from, backend.Port()));
+    ASSERT_TRUE(backend.WaitUntil([&] { return backend.OpenConnectionCount() == 6; }));
+    RawSocket late("127.0.0.8", backend.Port());
+    auto start = Clock::now();
+    EXPECT_TRUE(late.ClosedWithin(2s));
+    EXPECT_LT(Clock::now() - start, 1s);
+    hogs.clear();
+    ASSERT_TRUE(backend.WaitUntil([&] { return backend.OpenConnectionCount() == 0; }));
+    HttpClient client(backend.Port());
+    EXPECT_EQ(client.Send(Get("/x"), 2s).status, 404);
+}
+
+// A stateful backend on a state of the test's own, with a clock the test moves.
+class HostileSignIn : public ::testing::Test {
+protected:
+    void Start(localbackend::StatefulOptions settings, BackendOptions options = {}) {
+        settings.passwordIterations = std::min(settings.passwordIterations, 1000);
+        m_State = std::make_shared<GameState>(settings);
+        m_State->SetClock([this] { return m_Now; });
+        m_Backend = std::make_unique<LocalBackend>(options);
+        localbackend::InstallStatefulMode(*m_Backend, m_State);
+        m_Backend->Start();
+        m_Client = std::make_unique<HttpClient>(m_Backend->Port());
+    }
+    ClientResponse Post(const std::string& path, const Form& form) {
+        return m_Client->Send(FormPost(path, form), 5s);
+    }
+    int SignIn(const std::string& email, const std::string& password) {
+        return Post("/auth/signin", {{"email", email}, {"password", password}}).status;
+    }
+    void SignUp(const std::string& email) {
+        ASSERT_EQ(Post("/auth/signup/", {{"email", email}, {"password", "right"}, {"nickname", "n"}}).status, 200);
+    }
+
+    Clock::time_point m_Now = Clock::now();
+    std::shared_ptr<GameState> m_State;
+    std::unique_ptr<LocalBackend> m_Backend;
+    std::unique_ptr<HttpClient> m_Client;
+};
+
+TEST_F(HostileSignIn, GuessesAtOneAccountWaitADoublingDelayAnsweredWithoutHashing) {
+    Start({});
+    SignUp("ann@example.com");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SignIn("ann@example.com", "guess"), 401) << i;
+    // Even the right password waits now, and the refusal says how long.
+    ClientResponse refused = Post("/auth/signin", {{"email", "ANN@example.com"}, {"password", "right"}});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.Header("Retry-After"), "1");
+    EXPECT_EQ(nlohmann::json::parse(refused.body)["data"]["error"], "too many sign-in attempts; try again in 1 s");
+
+    m_Now += 1s;
+    EXPECT_EQ(SignIn("ann@example.com", "guess"), 401);
+    EXPECT_EQ(Post("/auth/signin", {{"email", "ann@example.com"}, {"password", "right"}}).Header("Retry-After"), "2");
+    m_Now += 1s;
+    EXPECT_EQ(SignIn("ann@example.com", "right"), 429);
+    m_Now += 1s;
+    EXPECT_EQ(SignIn("ann@example.com", "right"), 200);
+    // A success starts the account's count again.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(SignIn("ann@example.com", "guess"), 401) << i;
+    EXPECT_EQ(SignIn("ann@example.com", "guess"), 429);
+}
+
+TEST_F(HostileSignIn, OneAddressGuessingAtManyAccountsIsSlowedToo) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.freeFailuresPerAddress = 3;
+    Start(settings);
+    SignUp("bob@example.com");
+    for (const char* email : {"a@example.com", "b@example.com", "c@example.com"})
+        EXPECT_EQ(SignIn(email, "guess"), 401) << email;
+    EXPECT_EQ(SignIn("d@example.com", "guess"), 429);
+    EXPECT_EQ(SignIn("bob@example.com", "right"), 429);
+    m_Now += 1s;
+    EXPECT_EQ(SignIn("bob@example.com", "right"), 200);
+}
+
+TEST_F(HostileSignIn, GuestSignUpsFromOneAddressComeOutOfABucket) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.guestBurstPerAddress = 3;
+    settings.signInLimits.guestRefill = 10s;
+    Start(settings);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Post("/auth/signup/guest", {}).status, 200) << i;
+    ClientResponse refused = Post("/auth/signup/guest", {});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.Header("Retry-After"), "10");
+    EXPECT_EQ(m_State->AccountCount(), 3u);
+    m_Now += 10s;
+    EXPECT_EQ(Post("/auth/signup/guest", {}).status, 200);
+    EXPECT_EQ(Post("/auth/signup/guest", {}).status, 429);
+}
+
+TEST_F(HostileSignIn, PasswordHashingLeavesTheOnlyIoThreadFreeForOthers) {
+    localbackend::StatefulOptions settings;
+    BackendOptions options;
+    options.threads = 1;
+    Start(settings, options);
+    // A hash of its own: slow enough (hundreds of ms) to show a stalled I/O thread.
+    auto slow = std::make_shared<GameState>([] {
+        localbackend::StatefulOptions s;
+        s.passwordIterations = 600000;
+        return s;
+    }());
+    localbackend::InstallStatefulMode(*m_Backend, slow);
+
+    HttpClient guesser(m_Backend->Port());
+    auto start = Clock::now();
+    ASSERT_FALSE(guesser.Connect());
+    ASSERT_FALSE(guesser.Write(FormPost("/auth/signin", {{"email", "who@example.com"}, {"password", "x"}})));
+    ASSERT_TRUE(m_Backend->WaitForRequest(1));
+    HttpClient other(m_Backend->Port());
+    EXPECT_EQ(other.Send(Get("/regions"), 5s).status, 200);
+    auto otherDone = Clock::now() - start;
+    EXPECT_EQ(guesser.Read(10s).status, 401);
+    auto guessDone = Clock::now() - start;
+    EXPECT_LT(otherDone * 3, guessDone) << "the other request waited for the password hash";
+}
+
+TEST(ServerBusy, WorkerRoutesPastTheQueueAreAnswered503AtOnce) {
+    BackendOptions options;
+    options.workerThreads = 1;
+    options.maxQueuedWork = 1;
+    LocalBackend backend(options);
+    std::atomic<bool> release{false};
+    localbackend::RouteOptions worker;
+    worker.worker = true;
+    backend.Script(
+        "GET", "/slow",
+        localbackend::Handler([&release](const localbackend::Request&) {
+            while (!release) std::this_thread::yield();
+            return localbackend::Response{200, "{}"};
+        }),
+        worker);
+    backend.Start();
+    HttpClient first(backend.Port());
+    ASSERT_FALSE(first.Connect());
+    ASSERT_FALSE(first.Write(Get("/slow")));
+    ASSERT_TRUE(backend.WaitForRequest(1));
+    HttpClient second(backend.Port());
+    EXPECT_EQ(second.Send(Get("/slow"), 2s).status, 503);
+    release = true;
+    EXPECT_EQ(first.Read(5s).status, 200);
+    EXPECT_EQ(second.Send(Get("/slow"), 5s).status, 200);
+}
+
+TEST_F(HostileSignIn, GamesSignInPicksTheAccountByTheCodesSubjectNotTheNickname) {
+    localbackend::StatefulOptions settings;
+    settings.gamesCodeSubject = [](std::string_view code) -> std::optional<std::string> {
+        if (code.rfind("code-", 0) != 0) return std::nullopt;
+        return std::string(code.substr(5, code.find('.') - 5));  // "code-<player>.<n>"
+    };
+    Start(settings);
+    auto signIn = [&](const std::string& code, const std::string& nickname) {
+        ClientResponse answer = Post("/auth/signin/google", {{"token", code}, {"nickname", nickname}});
+        EXPECT_EQ(answer.status, 200) << answer.body;
+        nlohmann::json data = nlohmann::json::parse(answer.body)["data"];
+        return std::make_pair(m_State->SessionUser(data["session"].get<std::string>()).value_or(""),
+                              data["newUser"].get<bool>());
+    };
+    auto [alice, aliceNew] = signIn("code-alice.1", "Alice");
+    EXPECT_TRUE(aliceNew);
+    auto [mallory, malloryNew] = signIn("code-mallory.1", "Alice");
+    EXPECT_TRUE(malloryNew);
+    EXPECT_NE(mallory, alice);
+    EXPECT_EQ(signIn("code-alice.2", "Renamed").first, alice);
+    EXPECT_EQ(Post("/auth/signin/google", {{"token", "stolen-name"}, {"nickname", "Alice"}}).status, 400);
+}
+
+TEST(PushChannel, UpgradesAreTakenOnlyOnTheChannelsPath) {
+    BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    LocalBackend backend(options);
+    backend.Start();
+    WebSocketClient channel(backend.Port());
+    EXPECT_FALSE(channel.Connect("/"));
+    for (const char* path : {"/ws", "/rooms", "/auth/signin", "/anything/else"}) {
+        WebSocketClient stray(backend.Port());
+        EXPECT_EQ(stray.Connect(path), boost::beast::websocket::error::upgrade_declined) << path;
+        EXPECT_EQ(stray.HandshakeStatus(), 404) << path;
+    }
+    EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
+}
+
+TEST(PushChannel, AClientThatAnswersNothingIsClosedAfterTheIdleLimit) {
+    BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    options.webSocketIdleTimeout = 300ms;
+    LocalBackend backend(options);
+    backend.Start();
+    // Upgraded, then never a byte more: no frame, and no pong for the server's ping.
+    RawSocket silent("127.0.0.1", backend.Port());
+    ASSERT_TRUE(silent.Send("GET / HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+    EXPECT_NE(silent.ReadWithin(2s).find("101"), std::string::npos);
+    std::optional<localbackend::ConnectionId> id = backend.WaitForWebSocket(1);
+    ASSERT_TRUE(id);
+    // A client that talks stays.
+    WebSocketClient talker(backend.Port());
+    ASSERT_FALSE(talker.Connect("/"));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_FALSE(talker.SendText("{}"));
+        ASSERT_FALSE(talker.Read(2s).error);  // the channel's error answer
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(backend.WaitForWebSocketClose(*id, 3s));
+    EXPECT_TRUE(silent.ClosedWithin(2s));
+    EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
+}
+
+}  // namespace
+}  // namespace backendtest
