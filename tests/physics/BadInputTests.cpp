@@ -1,0 +1,134 @@
+// Bad sizes, poses and rays: an error line or an empty answer, and the world goes on.
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "PhysicsFixture.hpp"
+
+namespace physicstest {
+namespace {
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST_F(PhysicsTest, BadSizesAreRefusedWithAnErrorAndTheOldValueKept) {
+    auto& g = Object("Thing", {0, 0, 0});
+    auto& sphere = g.AddComponent<engine::SphereCollider>();
+    auto& capsule = g.AddComponent<engine::CapsuleCollider>();
+    auto& box = g.AddComponent<engine::BoxCollider>();
+    auto& circle = g.AddComponent<engine::CircleCollider2D>();
+    auto& square = g.AddComponent<engine::BoxCollider2D>();
+    auto& body = g.AddComponent<engine::Rigidbody>();
+
+    struct Case {
+        const char* name;
+        std::function<void()> set;
+        std::function<bool()> unchanged;
+    };
+    const std::vector<Case> cases{
+        {"zero radius", [&] { sphere.SetRadius(0); }, [&] { return sphere.Radius() == 0.5f; }},
+        {"negative radius", [&] { sphere.SetRadius(-1); }, [&] { return sphere.Radius() == 0.5f; }},
+        {"NaN radius", [&] { capsule.SetRadius(kNaN); }, [&] { return capsule.Radius() == 0.5f; }},
+        {"infinite height", [&] { capsule.SetHeight(kInf); }, [&] { return capsule.Height() == 2.0f; }},
+        {"no such axis", [&] { capsule.SetDirection(3); }, [&] { return capsule.Direction() == 1; }},
+        {"flat box", [&] { box.SetSize({1, 0, 1}); }, [&] { return box.Size() == Vector3::One(); }},
+        {"NaN box", [&] { box.SetSize({1, 1, kNaN}); }, [&] { return box.Size() == Vector3::One(); }},
+        {"NaN centre", [&] { box.SetCenter({kNaN, 0, 0}); }, [&] { return box.Center() == Vector3::Zero(); }},
+        {"negative circle", [&] { circle.SetRadius(-2); }, [&] { return circle.Radius() == 0.5f; }},
+        {"NaN 2D box", [&] { square.SetSize({kNaN, 1}); }, [&] { return square.Size() == Vector2::One(); }},
+        {"NaN offset", [&] { square.SetOffset({0, kInf}); }, [&] { return square.Offset() == Vector2::Zero(); }},
+        {"NaN velocity", [&] { body.SetVelocity({0, kNaN, 0}); }, [&] { return body.Velocity() == Vector3::Zero(); }},
+        {"NaN move target", [&] { body.MovePosition({kNaN, 0, 0}); }, [&] { return true; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Errors().size();
+        c.set();
+        EXPECT_TRUE(c.unchanged());
+        ASSERT_EQ(Errors().size(), before + 1);
+        EXPECT_THAT(Errors().back(), ::testing::HasSubstr("Thing"));
+    }
+    Step(2);
+    ExpectNear(body.Position(), Vector3::Zero());  // the refused move target went nowhere
+}
+
+TEST_F(PhysicsTest, ANonFinitePoseTakesTheColliderOutUntilItIsFiniteAgain) {
+    auto& zone = Object("Zone", {0, 0, 0});
+    Box(zone, {2, 2, 2}, true);
+    Listen(zone);
+    auto& mover = Object("Mover", {0, 0, 0});
+    Body(mover);
+    Sphere(mover, 0.5f);
+    Step();
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover"));
+
+    mover.GetTransform().SetPosition({kNaN, 0, 0});
+    Step(3);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger exit Mover"));
+    auto lines = Errors();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("'Mover' has a non-finite pose") != std::string::npos; }),
+              1);
+    EXPECT_EQ(World().ColliderCount(), 1u);
+    EXPECT_EQ(engine::Physics::OverlapSphere({0, 0, 0}, 0.1f, engine::Physics::AllLayers,
+                                             engine::QueryTriggerInteraction::Ignore)
+                  .size(),
+              0u);
+
+    mover.GetTransform().SetPosition({0, 0, 0});
+    Step();
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover"));
+    EXPECT_EQ(World().ColliderCount(), 2u);
+}
+
+TEST_F(PhysicsTest, AZeroScaleLeavesQuietly) {
+    auto& icon = Object("Icon", {0, 0, 0});
+    icon.GetTransform().SetLocalScale({0, 0, 0});
+    Sphere(icon, 1);
+    EXPECT_FALSE(engine::Physics::Raycast({0, 0, -5}, Vector3::Forward()));
+    icon.GetTransform().SetLocalScale({1, 1, 1});
+    engine::Physics::SyncTransforms();
+    EXPECT_TRUE(engine::Physics::Raycast({0, 0, -5}, Vector3::Forward()));
+    EXPECT_THAT(Errors(), ::testing::IsEmpty());
+}
+
+TEST_F(PhysicsTest, BadRaysAndSpheresGiveAnErrorAndNoHit) {
+    auto& wall = Object("Wall", {0, 0, 5});
+    Box(wall, {10, 10, 1});
+
+    struct Ray {
+        const char* name;
+        Vector3 origin;
+        Vector3 direction;
+        float length;
+        bool error;
+    };
+    for (const Ray& r : {Ray{"zero direction", {0, 0, 0}, {0, 0, 0}, 100, true},
+                         Ray{"tiny direction", {0, 0, 0}, {0, 0, 1e-7f}, 100, true},
+                         Ray{"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, 100, true},
+                         Ray{"infinite origin", {0, kInf, 0}, {0, 0, 1}, 100, true},
+                         Ray{"NaN direction", {0, 0, 0}, {0, kNaN, 1}, 100, true},
+                         Ray{"NaN length", {0, 0, 0}, {0, 0, 1}, kNaN, true},
+                         Ray{"negative length", {0, 0, 0}, {0, 0, 1}, -1, false},
+                         Ray{"zero length", {0, 0, 0}, {0, 0, 1}, 0, false}}) {
+        SCOPED_TRACE(r.name);
+        const std::size_t before = Errors().size();
+        engine::RaycastHit hit;
+        EXPECT_FALSE(engine::Physics::Raycast(r.origin, r.direction, hit, r.length));
+        EXPECT_TRUE(engine::Physics::RaycastAll(r.origin, r.direction, r.length).empty());
+        EXPECT_EQ(Errors().size(), before + (r.error ? 2u : 0u));
+    }
+    for (float radius : {kNaN, -1.0f, kInf}) {
+        const std::size_t before = Errors().size();
+        EXPECT_TRUE(engine::Physics::OverlapSphere({0, 0, 5}, radius).empty());
+        EXPECT_EQ(Errors().size(), before + 1);
+    }
+    EXPECT_TRUE(engine::Physics::OverlapSphere({kNaN, 0, 5}, 1).empty());
+    // The world still answers.
+    EXPECT_TRUE(engine::Physics::Raycast({0, 0, 0}, Vector3::Forward()));
+}
+
+}  // namespace
+}  // namespace physicstest
