@@ -55,18 +55,13 @@ TEST_F(PhysicsTest, BadSizesAreRefusedWithAnErrorAndTheOldValueKept) {
 }
 
 TEST_F(PhysicsTest, ANonFinitePoseTakesTheColliderOutUntilItIsFiniteAgain) {
-    auto& zone = Object("Zone", {0, 0, 0});
-    Box(zone, {2, 2, 2}, true);
-    Listen(zone);
-    auto& mover = Object("Mover", {0, 0, 0});
-    Body(mover);
-    Sphere(mover, 0.5f);
+    auto& mover = MakeZoneAndMover().mover;
     Step();
-    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover"));
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover", "Mover: trigger enter Zone"));
 
     mover.GetTransform().SetPosition({kNaN, 0, 0});
     Step(3);
-    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger exit Mover"));
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger exit Mover", "Mover: trigger exit Zone"));
     auto lines = Errors();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& l) { return l.find("'Mover' has a non-finite pose") != std::string::npos; }),
@@ -79,7 +74,7 @@ TEST_F(PhysicsTest, ANonFinitePoseTakesTheColliderOutUntilItIsFiniteAgain) {
 
     mover.GetTransform().SetPosition({0, 0, 0});
     Step();
-    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover"));
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger enter Mover", "Mover: trigger enter Zone"));
     EXPECT_EQ(World().ColliderCount(), 2u);
 }
 

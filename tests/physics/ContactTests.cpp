@@ -46,13 +46,7 @@ struct LeaveCase {
 class LeaveTest : public PhysicsTest, public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(LeaveTest, EachSideHearsOneExit) {
-    auto& zone = Object("Zone", {0, 0, 0});
-    Box(zone, {2, 2, 2}, true);
-    Listen(zone);
-    auto& mover = Object("Mover", {0, 0, 0});
-    Body(mover);
-    Sphere(mover, 0.5f);
-    Listen(mover);
+    auto [zone, mover] = MakeZoneAndMover();
     Step();
     EXPECT_THAT(TakeEvents(), ElementsAre("Zone: trigger enter Mover", "Mover: trigger enter Zone"));
 
@@ -93,14 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeaveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PhysicsTest, DisabledColliderRaisesNothingUntilEnabled) {
-    auto& zone = Object("Zone", {0, 0, 0});
-    Box(zone, {2, 2, 2}, true);
-    Listen(zone);
-    auto& mover = Object("Mover", {0, 0, 0});
-    Body(mover);
-    auto& sphere = Sphere(mover, 0.5f);
+    auto& sphere = *MakeZoneAndMover().mover.GetComponent<engine::SphereCollider>();
     sphere.SetEnabled(false);
-    Listen(mover);
     Step(3);
     EXPECT_THAT(TakeEvents(), IsEmpty());
     EXPECT_FALSE(engine::Physics::Raycast({0, 5, 0}, Vector3::Down(), 10, engine::Physics::AllLayers,
@@ -218,14 +206,7 @@ public:
 };
 
 TEST_F(PhysicsTest, AHandlerDisablingAColliderLeavesEverySideBalanced) {
-    auto& zone = Object("Zone", {0, 0, 0});
-    Box(zone, {2, 2, 2}, true);
-    zone.AddComponent<Disarmer>();
-    Listen(zone);
-    auto& mover = Object("Mover", {0, 0, 0});
-    Body(mover);
-    Sphere(mover, 0.5f);
-    Listen(mover);
+    MakeZoneAndMover().zone.AddComponent<Disarmer>();
     Step(2);
     // The zone heard the enter and then the exit; the mover, switched off before its turn, neither.
     EXPECT_THAT(TakeEvents(), ElementsAre("Zone: trigger enter Mover", "Zone: trigger exit Mover"));

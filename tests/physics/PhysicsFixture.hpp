@@ -97,6 +97,23 @@ protected:
     }
     engine::PhysicsWorld& World() { return Engine().System<engine::PhysicsWorld>(); }
 
+    // A 2 x 2 x 2 trigger box "Zone" and a body "Mover" with a sphere of radius 0.5, both at the origin and
+    // both listened to.
+    struct ZoneAndMover {
+        engine::GameObject& zone;
+        engine::GameObject& mover;
+    };
+    ZoneAndMover MakeZoneAndMover() {
+        auto& zone = Object("Zone", {0, 0, 0});
+        Box(zone, {2, 2, 2}, true);
+        Listen(zone);
+        auto& mover = Object("Mover", {0, 0, 0});
+        Body(mover);
+        Sphere(mover, 0.5f);
+        Listen(mover);
+        return {zone, mover};
+    }
+
     std::vector<std::string> events;
 };
 
