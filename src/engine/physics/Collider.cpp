@@ -80,6 +80,95 @@ Vector3 ColliderShape::ClosestPoint(Vector3 p) const {
     return p;
 }
 
+namespace {
+
+// First entry of a ray (origin outside) into a sphere: the smaller root of |o + t d - c| = r, when not behind.
+bool RaySphere(Vector3 o, Vector3 d, Vector3 c, float r, float& t) {
+    Vector3 oc = o - c;
+    float b = Vector3::Dot(oc, d);
+    float disc = b * b - (oc.SqrMagnitude() - r * r);
+    if (disc < 0) return false;
+    t = -b - std::sqrt(disc);
+    return t >= 0;
+}
+
+}  // namespace
+
+bool ColliderShape::Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance,
+                            Vector3& normal) const {
+    float t = Mathf::Infinity;
+    switch (kind) {
+        case Kind::Sphere: {
+            if ((origin - center).SqrMagnitude() < radius * radius || !RaySphere(origin, direction, center, radius, t))
+                return false;
+            normal = (origin + direction * t - center).Normalized();
+            break;
+        }
+        case Kind::Capsule: {
+            const Vector3 axisDir = rotation * UnitAxis(axis);
+            const Vector3 a = center - axisDir * halfSegment;
+            if ((origin - ClosestPoint(origin)).SqrMagnitude() == 0) return false;  // starts inside
+            // The capsule is a cylinder and two spheres: the first entry into any of them.
+            float cap = 0;
+            if (RaySphere(origin, direction, a, radius, cap)) t = cap;
+            if (RaySphere(origin, direction, center + axisDir * halfSegment, radius, cap)) t = std::min(t, cap);
+            const Vector3 ao = origin - a;
+            const float along = Vector3::Dot(direction, axisDir);
+            const Vector3 dPerp = direction - axisDir * along;
+            const Vector3 oPerp = ao - axisDir * Vector3::Dot(ao, axisDir);
+            const float qa = dPerp.SqrMagnitude();
+            if (qa > 1e-12f && halfSegment > 0) {
+                const float qb = Vector3::Dot(oPerp, dPerp);
+                const float disc = qb * qb - qa * (oPerp.SqrMagnitude() - radius * radius);
+                if (disc >= 0) {
+                    const float body = (-qb - std::sqrt(disc)) / qa;
+                    const float y = Vector3::Dot(ao, axisDir) + body * along;
+                    if (body >= 0 && y >= 0 && y <= 2 * halfSegment) t = std::min(t, body);
+                }
+            }
+            if (!(t < Mathf::Infinity)) return false;
+            const Vector3 p = origin + direction * t;
+            const float s = Mathf::Clamp(Vector3::Dot(p - center, axisDir), -halfSegment, halfSegment);
+            normal = (p - (center + axisDir * s)).Normalized();
+            break;
+        }
+        case Kind::Box: {
+            // Slabs in the box's own space.
+            const Quaternion back = rotation.Inverse();
+            const Vector3 o = back * (origin - center);
+            const Vector3 d = back * direction;
+            const float lo[3] = {o.x, o.y, o.z};
+            const float dir[3] = {d.x, d.y, d.z};
+            const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+            float enter = -Mathf::Infinity, leave = Mathf::Infinity;
+            int face = -1;
+            for (int i = 0; i < 3; ++i) {
+                if (std::fabs(dir[i]) < 1e-12f) {
+                    if (lo[i] < -half[i] || lo[i] > half[i]) return false;
+                    continue;
+                }
+                float t0 = (-half[i] - lo[i]) / dir[i];
+                float t1 = (half[i] - lo[i]) / dir[i];
+                if (t0 > t1) std::swap(t0, t1);
+                if (t0 > enter) {
+                    enter = t0;
+                    face = i;
+                }
+                leave = std::min(leave, t1);
+            }
+            if (face < 0 || enter > leave || enter < 0) return false;  // missed, or starts inside or past it
+            t = enter;
+            Vector3 n{};
+            (face == 0 ? n.x : (face == 1 ? n.y : n.z)) = dir[face] > 0 ? -1.0f : 1.0f;
+            normal = rotation * n;
+            break;
+        }
+    }
+    if (t > maxDistance) return false;
+    distance = t;
+    return true;
+}
+
 // ---- Collider ----
 
 Collider::~Collider() {

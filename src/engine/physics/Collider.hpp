@@ -40,6 +40,9 @@ struct ColliderShape {
     [[nodiscard]] bool IsFinite() const;
     [[nodiscard]] Bounds GetBounds() const;
     [[nodiscard]] Vector3 ClosestPoint(Vector3 p) const;
+    // Where a ray from origin along the unit direction first enters the volume, within maxDistance:
+    // false when it misses or starts inside.
+    bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, float& distance, Vector3& normal) const;
     friend bool operator==(const ColliderShape&, const ColliderShape&) = default;
 };
 

@@ -2,7 +2,6 @@
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 #include <cmath>
@@ -178,6 +177,7 @@ struct PhysicsWorld::Impl {
     std::vector<Slot2D> slots2D;  // by instance id
     Tracker2D contacts2D{&Impl::Deliver2D};
     std::int64_t queriedFrame = -1;  // the frame whose first query placed the colliders
+    std::vector<std::pair<const btDbvtNode*, float>> rayStack;
 
     static bool Touches(void* self, const ColliderSlot& a, const ColliderSlot& b) {
         return static_cast<Impl*>(self)->MayTouch(a, b);
@@ -403,18 +403,6 @@ struct PhysicsWorld::Impl {
             }
         });
     }
-
-    // ---- queries ----
-
-    // How far a ray from origin may need to go to leave everything in the world.
-    float Reach(Vector3 origin) {
-        btVector3 lo, hi;
-        broadphase.getBroadphaseAabb(lo, hi);
-        Vector3 far{std::max(std::fabs(lo.x() - origin.x), std::fabs(hi.x() - origin.x)),
-                    std::max(std::fabs(lo.y() - origin.y), std::fabs(hi.y() - origin.y)),
-                    std::max(std::fabs(lo.z() - origin.z), std::fabs(hi.z() - origin.z))};
-        return far.Magnitude() + 1.0f;
-    }
 };
 
 namespace {
@@ -425,83 +413,75 @@ bool Matches(const ColliderSlot& s, int layerMask, bool hitTriggers) {
 }
 
 struct RayHitRecord {
-    ColliderSlot* slot;
-    float fraction;
+    ColliderSlot* slot = nullptr;
+    float distance = 0;
     Vector3 normal;
 };
 
-// Collects the hits of one ray; with nearestOnly, keeps the nearest (ties: the lower instance id).
-class RayCollector final : public btCollisionWorld::RayResultCallback {
-public:
-    RayCollector(int mask, bool hitTriggers, bool nearestOnly)
-        : m_Mask(mask), m_HitTriggers(hitTriggers), m_NearestOnly(nearestOnly) {
-        m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+// Where a ray enters a box (slabs), or infinity when it misses it within maxT.
+float EnterBox(const btDbvtVolume& box, const btVector3& origin, const btVector3& inverse, float maxT) {
+    float enter = 0, leave = maxT;
+    for (int i = 0; i < 3; ++i) {
+        float t0 = (box.Mins()[i] - origin[i]) * inverse[i];
+        float t1 = (box.Maxs()[i] - origin[i]) * inverse[i];
+        if (t0 > t1) std::swap(t0, t1);
+        // A NaN (a zero direction on a face) counts as no limit.
+        if (t0 > enter) enter = t0;
+        if (t1 < leave) leave = t1;
+        if (enter > leave) return Mathf::Infinity;
     }
+    return enter;
+}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Matches(SlotOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), m_Mask, m_HitTriggers);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
-                                         : result.m_collisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-        RayHitRecord hit{&SlotOf(result.m_collisionObject), result.m_hitFraction, FromBt(n).Normalized()};
-        m_collisionObject = result.m_collisionObject;
-        if (!m_NearestOnly) {
-            hits.push_back(hit);
-            return m_closestHitFraction;
+// Walks Bullet's broadphase trees along a ray, nearer boxes first, calling test(slot, limit) on each collider
+// whose box the ray crosses within limit; test returns the new limit (lower once a nearer hit is found).
+template <typename Test>
+void WalkRay(btDbvtBroadphase& broadphase, std::vector<std::pair<const btDbvtNode*, float>>& stack, Vector3 origin,
+             Vector3 direction, float maxDistance, Test&& test) {
+    const btVector3 o = ToBt(origin);
+    const btVector3 inverse(direction.x != 0 ? 1 / direction.x : Mathf::Infinity,
+                            direction.y != 0 ? 1 / direction.y : Mathf::Infinity,
+                            direction.z != 0 ? 1 / direction.z : Mathf::Infinity);
+    float limit = maxDistance;
+    for (const btDbvt& tree : broadphase.m_sets) {
+        if (!tree.m_root) continue;
+        stack.clear();
+        if (float t = EnterBox(tree.m_root->volume, o, inverse, limit); t <= limit) stack.emplace_back(tree.m_root, t);
+        while (!stack.empty()) {
+            auto [node, enter] = stack.back();
+            stack.pop_back();
+            if (enter > limit) continue;
+            if (node->isleaf()) {
+                auto* proxy = static_cast<btBroadphaseProxy*>(node->data);
+                limit = test(SlotOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), limit);
+                continue;
+            }
+            float t0 = EnterBox(node->childs[0]->volume, o, inverse, limit);
+            float t1 = EnterBox(node->childs[1]->volume, o, inverse, limit);
+            // The nearer child goes on top.
+            const bool firstNearer = t0 <= t1;
+            const auto& farther = firstNearer ? std::make_pair(node->childs[1], t1) : std::make_pair(node->childs[0], t0);
+            const auto& nearer = firstNearer ? std::make_pair(node->childs[0], t0) : std::make_pair(node->childs[1], t1);
+            if (farther.second <= limit) stack.emplace_back(farther.first, farther.second);
+            if (nearer.second <= limit) stack.emplace_back(nearer.first, nearer.second);
         }
-        if (hits.empty()) hits.push_back(hit);
-        else if (hit.fraction < hits[0].fraction || (hit.fraction == hits[0].fraction && hit.slot->id < hits[0].slot->id))
-            hits[0] = hit;
-        // Just above the best so far, so that an equally near collider is still reported.
-        m_closestHitFraction = std::nextafter(hits[0].fraction, 2.0f);
-        return m_closestHitFraction;
     }
+}
 
-    std::vector<RayHitRecord> hits;
-
-private:
-    int m_Mask;
-    bool m_HitTriggers;
-    bool m_NearestOnly;
-};
-
-struct OverlapRecord {
-    ColliderSlot* slot;
-    float distance;  // from the centre to the collider's surface
-};
-
-class OverlapCollector final : public btCollisionWorld::ContactResultCallback {
+// Collects the colliders whose broadphase boxes overlap a box.
+class BoxCollector final : public btBroadphaseAabbCallback {
 public:
-    OverlapCollector(const btCollisionObject& probe, float radius, int mask, bool hitTriggers)
-        : m_Probe(probe), m_Radius(radius), m_Mask(mask), m_HitTriggers(hitTriggers) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return Matches(SlotOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), m_Mask, m_HitTriggers);
+    bool process(const btBroadphaseProxy* proxy) override {
+        found.push_back(&SlotOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+        return true;
     }
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int /*partA*/, int /*indexA*/,
-                             const btCollisionObjectWrapper* b, int /*partB*/, int /*indexB*/) override {
-        if (point.getDistance() > 0) return 0;
-        const btCollisionObject* other = a->getCollisionObject() == &m_Probe ? b->getCollisionObject() : a->getCollisionObject();
-        found.push_back({&SlotOf(other), std::max(0.0f, m_Radius + point.getDistance())});
-        return 0;
-    }
-
-    std::vector<OverlapRecord> found;
-
-private:
-    const btCollisionObject& m_Probe;
-    float m_Radius;
-    int m_Mask;
-    bool m_HitTriggers;
+    std::vector<ColliderSlot*> found;
 };
 
-RaycastHit MakeHit(const RayHitRecord& record, Vector3 origin, Vector3 direction, float length) {
+RaycastHit MakeHit(const RayHitRecord& record, Vector3 origin, Vector3 direction) {
     RaycastHit hit;
-    hit.distance = record.fraction * length;
-    hit.point = origin + direction * hit.distance;
+    hit.distance = record.distance;
+    hit.point = origin + direction * record.distance;
     hit.normal = record.normal;
     hit.collider = record.slot->collider;
     hit.rigidbody = record.slot->body;
@@ -556,14 +536,27 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vector3 origin, Vector3 direction, fl
     Impl& w = *m_Impl;
     w.PlaceForQuery();
     const Vector3 dir = direction.Normalized();
-    const float length = std::min(maxDistance, w.Reach(origin));
-    RayCollector collector(layerMask, HitsTriggers(triggers), nearestOnly);
-    w.world.rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
-    std::sort(collector.hits.begin(), collector.hits.end(), [](const RayHitRecord& a, const RayHitRecord& b) {
-        return a.fraction != b.fraction ? a.fraction < b.fraction : a.slot->id < b.slot->id;
+    const bool hitTriggers = HitsTriggers(triggers);
+    std::vector<RayHitRecord> found;
+    WalkRay(w.broadphase, w.rayStack, origin, dir, maxDistance, [&](ColliderSlot& slot, float limit) {
+        RayHitRecord hit{&slot, 0, {}};
+        if (!Matches(slot, layerMask, hitTriggers) || !slot.placed.Raycast(origin, dir, limit, hit.distance, hit.normal))
+            return limit;
+        if (!nearestOnly) {
+            found.push_back(hit);
+            return limit;
+        }
+        // Keep the nearest (the earlier collider of two equally near); keep looking as far as it.
+        if (found.empty()) found.push_back(hit);
+        else if (hit.distance < found[0].distance || (hit.distance == found[0].distance && slot.id < found[0].slot->id))
+            found[0] = hit;
+        return found[0].distance;
     });
-    hits.reserve(collector.hits.size());
-    for (const RayHitRecord& record : collector.hits) hits.push_back(MakeHit(record, origin, dir, length));
+    std::sort(found.begin(), found.end(), [](const RayHitRecord& a, const RayHitRecord& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.slot->id < b.slot->id;
+    });
+    hits.reserve(found.size());
+    for (const RayHitRecord& record : found) hits.push_back(MakeHit(record, origin, dir));
     return hits;
 }
 
@@ -590,26 +583,22 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
     if (m_Impl->slots.empty()) return out;
     Impl& w = *m_Impl;
     w.PlaceForQuery();
-    // A point query still needs a sphere Bullet can handle.
-    btSphereShape sphere(std::max(radius, 1e-4f));
-    btCollisionObject probe;
-    probe.setCollisionShape(&sphere);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(position)));
-    OverlapCollector collector(probe, radius, layerMask, HitsTriggers(triggers));
-    w.world.contactTest(&probe, collector);
-    // One entry per collider (its nearest point), nearest first.
-    auto byCollider = [](const OverlapRecord& a, const OverlapRecord& b) {
-        return a.slot->id != b.slot->id ? a.slot->id < b.slot->id : a.distance < b.distance;
-    };
-    std::sort(collector.found.begin(), collector.found.end(), byCollider);
-    auto last = std::unique(collector.found.begin(), collector.found.end(),
-                            [](const OverlapRecord& a, const OverlapRecord& b) { return a.slot == b.slot; });
-    collector.found.erase(last, collector.found.end());
-    std::sort(collector.found.begin(), collector.found.end(), [](const OverlapRecord& a, const OverlapRecord& b) {
-        return a.distance != b.distance ? a.distance < b.distance : a.slot->id < b.slot->id;
+    const bool hitTriggers = HitsTriggers(triggers);
+    BoxCollector candidates;
+    w.broadphase.aabbTest(ToBt(position - Vector3{radius, radius, radius}), ToBt(position + Vector3{radius, radius, radius}),
+                          candidates);
+    // The distance from the centre to each volume: 0 when the centre is inside.
+    std::vector<std::pair<float, ColliderSlot*>> found;
+    for (ColliderSlot* slot : candidates.found) {
+        if (!Matches(*slot, layerMask, hitTriggers)) continue;
+        const float d = Vector3::Distance(position, slot->placed.ClosestPoint(position));
+        if (d <= radius) found.emplace_back(d, slot);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->id < b.second->id;
     });
-    out.reserve(collector.found.size());
-    for (const OverlapRecord& r : collector.found) out.push_back(r.slot->collider);
+    out.reserve(found.size());
+    for (const auto& [d, slot] : found) out.push_back(slot->collider);
     return out;
 }
 
