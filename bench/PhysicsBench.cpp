@@ -8,7 +8,6 @@
 // After Google Benchmark's table a summary prints the figures, their targets and OK or OVER. Being over is
 // reported, never a failure: the exit code is non-zero only for bad arguments or a case that did not run.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -26,8 +26,6 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
-
-#include "BenchSummary.hpp"
 
 namespace {
 
@@ -234,12 +232,13 @@ public:
         const double rayGrowth = rays3000 / rays300;
         auto verdict = [](bool ok) { return ok ? "OK" : "OVER"; };
         std::printf("\nCollision world, 5-against-5 arena (%d characters, %d triggers):\n", kCharacters, kTriggers);
-        std::printf("  fixed step, 300 colliders        %8.4f ms  %6.3f%% of the %.2f ms frame (target under %.0f%%)  %s\n",
-                    step300, stepPct, kBudgetMs, kStepTargetPct, verdict(stepPct < kStepTargetPct));
+        std::printf(
+            "  fixed step, 300 colliders        %8.4f ms  %6.3f%% of the %.2f ms frame (target under %.0f%%)  %s\n",
+            step300, stepPct, kBudgetMs, kStepTargetPct, verdict(stepPct < kStepTargetPct));
         std::printf("  1,000 raycasts, 300 colliders    %8.4f ms  (target under %.0f ms)  %s\n", rays300, kRaysTargetMs,
                     verdict(rays300 < kRaysTargetMs));
-        std::printf("  300 -> 3,000 colliders: fixed step x%.2f, raycasts x%.2f; n log n allows x%.2f  %s\n", stepGrowth,
-                    rayGrowth, allowed, verdict(stepGrowth <= allowed && rayGrowth <= allowed));
+        std::printf("  300 -> 3,000 colliders: fixed step x%.2f, raycasts x%.2f; n log n allows x%.2f  %s\n",
+                    stepGrowth, rayGrowth, allowed, verdict(stepGrowth <= allowed && rayGrowth <= allowed));
         std::fflush(stdout);
         return true;
     }

@@ -22,31 +22,32 @@ TEST_F(PhysicsTest, BadSizesAreRefusedWithAnErrorAndTheOldValueKept) {
     auto& square = g.AddComponent<engine::BoxCollider2D>();
     auto& body = g.AddComponent<engine::Rigidbody>();
 
+    // Each case sets a bad value and answers whether the old one stayed.
     struct Case {
         const char* name;
-        std::function<void()> set;
-        std::function<bool()> unchanged;
+        std::function<bool()> refused;
     };
+    const Vector3 flat{1, 0, 1}, nanSize{1, 1, kNaN}, nanPoint{kNaN, 0, 0};
+    const Vector2 nan2D{kNaN, 1}, inf2D{0, kInf};
     const std::vector<Case> cases{
-        {"zero radius", [&] { sphere.SetRadius(0); }, [&] { return sphere.Radius() == 0.5f; }},
-        {"negative radius", [&] { sphere.SetRadius(-1); }, [&] { return sphere.Radius() == 0.5f; }},
-        {"NaN radius", [&] { capsule.SetRadius(kNaN); }, [&] { return capsule.Radius() == 0.5f; }},
-        {"infinite height", [&] { capsule.SetHeight(kInf); }, [&] { return capsule.Height() == 2.0f; }},
-        {"no such axis", [&] { capsule.SetDirection(3); }, [&] { return capsule.Direction() == 1; }},
-        {"flat box", [&] { box.SetSize({1, 0, 1}); }, [&] { return box.Size() == Vector3::One(); }},
-        {"NaN box", [&] { box.SetSize({1, 1, kNaN}); }, [&] { return box.Size() == Vector3::One(); }},
-        {"NaN centre", [&] { box.SetCenter({kNaN, 0, 0}); }, [&] { return box.Center() == Vector3::Zero(); }},
-        {"negative circle", [&] { circle.SetRadius(-2); }, [&] { return circle.Radius() == 0.5f; }},
-        {"NaN 2D box", [&] { square.SetSize({kNaN, 1}); }, [&] { return square.Size() == Vector2::One(); }},
-        {"NaN offset", [&] { square.SetOffset({0, kInf}); }, [&] { return square.Offset() == Vector2::Zero(); }},
-        {"NaN velocity", [&] { body.SetVelocity({0, kNaN, 0}); }, [&] { return body.Velocity() == Vector3::Zero(); }},
-        {"NaN move target", [&] { body.MovePosition({kNaN, 0, 0}); }, [&] { return true; }},
+        {"zero radius", [&] { return sphere.SetRadius(0), sphere.Radius() == 0.5f; }},
+        {"negative radius", [&] { return sphere.SetRadius(-1), sphere.Radius() == 0.5f; }},
+        {"NaN radius", [&] { return capsule.SetRadius(kNaN), capsule.Radius() == 0.5f; }},
+        {"infinite height", [&] { return capsule.SetHeight(kInf), capsule.Height() == 2.0f; }},
+        {"no such axis", [&] { return capsule.SetDirection(3), capsule.Direction() == 1; }},
+        {"flat box", [&] { return box.SetSize(flat), box.Size() == Vector3::One(); }},
+        {"NaN box", [&] { return box.SetSize(nanSize), box.Size() == Vector3::One(); }},
+        {"NaN centre", [&] { return box.SetCenter(nanPoint), box.Center() == Vector3::Zero(); }},
+        {"negative circle", [&] { return circle.SetRadius(-2), circle.Radius() == 0.5f; }},
+        {"NaN 2D box", [&] { return square.SetSize(nan2D), square.Size() == Vector2::One(); }},
+        {"NaN offset", [&] { return square.SetOffset(inf2D), square.Offset() == Vector2::Zero(); }},
+        {"NaN velocity", [&] { return body.SetVelocity(nanPoint), body.Velocity() == Vector3::Zero(); }},
+        {"NaN move target", [&] { return body.MovePosition(nanPoint), true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = Errors().size();
-        c.set();
-        EXPECT_TRUE(c.unchanged());
+        EXPECT_TRUE(c.refused());
         ASSERT_EQ(Errors().size(), before + 1);
         EXPECT_THAT(Errors().back(), ::testing::HasSubstr("Thing"));
     }
@@ -63,8 +64,9 @@ TEST_F(PhysicsTest, ANonFinitePoseTakesTheColliderOutUntilItIsFiniteAgain) {
     Step(3);
     EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("Zone: trigger exit Mover", "Mover: trigger exit Zone"));
     auto lines = Errors();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.find("'Mover' has a non-finite pose") != std::string::npos; }),
+    EXPECT_EQ(std::count_if(
+                  lines.begin(), lines.end(),
+                  [](const std::string& l) { return l.find("'Mover' has a non-finite pose") != std::string::npos; }),
               1);
     EXPECT_EQ(World().ColliderCount(), 1u);
     EXPECT_EQ(engine::Physics::OverlapSphere({0, 0, 0}, 0.1f, engine::Physics::AllLayers,
@@ -100,14 +102,14 @@ TEST_F(PhysicsTest, BadRaysAndSpheresGiveAnErrorAndNoHit) {
         float length;
         bool error;
     };
-    for (const Ray& r : {Ray{"zero direction", {0, 0, 0}, {0, 0, 0}, 100, true},
-                         Ray{"tiny direction", {0, 0, 0}, {0, 0, 1e-7f}, 100, true},
-                         Ray{"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, 100, true},
-                         Ray{"infinite origin", {0, kInf, 0}, {0, 0, 1}, 100, true},
-                         Ray{"NaN direction", {0, 0, 0}, {0, kNaN, 1}, 100, true},
-                         Ray{"NaN length", {0, 0, 0}, {0, 0, 1}, kNaN, true},
-                         Ray{"negative length", {0, 0, 0}, {0, 0, 1}, -1, false},
-                         Ray{"zero length", {0, 0, 0}, {0, 0, 1}, 0, false}}) {
+    for (const Ray& r :
+         {Ray{"zero direction", {0, 0, 0}, {0, 0, 0}, 100, true},
+          Ray{"tiny direction", {0, 0, 0}, {0, 0, 1e-7f}, 100, true},
+          Ray{"NaN origin", {kNaN, 0, 0}, {0, 0, 1}, 100, true},
+          Ray{"infinite origin", {0, kInf, 0}, {0, 0, 1}, 100, true},
+          Ray{"NaN direction", {0, 0, 0}, {0, kNaN, 1}, 100, true}, Ray{"NaN length", {0, 0, 0}, {0, 0, 1}, kNaN, true},
+          Ray{"negative length", {0, 0, 0}, {0, 0, 1}, -1, false},
+          Ray{"zero length", {0, 0, 0}, {0, 0, 1}, 0, false}}) {
         SCOPED_TRACE(r.name);
         const std::size_t before = Errors().size();
         engine::RaycastHit hit;

@@ -24,15 +24,15 @@ TEST_F(PhysicsTest, TriggerEnterStayExitAcrossFixedSteps) {
     Step();  // x = -2: apart
     EXPECT_THAT(TakeEvents(), IsEmpty());
     Step();  // x = -1: overlapping
-    EXPECT_THAT(TakeEvents(), ElementsAre("Zone: trigger enter Hitbox", "Hitbox: trigger enter Zone",
-                                          "Mover: trigger enter Zone"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("Zone: trigger enter Hitbox", "Hitbox: trigger enter Zone", "Mover: trigger enter Zone"));
     Step(2);  // x = 0, 1
     EXPECT_THAT(TakeEvents(),
                 ElementsAre("Zone: trigger stay Hitbox", "Hitbox: trigger stay Zone", "Mover: trigger stay Zone",
                             "Zone: trigger stay Hitbox", "Hitbox: trigger stay Zone", "Mover: trigger stay Zone"));
     Step();  // x = 2: out
-    EXPECT_THAT(TakeEvents(), ElementsAre("Zone: trigger exit Hitbox", "Hitbox: trigger exit Zone",
-                                          "Mover: trigger exit Zone"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("Zone: trigger exit Hitbox", "Hitbox: trigger exit Zone", "Mover: trigger exit Zone"));
     Step(3);
     EXPECT_THAT(TakeEvents(), IsEmpty());
 }
@@ -60,30 +60,33 @@ TEST_P(LeaveTest, EachSideHearsOneExit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Physics, LeaveTest,
-    ::testing::Values(
-        LeaveCase{"ColliderDisabled",
-                  [](engine::GameObject& m, engine::GameObject&) {
-                      m.GetComponent<engine::SphereCollider>()->SetEnabled(false);
-                  },
-                  {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
-        LeaveCase{"ColliderDestroyed",
-                  [](engine::GameObject& m, engine::GameObject&) {
-                      engine::Destroy(m.GetComponent<engine::SphereCollider>());
-                  },
-                  {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
-        // The leaving object is going away: only the zone hears.
-        LeaveCase{"ObjectDeactivated", [](engine::GameObject& m, engine::GameObject&) { m.SetActive(false); },
-                  {"Zone: trigger exit Mover"}},
-        LeaveCase{"ObjectDestroyed", [](engine::GameObject& m, engine::GameObject&) { engine::Destroy(&m); },
-                  {"Zone: trigger exit Mover"}},
-        LeaveCase{"MovedAway",
-                  [](engine::GameObject& m, engine::GameObject&) { m.GetTransform().SetPosition({10, 0, 0}); },
-                  {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
-        LeaveCase{"ZoneDisabled",
-                  [](engine::GameObject&, engine::GameObject& z) {
-                      z.GetComponent<engine::BoxCollider>()->SetEnabled(false);
-                  },
-                  {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}}),
+    ::testing::Values(LeaveCase{"ColliderDisabled",
+                                [](engine::GameObject& m, engine::GameObject&) {
+                                    m.GetComponent<engine::SphereCollider>()->SetEnabled(false);
+                                },
+                                {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
+                      LeaveCase{"ColliderDestroyed",
+                                [](engine::GameObject& m, engine::GameObject&) {
+                                    engine::Destroy(m.GetComponent<engine::SphereCollider>());
+                                },
+                                {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
+                      // The leaving object is going away: only the zone hears.
+                      LeaveCase{"ObjectDeactivated",
+                                [](engine::GameObject& m, engine::GameObject&) { m.SetActive(false); },
+                                {"Zone: trigger exit Mover"}},
+                      LeaveCase{"ObjectDestroyed",
+                                [](engine::GameObject& m, engine::GameObject&) { engine::Destroy(&m); },
+                                {"Zone: trigger exit Mover"}},
+                      LeaveCase{"MovedAway",
+                                [](engine::GameObject& m, engine::GameObject&) {
+                                    m.GetTransform().SetPosition({10, 0, 0});
+                                },
+                                {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}},
+                      LeaveCase{"ZoneDisabled",
+                                [](engine::GameObject&, engine::GameObject& z) {
+                                    z.GetComponent<engine::BoxCollider>()->SetEnabled(false);
+                                },
+                                {"Zone: trigger exit Mover", "Mover: trigger exit Zone"}}),
     [](const ::testing::TestParamInfo<LeaveCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PhysicsTest, DisabledColliderRaisesNothingUntilEnabled) {

@@ -8,8 +8,8 @@
 namespace physicstest {
 namespace {
 
-using engine::Physics::AllLayers;
 using engine::QueryTriggerInteraction;
+using engine::Physics::AllLayers;
 
 constexpr int kProtection = 25;
 constexpr int kCharacters = 8;
@@ -24,8 +24,8 @@ TEST_F(PhysicsTest, RaycastIsBlockedByALayerInTheMaskAndPassesOneOutsideIt) {
     auto& capsule = Capsule(hull, 0.5f, 2);
 
     engine::RaycastHit hit;
-    ASSERT_TRUE(engine::Physics::Raycast({0, 1, -10}, Vector3::Forward(), hit, 100,
-                                         (1 << kProtection) | (1 << kCharacters)));
+    ASSERT_TRUE(
+        engine::Physics::Raycast({0, 1, -10}, Vector3::Forward(), hit, 100, (1 << kProtection) | (1 << kCharacters)));
     EXPECT_EQ(hit.collider, wall.GetComponent<engine::BoxCollider>());
     EXPECT_NEAR(hit.distance, 9.9f, 1e-3f);
     ExpectNear(hit.point, {0, 1, -0.1f});
@@ -60,7 +60,8 @@ TEST_F(PhysicsTest, RaycastAllGivesEveryHitNearestFirst) {
         distances.push_back(h.distance);
     }
     EXPECT_THAT(names, ::testing::ElementsAre("At3", "At6", "Twin6", "At9"));
-    EXPECT_THAT(distances, ::testing::Pointwise(::testing::FloatNear(1e-3f), std::vector<float>{2.5f, 5.5f, 5.5f, 8.5f}));
+    EXPECT_THAT(distances,
+                ::testing::Pointwise(::testing::FloatNear(1e-3f), std::vector<float>{2.5f, 5.5f, 5.5f, 8.5f}));
 
     EXPECT_EQ(engine::Physics::RaycastAll({0, 0, 0}, Vector3::Forward(), 6).size(), 3u);
     engine::RaycastHit nearest;
@@ -89,7 +90,8 @@ TEST_F(PhysicsTest, QueriesHitTriggersAsAskedOrAsTheGlobalSettingSays) {
 
     auto nearestName = [](QueryTriggerInteraction triggers) {
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast({0, 0, 0}, Vector3::Forward(), hit, 100, AllLayers, triggers)) return std::string();
+        if (!engine::Physics::Raycast({0, 0, 0}, Vector3::Forward(), hit, 100, AllLayers, triggers))
+            return std::string();
         return hit.collider->GetGameObject().Name();
     };
     EXPECT_EQ(nearestName(QueryTriggerInteraction::UseGlobal), "Zone");
@@ -191,12 +193,13 @@ TEST_F(PhysicsTest, RigidbodiesMoveByVelocityWithinTheirConstraints) {
     };
     const Vector3 start{1, 2, 3};
     const Vector3 velocity{1, -2, 4};
-    for (const Case& c : {Case{engine::RigidbodyConstraints::None, {1.2f, 1.6f, 3.8f}},
-                          Case{engine::RigidbodyConstraints::FreezePositionY, {1.2f, 2, 3.8f}},
-                          Case{engine::RigidbodyConstraints::FreezePositionX | engine::RigidbodyConstraints::FreezePositionZ,
-                               {1, 1.6f, 3}},
-                          Case{engine::RigidbodyConstraints::FreezeRotation, {1.2f, 1.6f, 3.8f}},
-                          Case{engine::RigidbodyConstraints::FreezeAll, start}}) {
+    for (const Case& c :
+         {Case{engine::RigidbodyConstraints::None, {1.2f, 1.6f, 3.8f}},
+          Case{engine::RigidbodyConstraints::FreezePositionY, {1.2f, 2, 3.8f}},
+          Case{engine::RigidbodyConstraints::FreezePositionX | engine::RigidbodyConstraints::FreezePositionZ,
+               {1, 1.6f, 3}},
+          Case{engine::RigidbodyConstraints::FreezeRotation, {1.2f, 1.6f, 3.8f}},
+          Case{engine::RigidbodyConstraints::FreezeAll, start}}) {
         SCOPED_TRACE(static_cast<int>(c.constraints));
         auto& g = Object("Body", start);
         auto& body = Body(g, velocity);

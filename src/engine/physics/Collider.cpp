@@ -17,32 +17,33 @@ Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}
 
 float Coordinate(Vector3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-Vector3 UnitAxis(int axis) {
-    return axis == 0 ? Vector3::Right() : (axis == 1 ? Vector3::Up() : Vector3::Forward());
-}
+Vector3 UnitAxis(int axis) { return axis == 0 ? Vector3::Right() : (axis == 1 ? Vector3::Up() : Vector3::Forward()); }
 
 }  // namespace
 
 // ---- the world-space volume ----
 
 bool ColliderShape::IsFinite() const {
-    return center.IsFinite() && std::isfinite(radius) && std::isfinite(halfSegment) &&
-           halfExtents.IsFinite();
+    return center.IsFinite() && std::isfinite(radius) && std::isfinite(halfSegment) && halfExtents.IsFinite();
 }
 
 bool ColliderShape::HasVolume() const {
     if (!IsFinite()) return false;
     switch (kind) {
-        case Kind::Sphere: return radius > 0;
-        case Kind::Capsule: return radius > 0 && halfSegment >= 0;
-        case Kind::Box: return halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0;
+        case Kind::Sphere:
+            return radius > 0;
+        case Kind::Capsule:
+            return radius > 0 && halfSegment >= 0;
+        case Kind::Box:
+            return halfExtents.x > 0 && halfExtents.y > 0 && halfExtents.z > 0;
     }
     return false;
 }
 
 Bounds ColliderShape::GetBounds() const {
     switch (kind) {
-        case Kind::Sphere: return {center, {radius, radius, radius}};
+        case Kind::Sphere:
+            return {center, {radius, radius, radius}};
         case Kind::Capsule: {
             Vector3 reach = Abs(rotation * UnitAxis(axis)) * halfSegment;
             return {center, reach + Vector3{radius, radius, radius}};
@@ -65,7 +66,8 @@ Vector3 ColliderShape::ClosestPoint(Vector3 p) const {
         return m <= r ? point : sphereCenter + d * (r / m);
     };
     switch (kind) {
-        case Kind::Sphere: return towardsSphere(p, center, radius);
+        case Kind::Sphere:
+            return towardsSphere(p, center, radius);
         case Kind::Capsule: {
             Vector3 dir = rotation * UnitAxis(axis);
             float t = Mathf::Clamp(Vector3::Dot(p - center, dir), -halfSegment, halfSegment);
@@ -184,7 +186,8 @@ ColliderShape Collider::WorldShape() const {
     ColliderShape shape = ScaledShape(Abs(pose.scale));
     shape.center = pose.position + pose.rotation * (pose.scale * m_Center);
     shape.rotation = pose.rotation.Normalized();
-    if (!pose.IsFinite()) shape.center = Vector3{detail::kNaN, detail::kNaN, detail::kNaN};  // a broken pose leaves the shape non-finite
+    if (!pose.IsFinite())
+        shape.center = Vector3{detail::kNaN, detail::kNaN, detail::kNaN};  // a broken pose leaves the shape non-finite
     return shape;
 }
 

@@ -135,9 +135,9 @@ private:
 
 // One point where two colliders touch, seen from the collider that receives it.
 struct ContactPoint {
-    Vector3 point;           // on the other collider's surface
-    Vector3 normal;          // unit length, from the other collider towards this one
-    float separation = 0;    // negative while they overlap
+    Vector3 point;         // on the other collider's surface
+    Vector3 normal;        // unit length, from the other collider towards this one
+    float separation = 0;  // negative while they overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
 };
@@ -145,14 +145,16 @@ struct ContactPoint {
 // What OnCollisionEnter/Exit receive: the other collider, its rigidbody and where they touch. Pointers stay
 // valid for the callback (objects are only freed at the end of the frame).
 struct Collision {
-    Collider* collider = nullptr;    // the other collider
-    Rigidbody* rigidbody = nullptr;  // its rigidbody, or nullptr
-    GameObject* gameObject = nullptr;  // the rigidbody's object, or else the collider's
-    Transform* transform = nullptr;    // that object's transform
+    Collider* collider = nullptr;        // the other collider
+    Rigidbody* rigidbody = nullptr;      // its rigidbody, or nullptr
+    GameObject* gameObject = nullptr;    // the rigidbody's object, or else the collider's
+    Transform* transform = nullptr;      // that object's transform
     std::vector<ContactPoint> contacts;  // empty on exit
 
     [[nodiscard]] int ContactCount() const { return static_cast<int>(contacts.size()); }
-    [[nodiscard]] const ContactPoint& GetContact(int index) const { return contacts.at(static_cast<std::size_t>(index)); }
+    [[nodiscard]] const ContactPoint& GetContact(int index) const {
+        return contacts.at(static_cast<std::size_t>(index));
+    }
 };
 
 }  // namespace engine

@@ -83,7 +83,8 @@ ColliderShape2D Collider2D::WorldShape() const {
     if (shape.axisX == Vector2::Zero()) shape.axisX = Vector2::Right();  // turned edge-on: keep the plane's axes
     Vector2 offset = m_Offset * Vector2{pose.scale.x, pose.scale.y};
     shape.center = Vector2{pose.position.x, pose.position.y} + shape.axisX * offset.x + Perp(shape.axisX) * offset.y;
-    if (!pose.IsFinite()) shape.center = Vector2{detail::kNaN, detail::kNaN};  // a broken pose leaves the shape non-finite
+    if (!pose.IsFinite())
+        shape.center = Vector2{detail::kNaN, detail::kNaN};  // a broken pose leaves the shape non-finite
     return shape;
 }
 

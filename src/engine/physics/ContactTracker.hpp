@@ -111,8 +111,10 @@ private:
             Pair* p = Find(key);
             if (!p) return;
             bool& told = sideA ? p->toldA : p->toldB;
-            if (phase == ContactPhase::Enter) told = true;
-            else if (!told) continue;
+            if (phase == ContactPhase::Enter)
+                told = true;
+            else if (!told)
+                continue;
             const Pair copy = *p;  // handlers may change the list
             Send(phase, copy, sideA);
         }

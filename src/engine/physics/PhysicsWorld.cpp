@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,7 +63,8 @@ bool SameSize(const ColliderShape& a, const ColliderShape& b) {
 
 std::unique_ptr<btCollisionShape> MakeShape(const ColliderShape& s) {
     switch (s.kind) {
-        case ColliderShape::Kind::Sphere: return std::make_unique<btSphereShape>(s.radius);
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(s.radius);
         case ColliderShape::Kind::Capsule:
             if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(s.radius, 2 * s.halfSegment);
             if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(s.radius, 2 * s.halfSegment);
@@ -130,8 +131,9 @@ public:
         setDispatcherFlags(0);
         setNearCallback(&Near);
         // Boxes against boxes through the general convex test, which reports near contacts as the others do.
-        registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
-                                    config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
+        registerCollisionCreateFunc(
+            BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+            config->getCollisionAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE));
     }
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -145,7 +147,8 @@ private:
         if (!dispatcher.needsCollision(a, b)) return;
         btCollisionObjectWrapper wa(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
         btCollisionObjectWrapper wb(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
-        if (!pair.m_algorithm) pair.m_algorithm = dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+        if (!pair.m_algorithm)
+            pair.m_algorithm = dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
         if (!pair.m_algorithm) return;
         btManifoldResult result(&wa, &wb);
         result.m_closestPointDistanceThreshold = PhysicsWorld::ContactOffset;
@@ -236,7 +239,8 @@ struct PhysicsWorld::Impl {
         if (reshape) {
             auto fresh = MakeShape(shape);
             s.object.setCollisionShape(fresh.get());
-            if (s.inWorld) broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object.getBroadphaseHandle(), &dispatcher);
+            if (s.inWorld)
+                broadphase.getOverlappingPairCache()->cleanProxyFromPairs(s.object.getBroadphaseHandle(), &dispatcher);
             s.shape = std::move(fresh);
         }
         bool moved = reshape || !(s.placed.center == shape.center) || !(s.placed.rotation == shape.rotation);
@@ -268,16 +272,19 @@ struct PhysicsWorld::Impl {
     }
 
     ColliderSlot* FindSlot(std::uint64_t id) {
-        auto it = std::lower_bound(slots.begin(), slots.end(), id, [](const auto& s, std::uint64_t v) { return s->id < v; });
+        auto it =
+            std::lower_bound(slots.begin(), slots.end(), id, [](const auto& s, std::uint64_t v) { return s->id < v; });
         return it != slots.end() && (*it)->id == id ? it->get() : nullptr;
     }
 
     // ---- contacts ----
 
     std::vector<Tracker3D::Pair> FindContacts() {
-        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) dispatcher.getManifoldByIndexInternal(i)->clearManifold();
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i)
+            dispatcher.getManifoldByIndexInternal(i)->clearManifold();
         broadphase.calculateOverlappingPairs(&dispatcher);
-        dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(), &dispatcher);
+        dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(),
+                                             &dispatcher);
 
         std::vector<Tracker3D::Pair> found;
         for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
@@ -324,9 +331,15 @@ struct PhysicsWorld::Impl {
         if (pair.trigger) {
             detail::ForEachReceiver(self->GetGameObject(), bodyObject, [&](Behaviour& b) {
                 switch (phase) {
-                    case ContactPhase::Enter: b.OnTriggerEnter(*other); break;
-                    case ContactPhase::Stay: b.OnTriggerStay(*other); break;
-                    case ContactPhase::Exit: b.OnTriggerExit(*other); break;
+                    case ContactPhase::Enter:
+                        b.OnTriggerEnter(*other);
+                        break;
+                    case ContactPhase::Stay:
+                        b.OnTriggerStay(*other);
+                        break;
+                    case ContactPhase::Exit:
+                        b.OnTriggerExit(*other);
+                        break;
                 }
             });
             return;
@@ -342,8 +355,10 @@ struct PhysicsWorld::Impl {
                     {sideA ? c.onB : c.onA, sideA ? c.normalToA : -c.normalToA, c.separation, self, other});
         }
         detail::ForEachReceiver(self->GetGameObject(), bodyObject, [&](Behaviour& b) {
-            if (phase == ContactPhase::Enter) b.OnCollisionEnter(collision);
-            else b.OnCollisionExit(collision);
+            if (phase == ContactPhase::Enter)
+                b.OnCollisionEnter(collision);
+            else
+                b.OnCollisionExit(collision);
         });
     }
 
@@ -397,9 +412,15 @@ struct PhysicsWorld::Impl {
         if (!self || !other) return;
         detail::ForEachReceiver(self->GetGameObject(), nullptr, [&](Behaviour& b) {
             switch (phase) {
-                case ContactPhase::Enter: b.OnTriggerEnter2D(*other); break;
-                case ContactPhase::Stay: b.OnTriggerStay2D(*other); break;
-                case ContactPhase::Exit: b.OnTriggerExit2D(*other); break;
+                case ContactPhase::Enter:
+                    b.OnTriggerEnter2D(*other);
+                    break;
+                case ContactPhase::Stay:
+                    b.OnTriggerStay2D(*other);
+                    break;
+                case ContactPhase::Exit:
+                    b.OnTriggerExit2D(*other);
+                    break;
             }
         });
     }
@@ -409,7 +430,8 @@ namespace {
 
 // Whether a query with this mask and trigger rule looks at the collider.
 bool Matches(const ColliderSlot& s, int layerMask, bool hitTriggers) {
-    return s.inWorld && LayerIn(layerMask, s.collider->GetGameObject().Layer()) && (hitTriggers || !s.collider->IsTrigger());
+    return s.inWorld && LayerIn(layerMask, s.collider->GetGameObject().Layer()) &&
+           (hitTriggers || !s.collider->IsTrigger());
 }
 
 struct RayHitRecord {
@@ -460,8 +482,10 @@ void WalkRay(btDbvtBroadphase& broadphase, std::vector<std::pair<const btDbvtNod
             float t1 = EnterBox(node->childs[1]->volume, o, inverse, limit);
             // The nearer child goes on top.
             const bool firstNearer = t0 <= t1;
-            const auto& farther = firstNearer ? std::make_pair(node->childs[1], t1) : std::make_pair(node->childs[0], t0);
-            const auto& nearer = firstNearer ? std::make_pair(node->childs[0], t0) : std::make_pair(node->childs[1], t1);
+            const auto& farther =
+                firstNearer ? std::make_pair(node->childs[1], t1) : std::make_pair(node->childs[0], t0);
+            const auto& nearer =
+                firstNearer ? std::make_pair(node->childs[0], t0) : std::make_pair(node->childs[1], t1);
             if (farther.second <= limit) stack.emplace_back(farther.first, farther.second);
             if (nearer.second <= limit) stack.emplace_back(nearer.first, nearer.second);
         }
@@ -540,14 +564,16 @@ std::vector<RaycastHit> PhysicsWorld::Cast(Vector3 origin, Vector3 direction, fl
     std::vector<RayHitRecord> found;
     WalkRay(w.broadphase, w.rayStack, origin, dir, maxDistance, [&](ColliderSlot& slot, float limit) {
         RayHitRecord hit{&slot, 0, {}};
-        if (!Matches(slot, layerMask, hitTriggers) || !slot.placed.Raycast(origin, dir, limit, hit.distance, hit.normal))
+        if (!Matches(slot, layerMask, hitTriggers) ||
+            !slot.placed.Raycast(origin, dir, limit, hit.distance, hit.normal))
             return limit;
         if (!nearestOnly) {
             found.push_back(hit);
             return limit;
         }
         // Keep the nearest (the earlier collider of two equally near); keep looking as far as it.
-        if (found.empty()) found.push_back(hit);
+        if (found.empty())
+            found.push_back(hit);
         else if (hit.distance < found[0].distance || (hit.distance == found[0].distance && slot.id < found[0].slot->id))
             found[0] = hit;
         return found[0].distance;
@@ -577,7 +603,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
                                                    QueryTriggerInteraction triggers) {
     std::vector<Collider*> out;
     if (!position.IsFinite() || !std::isfinite(radius) || radius < 0) {
-        Log::Error("[physics] sphere overlap ignored: its centre must be finite and its radius finite and not negative");
+        Log::Error(
+            "[physics] sphere overlap ignored: its centre must be finite and its radius finite and not negative");
         return out;
     }
     if (m_Impl->slots.empty()) return out;
@@ -585,8 +612,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
     w.PlaceForQuery();
     const bool hitTriggers = HitsTriggers(triggers);
     BoxCollector candidates;
-    w.broadphase.aabbTest(ToBt(position - Vector3{radius, radius, radius}), ToBt(position + Vector3{radius, radius, radius}),
-                          candidates);
+    w.broadphase.aabbTest(ToBt(position - Vector3{radius, radius, radius}),
+                          ToBt(position + Vector3{radius, radius, radius}), candidates);
     // The distance from the centre to each volume: 0 when the centre is inside.
     std::vector<std::pair<float, ColliderSlot*>> found;
     for (ColliderSlot* slot : candidates.found) {
@@ -605,8 +632,10 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 position, float radiu
 void PhysicsWorld::IgnoreCollision(const Collider& a, const Collider& b, bool ignore) {
     if (&a == &b) return;
     auto key = Impl::IgnoreKey(a.InstanceId(), b.InstanceId());
-    if (ignore) m_Impl->ignored.insert(key);
-    else m_Impl->ignored.erase(key);
+    if (ignore)
+        m_Impl->ignored.insert(key);
+    else
+        m_Impl->ignored.erase(key);
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
@@ -619,8 +648,8 @@ void PhysicsWorld::SyncTransforms() {
 }
 
 std::size_t PhysicsWorld::ColliderCount() const {
-    return static_cast<std::size_t>(std::count_if(m_Impl->slots.begin(), m_Impl->slots.end(),
-                                                  [](const auto& s) { return s->inWorld; }));
+    return static_cast<std::size_t>(
+        std::count_if(m_Impl->slots.begin(), m_Impl->slots.end(), [](const auto& s) { return s->inWorld; }));
 }
 
 std::size_t PhysicsWorld::Collider2DCount() const { return m_Impl->slots2D.size(); }
