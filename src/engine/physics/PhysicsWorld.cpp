@@ -102,6 +102,27 @@ struct Contact2D {
     Ref<Collider2D> a, b;
 };
 
+// The trigger message of a phase, 3D or 2D by the collider's type.
+using TriggerMessage = void (Behaviour::*)(Collider&);
+using TriggerMessage2D = void (Behaviour::*)(Collider2D&);
+TriggerMessage MessageFor(ContactPhase phase, const Collider& /*other*/) {
+    return phase == ContactPhase::Enter  ? &Behaviour::OnTriggerEnter
+           : phase == ContactPhase::Stay ? &Behaviour::OnTriggerStay
+                                         : &Behaviour::OnTriggerExit;
+}
+TriggerMessage2D MessageFor(ContactPhase phase, const Collider2D& /*other*/) {
+    return phase == ContactPhase::Enter  ? &Behaviour::OnTriggerEnter2D
+           : phase == ContactPhase::Stay ? &Behaviour::OnTriggerStay2D
+                                         : &Behaviour::OnTriggerExit2D;
+}
+
+// Tells self's receivers (and those of its body's object) that other entered, stays or left.
+template <typename C>
+void SendTrigger(ContactPhase phase, C& self, C& other, GameObject* bodyObject) {
+    const auto message = MessageFor(phase, other);
+    detail::ForEachReceiver(self.GetGameObject(), bodyObject, [&](Behaviour& b) { (b.*message)(other); });
+}
+
 using Tracker3D = detail::ContactTracker<Contact3D>;
 using Tracker2D = detail::ContactTracker<Contact2D>;
 
@@ -329,19 +350,7 @@ struct PhysicsWorld::Impl {
         Rigidbody* otherBody = (sideA ? pair.data.bodyB : pair.data.bodyA).Get();
         GameObject* bodyObject = selfBody ? &selfBody->GetGameObject() : nullptr;
         if (pair.trigger) {
-            detail::ForEachReceiver(self->GetGameObject(), bodyObject, [&](Behaviour& b) {
-                switch (phase) {
-                    case ContactPhase::Enter:
-                        b.OnTriggerEnter(*other);
-                        break;
-                    case ContactPhase::Stay:
-                        b.OnTriggerStay(*other);
-                        break;
-                    case ContactPhase::Exit:
-                        b.OnTriggerExit(*other);
-                        break;
-                }
-            });
+            SendTrigger(phase, *self, *other, bodyObject);
             return;
         }
         Collision collision;
@@ -409,20 +418,7 @@ struct PhysicsWorld::Impl {
     static void Deliver2D(ContactPhase phase, const Tracker2D::Pair& pair, bool sideA) {
         Collider2D* self = (sideA ? pair.data.a : pair.data.b).Get();
         Collider2D* other = (sideA ? pair.data.b : pair.data.a).Get();
-        if (!self || !other) return;
-        detail::ForEachReceiver(self->GetGameObject(), nullptr, [&](Behaviour& b) {
-            switch (phase) {
-                case ContactPhase::Enter:
-                    b.OnTriggerEnter2D(*other);
-                    break;
-                case ContactPhase::Stay:
-                    b.OnTriggerStay2D(*other);
-                    break;
-                case ContactPhase::Exit:
-                    b.OnTriggerExit2D(*other);
-                    break;
-            }
-        });
+        if (self && other) SendTrigger(phase, *self, *other, nullptr);
     }
 };
 
