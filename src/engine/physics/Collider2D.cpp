@@ -68,7 +68,7 @@ Vector2 ColliderShape2D::Max() const {
 }
 
 Collider2D::~Collider2D() {
-    if (PhysicsWorld* world = detail::FindWorld(); world && m_Registered) world->Remove(*this);
+    if (PhysicsWorld* world = detail::FindWorld()) world->Forget(*this);
 }
 
 void Collider2D::SetOffset(Vector2 offset) {

@@ -728,6 +728,13 @@ void PhysicsWorld::Add(Collider2D& collider) {
     collider.m_Registered = true;
 }
 
+void PhysicsWorld::Forget(const Collider2D& collider) {
+    if (!collider.m_Registered) return;
+    const std::uint64_t id = collider.InstanceId();
+    std::erase_if(m_Impl->slots2D, [id](const Slot2D& s) { return s.id == id; });
+    m_Impl->contacts2D.Discard(id);
+}
+
 void PhysicsWorld::Remove(Collider2D& collider) {
     if (!collider.m_Registered) return;
     Impl& w = *m_Impl;

@@ -65,6 +65,7 @@ public:
     void Remove(Rigidbody& body);
     void Add(Collider2D& collider);
     void Remove(Collider2D& collider);
+    void Forget(const Collider2D& collider);
 
 private:
     [[nodiscard]] bool HitsTriggers(QueryTriggerInteraction triggers) const;
