@@ -139,7 +139,7 @@ Arena MakeArena(int staticColliders) {
 }
 
 bool Complete(const Arena& arena, int staticColliders, benchmark::State& state) {
-    const std::size_t expected = static_cast<std::size_t>(staticColliders + kTriggers + kCharacters);
+    const std::size_t expected = static_cast<std::size_t>(staticColliders) + kTriggers + kCharacters;
     if (arena.World().ColliderCount() == expected && arena.World().RigidbodyCount() == kCharacters) return true;
     state.SkipWithError("the arena did not build every collider and body");
     return false;

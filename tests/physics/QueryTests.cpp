@@ -133,6 +133,7 @@ TEST_F(PhysicsTest, OverlapSphereFindsNearestFirstAndAtMostTheBuffer) {
 
     auto names = [](const std::vector<engine::Collider*>& found) {
         std::vector<std::string> out;
+        out.reserve(found.size());
         for (auto* collider : found) out.push_back(collider->GetGameObject().Name());
         return out;
     };

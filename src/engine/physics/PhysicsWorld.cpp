@@ -436,6 +436,12 @@ struct RayHitRecord {
     Vector3 normal;
 };
 
+// 1 / v, infinite for 0 (a ray parallel to a slab).
+float Reciprocal(float v) {
+    if (v == 0) return Mathf::Infinity;
+    return 1.0f / v;
+}
+
 // Where a ray enters a box (slabs), or infinity when it misses it within maxT.
 float EnterBox(const btDbvtVolume& box, const btVector3& origin, const btVector3& inverse, float maxT) {
     float enter = 0, leave = maxT;
@@ -457,9 +463,7 @@ template <typename Test>
 void WalkRay(btDbvtBroadphase& broadphase, std::vector<std::pair<const btDbvtNode*, float>>& stack, Vector3 origin,
              Vector3 direction, float maxDistance, Test&& test) {
     const btVector3 o = ToBt(origin);
-    const btVector3 inverse(direction.x != 0 ? 1 / direction.x : Mathf::Infinity,
-                            direction.y != 0 ? 1 / direction.y : Mathf::Infinity,
-                            direction.z != 0 ? 1 / direction.z : Mathf::Infinity);
+    const btVector3 inverse(Reciprocal(direction.x), Reciprocal(direction.y), Reciprocal(direction.z));
     float limit = maxDistance;
     for (const btDbvt& tree : broadphase.m_sets) {
         if (!tree.m_root) continue;
