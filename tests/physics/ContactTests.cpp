@@ -1,6 +1,8 @@
 // Trigger and collision messages across fixed steps.
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "PhysicsFixture.hpp"
 
 namespace physicstest {
@@ -146,6 +148,44 @@ TEST_F(PhysicsTest, CollisionEnterCarriesContactsFromEachSide) {
     body.SetVelocity({0, 25, 0});
     Step();
     EXPECT_THAT(TakeEvents(), ElementsAre("Floor: collision exit Shell", "Ball: collision exit Floor"));
+}
+
+TEST_F(PhysicsTest, EveryVolumeLandsOnABoxWithAnUpwardNormal) {
+    auto& floor = Object("Floor", {0, -0.5f, 0});
+    Box(floor, {100, 1, 100});
+    // Each lowest point starts 1.5 above the floor and falls half a unit per step: touching at the third.
+    struct Case {
+        const char* name;
+        float x;
+        std::function<void(engine::GameObject&)> make;
+    };
+    const std::vector<Case> cases{
+        {"Sphere", 0, [this](engine::GameObject& g) { Sphere(g, 0.5f); }},
+        {"Capsule", 10, [this](engine::GameObject& g) { Capsule(g, 0.5f, 1); }},
+        {"Box", 20, [this](engine::GameObject& g) { Box(g, Vector3::One()); }},
+    };
+    std::vector<Recorder*> recorders;
+    for (const Case& c : cases) {
+        auto& g = Object(c.name, {c.x, 2, 0});
+        Body(g, {0, -25, 0});
+        c.make(g);
+        recorders.push_back(&Listen(g));
+    }
+    Step(2);
+    EXPECT_THAT(TakeEvents(), IsEmpty());
+    Step();
+    EXPECT_THAT(TakeEvents(), ElementsAre("Sphere: collision enter Floor", "Capsule: collision enter Floor",
+                                          "Box: collision enter Floor"));
+    for (std::size_t i = 0; i < recorders.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const engine::Collision& c = recorders[i]->lastEnter;
+        ASSERT_GE(c.ContactCount(), 1);
+        for (const engine::ContactPoint& p : c.contacts) {
+            ExpectNear(p.normal, Vector3::Up());
+            EXPECT_NEAR(p.point.y, 0, 1e-2f);
+            EXPECT_NEAR(p.point.x, cases[i].x, 0.51f);
+        }
+    }
 }
 
 TEST_F(PhysicsTest, PairsNeedARigidbodyAndNeverTwoOfTheSameBody) {

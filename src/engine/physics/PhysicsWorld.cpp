@@ -131,7 +131,6 @@ struct Slot2D {
     std::uint64_t id = 0;
     ColliderShape2D shape;
     Vector2 min, max;
-    bool usable = false;
     bool reportedBad = false;
 };
 
@@ -292,12 +291,6 @@ struct PhysicsWorld::Impl {
         PlaceAll();
     }
 
-    ColliderSlot* FindSlot(std::uint64_t id) {
-        auto it =
-            std::lower_bound(slots.begin(), slots.end(), id, [](const auto& s, std::uint64_t v) { return s->id < v; });
-        return it != slots.end() && (*it)->id == id ? it->get() : nullptr;
-    }
-
     // ---- contacts ----
 
     std::vector<Tracker3D::Pair> FindContacts() {
@@ -377,7 +370,6 @@ struct PhysicsWorld::Impl {
         std::vector<Slot2D*> usable;
         for (Slot2D& s : slots2D) {
             s.shape = s.collider->WorldShape();
-            s.usable = s.shape.HasArea();
             if (!s.shape.IsFinite()) {
                 if (!s.reportedBad)
                     Log::Error("[physics] 2D collider on '" + s.collider->GetGameObject().Path() +
@@ -386,7 +378,7 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             s.reportedBad = false;
-            if (!s.usable) continue;
+            if (!s.shape.HasArea()) continue;
             s.min = s.shape.Min();
             s.max = s.shape.Max();
             usable.push_back(&s);
