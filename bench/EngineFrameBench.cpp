@@ -7,8 +7,6 @@
 // not set up its scene.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -98,36 +96,26 @@ void BM_FrameStep_Routines(benchmark::State& state) {
 BENCHMARK(BM_FrameStep_Routines)->Args({10, 100})->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and each case's mean frame kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TerminalConsoleReporter {
 public:
-    // Colours only on a terminal: the scripts and CI keep the output in logs.
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
     struct Line {
         double frameMs = 0;
         double budgetPct = 0;
         bool failed = false;
     };
 
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            // With repetitions, the mean aggregate stands for the case; otherwise its single run.
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Aggregate && !mean) continue;
-            const std::string name = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
-            Line line;
-            line.failed = run.error_occurred;
-            if (auto it = run.counters.find("frame_ms"); it != run.counters.end()) {
-                line.frameMs = it->second.value;
-            } else {
-                line.frameMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-            }
-            line.budgetPct = 100.0 * line.frameMs / kBudgetMs;
-            if (mean || m_Lines.count(name) == 0 || !m_FromMean[name]) {
-                m_Lines[name] = line;
-                m_FromMean[name] = mean;
-            }
+    void OnCase(const Run& run, const std::string& name, bool mean) override {
+        Line line;
+        line.failed = run.error_occurred;
+        if (auto it = run.counters.find("frame_ms"); it != run.counters.end()) {
+            line.frameMs = it->second.value;
+        } else {
+            line.frameMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+        line.budgetPct = 100.0 * line.frameMs / kBudgetMs;
+        if (mean || m_Lines.count(name) == 0 || !m_FromMean[name]) {
+            m_Lines[name] = line;
+            m_FromMean[name] = mean;
         }
     }
 

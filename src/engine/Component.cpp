@@ -4,6 +4,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Log.hpp"
 #include "engine/Routine.hpp"
 
@@ -31,14 +32,14 @@ void Behaviour::TurnOn() {
     if (m_On || m_Destroyed) return;
     m_On = true;
     Engine::Current().OnBehaviourOn(this);
-    OnEnable();
+    Guarded(this, "OnEnable", [this] { OnEnable(); });
 }
 
 void Behaviour::TurnOff() {
     if (!m_On) return;
     m_On = false;
     Engine::Current().OnBehaviourOff(this);
-    OnDisable();
+    Guarded(this, "OnDisable", [this] { OnDisable(); });
 }
 
 RoutineId Behaviour::StartRoutine(Routine routine) {
@@ -51,6 +52,7 @@ RoutineId Behaviour::StartRoutine(Routine routine) {
     std::erase_if(m_Routines, [](const auto& c) { return c->finished || c->stopped; });
     auto core = std::make_shared<RoutineCore>();
     core->id = s_NextId++;
+    core->owner = this;
     core->root = routine.Release();
     m_Routines.push_back(core);
     Engine::Current().AddRoutine(core);
@@ -79,7 +81,7 @@ InvokeId Behaviour::Invoke(std::function<void()> fn, float seconds) { return Inv
 InvokeId Behaviour::InvokeRepeating(std::function<void()> fn, float seconds, float repeatRate) {
     auto& engine = Engine::Current();
     std::erase_if(m_Invokes, [&engine](InvokeId id) { return !engine.HasInvoke(id); });
-    InvokeId id = engine.AddInvoke(this, std::move(fn), seconds, repeatRate);
+    InvokeId id = engine.AddInvoke(this, std::move(fn), seconds, repeatRate, "a delayed call");
     m_Invokes.push_back(id);
     return id;
 }
@@ -114,9 +116,14 @@ bool Behaviour::HasMessage(std::string_view name) const {
 bool Behaviour::ReceiveMessage(std::string_view name, const MessageArg& arg) {
     for (auto& [known, handler] : m_Messages) {
         if (known != name) continue;
-        // A copy: the handler may register messages while it runs.
+        // A copy: the handler may register messages while it runs. A throwing handler is logged like a
+        // throwing hook; it still counts as received.
         MessageHandler call = handler;
-        call(arg);
+        try {
+            call(arg);
+        } catch (...) {
+            LogHookException(this, "message '" + std::string(name) + "'");
+        }
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include "engine/Engine.hpp"
 #include "engine/EventBus.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
 
@@ -36,7 +37,7 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }
 
 GameObject* FindByName(GameObject& g, std::string_view name) {
-    if (!g.ActiveSelf()) return nullptr;
+    if (!g.ActiveSelf() || g.IsDestroying()) return nullptr;
     if (g.Name() == name) return &g;
     for (const auto& c : g.Children())
         if (GameObject* found = FindByName(*c, name)) return found;
@@ -165,10 +166,8 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
         if (ref.IsLive()) ref.ActivateTree();
         return ref;
     }
-    SceneManager& scenes = Engine::Current().Scenes();
-    Scene* scene = scenes.GetActiveScene();
-    if (!scene) scene = &scenes.PersistentScene();
-    return scene->CreateGameObject(std::move(name));
+    Scene& scene = Engine::Current().Scenes().SceneForNewRoot(name);
+    return scene.CreateGameObject(std::move(name));
 }
 
 bool GameObject::ActiveInHierarchy() const {
@@ -206,19 +205,21 @@ void GameObject::ActivateTree() {
         if (!b || b->m_Destroyed) continue;
         if (!b->m_Awoken) {
             b->m_Awoken = true;
-            b->Awake();
+            Ref<Behaviour> ref(b);
+            Guarded(b, "Awake", [b] { b->Awake(); });
             if (!IsLive()) return;
+            if (!ref) continue;
         }
         if (b->m_Enabled) b->TurnOn();
         if (!IsLive()) return;
     }
-    std::vector<GameObject*> children;
+    // A snapshot of the children: one that is re-parented or destroyed meanwhile is passed over.
+    std::vector<Ref<GameObject>> children;
     children.reserve(m_Children.size());
-    for (const auto& c : m_Children) children.push_back(c.get());
-    for (GameObject* child : children) {
-        bool stillChild = std::any_of(m_Children.begin(), m_Children.end(),
-                                      [child](const auto& c) { return c.get() == child; });
-        if (stillChild && child->IsLive()) child->ActivateTree();
+    for (const auto& c : m_Children) children.emplace_back(c.get());
+    for (const auto& ref : children) {
+        GameObject* child = ref.Get();
+        if (child && child->m_Parent == this && child->m_ActiveSelf) child->ActivateTree();
         if (!IsLive()) return;
     }
 }
@@ -241,15 +242,41 @@ void GameObject::DeactivateTree() {
 }
 
 void GameObject::NotifyDestroyTree() {
+    if (m_Doomed) return;
+    m_Doomed = true;
     MarkDestroying();
+    std::vector<Ref<Behaviour>> behaviours;
     for (const auto& c : m_Components) {
         c->MarkDestroying();
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->m_Destroyed) {
-            b->m_Destroyed = true;
-            if (b->m_Awoken) b->OnDestroy();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+    }
+    for (const auto& ref : behaviours) {
+        Behaviour* b = ref.Get();
+        if (!b || b->m_Destroyed) continue;
+        b->m_Destroyed = true;
+        if (b->m_Awoken) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
+    }
+    std::vector<Ref<GameObject>> children;
+    children.reserve(m_Children.size());
+    for (const auto& c : m_Children) children.emplace_back(c.get());
+    for (const auto& ref : children)
+        if (GameObject* child = ref.Get(); child && child->m_Parent == this) child->NotifyDestroyTree();
+}
+
+void GameObject::TakeMarked(std::vector<std::unique_ptr<GameObject>>& list,
+                            std::vector<std::unique_ptr<GameObject>>& graveyard) {
+    std::size_t kept = 0;
+    for (auto& owned : list) {
+        if (owned->m_GraveSlot >= 0) {
+            const auto slot = static_cast<std::size_t>(owned->m_GraveSlot);
+            owned->m_GraveSlot = -1;
+            owned->m_Parent = nullptr;
+            graveyard[slot] = std::move(owned);
+        } else {
+            list[kept++] = std::move(owned);
         }
     }
-    for (const auto& c : m_Children) c->NotifyDestroyTree();
+    list.resize(kept);
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
@@ -280,7 +307,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     if (!b || !IsLive() || IsDestroying()) return;
     Ref<Behaviour> ref(b);
     b->m_Awoken = true;
-    b->Awake();
+    Guarded(b, "Awake", [b] { b->Awake(); });
     if (ref && b->m_Enabled && IsLive()) b->TurnOn();
 }
 
@@ -321,7 +348,16 @@ void DontDestroyOnLoad(GameObject& object) {
     Scene* scene = root->GetScene();
     SceneManager& scenes = Engine::Current().Scenes();
     if (!scene || scene == &scenes.PersistentScene()) return;
+    if (root->IsDestroying()) {
+        Log::Error("[engine] cannot keep '" + root->Name() + "' across loads: it is being destroyed");
+        return;
+    }
+    const bool wasLive = root->IsLive();
     scenes.PersistentScene().AdoptRoot(scene->DetachRoot(root));
+    if (wasLive || !root->IsLive()) return;
+    // Moved out of a scene that is still being built: it wakes when that scene does.
+    if (scenes.IsBeingLoaded(*scene)) scene->WakeWithScene(*root);
+    else root->ActivateTree();
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool requireReceiver) {

@@ -139,7 +139,12 @@ public:
     explicit GameObject(std::string name);
 
 private:
+    friend class Engine;
     void Attach(std::unique_ptr<Component> component);
+    // Moves the objects of `list` that the engine marked with a grave slot into that slot of `graveyard`,
+    // keeping the order of the rest: one walk of the list for any number of them.
+    static void TakeMarked(std::vector<std::unique_ptr<GameObject>>& list,
+                           std::vector<std::unique_ptr<GameObject>>& graveyard);
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
@@ -150,6 +155,9 @@ private:
     std::string m_Tag = "Untagged";
     int m_Layer = 0;
     bool m_ActiveSelf = true;
+    bool m_Doomed = false;           // OnDestroy has gone out to the tree; freed at the end of the destroy pass
+    bool m_TakingChildren = false;   // some children leave in the current destroy pass
+    std::int64_t m_GraveSlot = -1;   // where the destroy pass keeps it until it is freed
     Scene* m_Scene = nullptr;
     GameObject* m_Parent = nullptr;
     Transform* m_Transform = nullptr;

@@ -30,15 +30,16 @@ GameObject* Templates::InstantiateFrom(const std::string& name, const TemplateBu
     } catch (const std::exception& e) {
         Log::Error("[templates] template '" + name + "' failed to build: " + e.what());
         return nullptr;
+    } catch (...) {
+        Log::Error("[templates] template '" + name + "' failed to build");
+        return nullptr;
     }
     if (!options.active) root->SetActive(false);
     GameObject* raw = root.get();
     if (options.parent) {
         options.parent->AdoptChild(std::move(root));
     } else {
-        SceneManager& scenes = Engine::Current().Scenes();
-        Scene* scene = scenes.GetActiveScene();
-        (scene ? *scene : scenes.PersistentScene()).AdoptRoot(std::move(root));
+        Engine::Current().Scenes().SceneForNewRoot(name).AdoptRoot(std::move(root));
     }
     Transform& t = raw->GetTransform();
     if (options.parent && !options.worldSpace) {
