@@ -1,6 +1,8 @@
 // The cost of one frame step (Engine::Step) against the 16.67 ms frame budget of 60 frames a second:
 //   - one scene of 10,000 behaviours, each with an empty Update override;
-//   - 1,000 routines (10 behaviours x 100), each resuming on every frame.
+//   - 1,000 routines (10 behaviours x 100), each resuming on every frame;
+//   - 1,000 pending delayed invocations by name (1,000 behaviours, each repeating every second, spread over
+//     the second, so about 17 run in each frame).
 // Target: one frame under 2% of the budget on one core. Each case reports its share of the budget in the
 // counter "budget_pct"; after the runs a summary line per case says OK or OVER. Being over the target is
 // reported, never a failure: the exit code is non-zero only for bad arguments or a benchmark that could
@@ -34,6 +36,15 @@ protected:
 };
 
 class RoutineHost : public engine::Behaviour {};
+
+// A behaviour with a named method for invokes.
+class Pulse : public engine::Behaviour {
+public:
+    Pulse() {
+        RegisterMessage("Pulse", [this] { ++pulses; });
+    }
+    int pulses = 0;
+};
 
 // A free function, never a capturing lambda coroutine (g++ 12).
 engine::Routine Spin() {
@@ -94,6 +105,23 @@ void BM_FrameStep_Routines(benchmark::State& state) {
     state.counters["routines"] = static_cast<double>(running);
 }
 BENCHMARK(BM_FrameStep_Routines)->Args({10, 100})->Unit(benchmark::kMicrosecond);
+
+void BM_FrameStep_PendingInvokes(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    auto engine = MakeEngine([count](engine::Scene& scene) {
+        for (int i = 0; i < count; ++i) scene.CreateGameObject("P" + std::to_string(i)).AddComponent<Pulse>();
+    });
+    int i = 0;
+    for (Pulse* pulse : engine->Scenes().FindObjectsOfType<Pulse>())
+        pulse->InvokeRepeating("Pulse", static_cast<float>(i++) / static_cast<float>(count), 1.0f);
+    if (engine->PendingInvokeCount() != static_cast<std::size_t>(count)) {
+        state.SkipWithError("not every invoke is pending");
+        return;
+    }
+    StepFrames(state, *engine);
+    state.counters["invokes"] = static_cast<double>(count);
+}
+BENCHMARK(BM_FrameStep_PendingInvokes)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and each case's mean frame kept for the summary.
 class SummaryReporter : public TerminalConsoleReporter {

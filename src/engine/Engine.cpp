@@ -18,6 +18,12 @@ namespace engine {
 namespace {
 Engine* g_Current = nullptr;
 
+// Weight of the newest frame in the smoothed frame time.
+constexpr float kSmoothWeight = 0.2f;
+// Game time sums float frame deltas and waits are float seconds, so both carry rounding: a wait counts as over
+// when less than this is left (a repeat of 0.3 s stepped in frames of 0.1 s comes every third frame).
+constexpr double kGameTimeSlack = 1e-5;
+
 template <typename F>
 void RunGuarded(F&& fn, const char* what) noexcept {
     try {
@@ -86,6 +92,9 @@ void Engine::Step(float dt) {
     m_Time.unscaledTime += dt;
     m_Time.deltaTime = dt * m_Time.timeScale;
     m_Time.time += m_Time.deltaTime;
+    m_Time.smoothDeltaTime = m_Time.frameCount == 1
+                                 ? m_Time.deltaTime
+                                 : m_Time.smoothDeltaTime + (m_Time.deltaTime - m_Time.smoothDeltaTime) * kSmoothWeight;
     m_Time.realtimeSinceStartup = m_Clock->Now();
 
     ForEachSystem("OnFrameBegin", [](EngineSystem& s) { s.OnFrameBegin(); });
@@ -250,7 +259,7 @@ void Engine::RunRoutines(bool endOfFrame) {
             switch (promise.wait) {
                 case Routine::Wait::None:
                 case Routine::Wait::NextFrame: ready = true; break;
-                case Routine::Wait::GameTime: ready = m_Time.time + 1e-9 >= promise.until; break;
+                case Routine::Wait::GameTime: ready = m_Time.time + kGameTimeSlack >= promise.until; break;
                 case Routine::Wait::RealTime: ready = m_Time.realtimeSinceStartup + 1e-9 >= promise.until; break;
                 case Routine::Wait::Condition: ready = detail::CheckCondition(*core, promise.condition); break;
                 case Routine::Wait::EndOfFrame:
@@ -287,7 +296,7 @@ void Engine::CancelInvoke(InvokeId id) {
 void Engine::RunInvokes() {
     // The invokes due now, earliest first (ties in the order they were asked for). One asked for in this
     // frame, or already run in it, waits for the next.
-    const double now = m_Time.time + 1e-9;
+    const double now = m_Time.time + kGameTimeSlack;
     const std::int64_t frame = m_Time.frameCount;
     std::vector<InvokeId> ready;
     std::vector<std::pair<double, InvokeId>> waiting;
@@ -397,7 +406,7 @@ void Engine::RunDestroys() {
         return std::tie(a.due, a.order) > std::tie(b.due, b.order);
     };
     std::vector<Ref<Object>> due;
-    while (!m_DelayedDestroys.empty() && m_DelayedDestroys.front().due <= m_Time.time + 1e-9) {
+    while (!m_DelayedDestroys.empty() && m_DelayedDestroys.front().due <= m_Time.time + kGameTimeSlack) {
         std::pop_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), later);
         due.push_back(std::move(m_DelayedDestroys.back().object));
         m_DelayedDestroys.pop_back();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
+#include "engine/Layers.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/Guard.hpp"
 #include "engine/Log.hpp"
@@ -11,13 +12,6 @@
 namespace engine {
 
 namespace {
-
-// Lossy scale: the product of the local scales up the chain.
-Vector3 LossyScale(const Transform& t) {
-    Vector3 s = t.LocalScale();
-    for (Transform* p = t.Parent(); p; p = p->Parent()) s = s * p->LocalScale();
-    return s;
-}
 
 Vector3 SafeDivide(Vector3 a, Vector3 b) {
     auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
@@ -48,19 +42,40 @@ GameObject* FindByName(GameObject& g, std::string_view name) {
 
 // ---- Transform ----
 
+// Each step up the chain applies the local scale, then the local rotation, then the local position, so the
+// world pose is exact for any chain of parents.
+Vector3 Transform::TransformPoint(Vector3 point) const {
+    Vector3 inParent = m_LocalPosition + m_LocalRotation * (m_LocalScale * point);
+    Transform* p = Parent();
+    return p ? p->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 point) const {
+    Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformPoint(point) : point;
+    return SafeDivide(m_LocalRotation.Inverse() * (inParent - m_LocalPosition), m_LocalScale);
+}
+
+Vector3 Transform::TransformVector(Vector3 vector) const {
+    Vector3 inParent = m_LocalRotation * (m_LocalScale * vector);
+    Transform* p = Parent();
+    return p ? p->TransformVector(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 vector) const {
+    Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformVector(vector) : vector;
+    return SafeDivide(m_LocalRotation.Inverse() * inParent, m_LocalScale);
+}
+
 Vector3 Transform::Position() const {
     Transform* p = Parent();
-    if (!p) return m_LocalPosition;
-    return p->Position() + p->Rotation() * (LossyScale(*p) * m_LocalPosition);
+    return p ? p->TransformPoint(m_LocalPosition) : m_LocalPosition;
 }
 
 void Transform::SetPosition(Vector3 position) {
     Transform* p = Parent();
-    if (!p) {
-        m_LocalPosition = position;
-        return;
-    }
-    m_LocalPosition = SafeDivide(p->Rotation().Inverse() * (position - p->Position()), LossyScale(*p));
+    m_LocalPosition = p ? p->InverseTransformPoint(position) : position;
 }
 
 Quaternion Transform::Rotation() const {
@@ -71,6 +86,61 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion rotation) {
     Transform* p = Parent();
     m_LocalRotation = p ? p->Rotation().Inverse() * rotation : rotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = m_LocalScale;
+    for (Transform* p = Parent(); p; p = p->Parent()) s = s * p->LocalScale();
+    return s;
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+    Vector3 forward = worldPosition - Position();
+    if (forward.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+    const Quaternion turn = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
+    else SetRotation(turn * Rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
+    const Quaternion turn = Quaternion::AngleAxis(angleDegrees, axis);
+    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
+    else SetRotation(turn * Rotation());
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+}
+
+int Transform::GetSiblingIndex() const {
+    const GameObject& self = GetGameObject();
+    const auto* list = self.SiblingList();
+    if (!list) return 0;
+    auto it = std::find_if(list->begin(), list->end(), [&self](const auto& o) { return o.get() == &self; });
+    return static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject& self = GetGameObject();
+    auto* list = self.SiblingList();
+    if (!list || list->empty()) return;
+    const auto from = static_cast<std::size_t>(GetSiblingIndex());
+    const auto to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list->size()) - 1));
+    if (from == to) return;
+    if (from < to) std::rotate(list->begin() + static_cast<std::ptrdiff_t>(from),
+                               list->begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                               list->begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    else std::rotate(list->begin() + static_cast<std::ptrdiff_t>(to), list->begin() + static_cast<std::ptrdiff_t>(from),
+                     list->begin() + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+void Transform::SetAsLastSibling() {
+    const auto* list = GetGameObject().SiblingList();
+    if (list) SetSiblingIndex(static_cast<int>(list->size()) - 1);
 }
 
 Transform* Transform::Parent() const {
@@ -174,6 +244,30 @@ bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* g = this; g; g = g->m_Parent)
         if (!g->m_ActiveSelf) return false;
     return true;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (!LayerMask::IsLayer(layer)) {
+        Log::Error("[layers] cannot put '" + Path() + "' on layer " + std::to_string(layer) +
+                   ": layers are 0 to 31 (an unknown layer name gives -1); it stays on layer " +
+                   std::to_string(m_Layer));
+        return;
+    }
+    m_Layer = layer;
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    if (!LayerMask::IsLayer(layer)) {
+        SetLayer(layer);  // the error line
+        return;
+    }
+    m_Layer = layer;
+    for (const auto& child : m_Children) child->SetLayerRecursively(layer);
+}
+
+std::vector<std::unique_ptr<GameObject>>* GameObject::SiblingList() const {
+    if (m_Parent) return &m_Parent->m_Children;
+    return m_Scene ? &m_Scene->m_Roots : nullptr;
 }
 
 bool GameObject::IsLive() const { return m_Scene && m_Scene->IsLoaded() && ActiveInHierarchy(); }
@@ -336,6 +430,39 @@ GameObject* GameObject::Find(std::string_view path) {
     }
     return nullptr;
 }
+
+namespace {
+// Active objects with the tag below g, depth first; stops at the first when `first` is set.
+void CollectTagged(GameObject& g, std::string_view tag, bool first, std::vector<GameObject*>& out) {
+    if (!g.ActiveSelf() || g.IsDestroying()) return;
+    if (g.CompareTag(tag)) {
+        out.push_back(&g);
+        if (first) return;
+    }
+    for (const auto& child : g.Children()) {
+        CollectTagged(*child, tag, first, out);
+        if (first && !out.empty()) return;
+    }
+}
+
+std::vector<GameObject*> FindTagged(std::string_view tag, bool first) {
+    std::vector<GameObject*> out;
+    for (Scene* scene : Engine::Current().Scenes().AllScenes()) {
+        for (GameObject* root : scene->RootObjects()) {
+            CollectTagged(*root, tag, first, out);
+            if (first && !out.empty()) return out;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    auto found = FindTagged(tag, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) { return FindTagged(tag, false); }
 
 void Destroy(Object* object, float delay) {
     if (!object) return;

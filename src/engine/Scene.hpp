@@ -36,6 +36,7 @@ public:
 private:
     friend class SceneManager;
     friend class Engine;
+    friend class GameObject;
     std::string m_Name;
     int m_Handle;
     bool m_Live = false;
