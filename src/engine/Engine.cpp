@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
-#include <tuple>
 
 #include "engine/GameObject.hpp"
 #include "engine/Guard.hpp"
@@ -321,14 +321,19 @@ void Engine::RunInvokes() {
             m_Invokes.erase(it);
             continue;
         }
-        std::function<void()> fn = it->second.fn;
-        std::string name = it->second.name;
+        // A repeating call is copied: it may cancel itself (and free its entry) while it runs.
+        std::function<void()> fn;
+        std::string name;
         if (it->second.repeat > 0) {
+            fn = it->second.fn;
+            name = it->second.name;
             it->second.due += it->second.repeat;
             it->second.frame = frame;
             m_InvokeQueue.emplace_back(it->second.due, id);
             std::push_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
         } else {
+            fn = std::move(it->second.fn);
+            name = std::move(it->second.name);
             m_Invokes.erase(it);
         }
         try {
@@ -394,20 +399,14 @@ void Engine::QueueDestroy(Object* object, float delay) {
         return;
     }
     m_DelayedDestroys.push_back(DelayedDestroy{m_Time.time + delay, m_NextDestroyOrder++, Ref<Object>(object)});
-    std::push_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(),
-                   [](const DelayedDestroy& a, const DelayedDestroy& b) {
-                       return std::tie(a.due, a.order) > std::tie(b.due, b.order);
-                   });
+    std::push_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), std::greater<>{});
 }
 
 void Engine::RunDestroys() {
     // Delayed destroys that have fallen due go first, earliest first.
-    auto later = [](const DelayedDestroy& a, const DelayedDestroy& b) {
-        return std::tie(a.due, a.order) > std::tie(b.due, b.order);
-    };
     std::vector<Ref<Object>> due;
     while (!m_DelayedDestroys.empty() && m_DelayedDestroys.front().due <= m_Time.time + kGameTimeSlack) {
-        std::pop_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), later);
+        std::pop_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), std::greater<>{});
         due.push_back(std::move(m_DelayedDestroys.back().object));
         m_DelayedDestroys.pop_back();
     }

@@ -165,6 +165,10 @@ private:
         double due;
         std::uint64_t order;
         Ref<Object> object;
+        // Later first: the heap's top is the earliest due.
+        friend bool operator>(const DelayedDestroy& a, const DelayedDestroy& b) {
+            return a.due != b.due ? a.due > b.due : a.order > b.order;
+        }
     };
     std::vector<DelayedDestroy> m_DelayedDestroys;
     std::uint64_t m_NextDestroyOrder = 0;
