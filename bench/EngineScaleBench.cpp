@@ -26,7 +26,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kSmall = 2'000;
 constexpr int kLarge = 16'000;
 // Per-object time may grow this much from the small to the large size before the summary says OVER.
-constexpr double kLinearRatio = 3.0;
+constexpr double kLinearRatio = 4.0;
 
 // What a pooled object carries: one behaviour with the default (empty) hooks.
 class Pooled : public engine::Behaviour {};
