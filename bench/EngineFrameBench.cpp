@@ -1,13 +1,13 @@
 // The cost of one frame step (Engine::Step) against the 16.67 ms frame budget of 60 frames a second:
 //   - one scene of 10,000 behaviours, each with an empty Update override;
-//   - 1,000 routines (10 behaviours x 100), each resuming on every frame.
+//   - 1,000 routines (10 behaviours x 100), each resuming on every frame;
+//   - 1,000 pending delayed invocations by name (1,000 behaviours, each repeating every second, spread over
+//     the second, so about 17 run in each frame).
 // Target: one frame under 2% of the budget on one core. Each case reports its share of the budget in the
 // counter "budget_pct"; after the runs a summary line per case says OK or OVER. Being over the target is
 // reported, never a failure: the exit code is non-zero only for bad arguments or a benchmark that could
 // not set up its scene.
 #include <benchmark/benchmark.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +36,15 @@ protected:
 };
 
 class RoutineHost : public engine::Behaviour {};
+
+// A behaviour with a named method for invokes.
+class Pulse : public engine::Behaviour {
+public:
+    Pulse() {
+        RegisterMessage("Pulse", [this] { ++pulses; });
+    }
+    int pulses = 0;
+};
 
 // A free function, never a capturing lambda coroutine (g++ 12).
 engine::Routine Spin() {
@@ -97,37 +106,44 @@ void BM_FrameStep_Routines(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStep_Routines)->Args({10, 100})->Unit(benchmark::kMicrosecond);
 
-// The console table as usual, and each case's mean frame kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
-public:
-    // Colours only on a terminal: the scripts and CI keep the output in logs.
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+void BM_FrameStep_PendingInvokes(benchmark::State& state) {
+    const auto count = static_cast<int>(state.range(0));
+    auto engine = MakeEngine([count](engine::Scene& scene) {
+        for (int i = 0; i < count; ++i) scene.CreateGameObject("P" + std::to_string(i)).AddComponent<Pulse>();
+    });
+    int i = 0;
+    for (Pulse* pulse : engine->Scenes().FindObjectsOfType<Pulse>())
+        pulse->InvokeRepeating("Pulse", static_cast<float>(i++) / static_cast<float>(count), 1.0f);
+    if (engine->PendingInvokeCount() != static_cast<std::size_t>(count)) {
+        state.SkipWithError("not every invoke is pending");
+        return;
+    }
+    StepFrames(state, *engine);
+    state.counters["invokes"] = static_cast<double>(count);
+}
+BENCHMARK(BM_FrameStep_PendingInvokes)->Arg(1'000)->Unit(benchmark::kMicrosecond);
 
+// The console table as usual, and each case's mean frame kept for the summary.
+class SummaryReporter : public TerminalConsoleReporter {
+public:
     struct Line {
         double frameMs = 0;
         double budgetPct = 0;
         bool failed = false;
     };
 
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            // With repetitions, the mean aggregate stands for the case; otherwise its single run.
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Aggregate && !mean) continue;
-            const std::string name = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
-            Line line;
-            line.failed = run.error_occurred;
-            if (auto it = run.counters.find("frame_ms"); it != run.counters.end()) {
-                line.frameMs = it->second.value;
-            } else {
-                line.frameMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-            }
-            line.budgetPct = 100.0 * line.frameMs / kBudgetMs;
-            if (mean || m_Lines.count(name) == 0 || !m_FromMean[name]) {
-                m_Lines[name] = line;
-                m_FromMean[name] = mean;
-            }
+    void OnCase(const Run& run, const std::string& name, bool mean) override {
+        Line line;
+        line.failed = run.error_occurred;
+        if (auto it = run.counters.find("frame_ms"); it != run.counters.end()) {
+            line.frameMs = it->second.value;
+        } else {
+            line.frameMs = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
+        line.budgetPct = 100.0 * line.frameMs / kBudgetMs;
+        if (mean || m_Lines.count(name) == 0 || !m_FromMean[name]) {
+            m_Lines[name] = line;
+            m_FromMean[name] = mean;
         }
     }
 

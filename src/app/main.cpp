@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kExitBadArguments = 2;
+constexpr int kExitFatal = 70;  // EX_SOFTWARE
 constexpr const char* kPreferencesFile = "prefs.db";
 
 volatile std::sig_atomic_t g_Signal = 0;
@@ -56,7 +57,7 @@ int Run(const app::Options& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     std::vector<std::string> args(argv + 1, argv + argc);
     app::ParsedOptions parsed = app::ParseOptions(args);
     if (!parsed.error.empty()) {
@@ -70,4 +71,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     return Run(parsed.options);
+} catch (const std::exception& e) {
+    // The engine logs and contains what its hooks throw; this is what escaped start-up or shutdown.
+    std::cerr << "zentrik: fatal: " << e.what() << "\n";
+    return kExitFatal;
+} catch (...) {
+    std::cerr << "zentrik: fatal: an exception that is not a std::exception\n";
+    return kExitFatal;
 }

@@ -1,6 +1,7 @@
 #include "content/Content.hpp"
 
 #include "content/Catalogue.hpp"
+#include "content/Layers.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/PlaceholderScene.hpp"
 #include "engine/Engine.hpp"
@@ -11,6 +12,7 @@ namespace content {
 const char* FirstScene() { return kPlaceholderSceneName; }
 
 void RegisterAll(engine::Engine& engine) {
+    RegisterLayers();
     RegisterLocalization();
     RegisterCatalogue();
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());

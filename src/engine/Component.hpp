@@ -36,7 +36,11 @@ public:
     template <typename T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <typename T>
-    T* GetComponentInParent() const;
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
 protected:
     Component() = default;
@@ -65,13 +69,23 @@ public:
     void StopAllRoutines();
     [[nodiscard]] std::size_t RunningRoutineCount() const;
 
+    // Delayed invocation, in the invoke phase of the frame (after the routines), on game time (so time scale 0
+    // holds it), never in the frame it is asked for; it runs while the behaviour exists, enabled or not.
     // Calls fn after `seconds` of game time unless cancelled or this behaviour is destroyed first.
     InvokeId Invoke(std::function<void()> fn, float seconds);
-    // Calls fn after `seconds`, then every `repeatRate` seconds.
+    // Calls fn after `seconds`, then every `repeatRate` seconds (once when repeatRate is not above 0).
     InvokeId InvokeRepeating(std::function<void()> fn, float seconds, float repeatRate);
+    // By name: calls the method this behaviour registered under `name` (RegisterMessage). A name it has not
+    // registered is an error line and nothing is pending (0).
+    InvokeId Invoke(std::string_view name, float seconds);
+    // Then every `repeatRate` seconds; a rate that is not above 0 is an error line and nothing is pending.
+    InvokeId InvokeRepeating(std::string_view name, float seconds, float repeatRate);
     void CancelInvoke(InvokeId id);
+    // Cancels every pending invoke of this behaviour; with a name, those of that name.
     void CancelInvoke();
+    void CancelInvoke(std::string_view name);
     [[nodiscard]] bool IsInvoking() const;
+    [[nodiscard]] bool IsInvoking(std::string_view name) const;
 
     // Named methods that other parts call by name (SendMessage, animation events, invokes by name).
     // Registering a name again replaces its handler. Usually called in the constructor or Awake.
@@ -129,7 +143,12 @@ private:
     bool m_Destroyed = false;
     std::int64_t m_UpdateIndex = -1;
     std::vector<std::shared_ptr<RoutineCore>> m_Routines;
-    std::vector<InvokeId> m_Invokes;
+    struct PendingInvoke {
+        InvokeId id;
+        std::string name;  // empty for a function
+    };
+    InvokeId AddInvoke(std::function<void()> fn, float seconds, float repeatRate, std::string name);
+    std::vector<PendingInvoke> m_Invokes;
     std::vector<std::pair<std::string, MessageHandler>> m_Messages;
 };
 

@@ -4,25 +4,36 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 
 #include "engine/GameObject.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Log.hpp"
 #include "engine/Routine.hpp"
+#include "engine/Scene.hpp"
 
 namespace engine {
 
 namespace {
 Engine* g_Current = nullptr;
 
-void RunGuarded(const std::function<void()>& fn, const char* what) {
+// Weight of the newest frame in the smoothed frame time.
+constexpr float kSmoothWeight = 0.2f;
+// Game time sums float frame deltas and waits are float seconds, so both carry rounding: a wait counts as over
+// when less than this is left (a repeat of 0.3 s stepped in frames of 0.1 s comes every third frame).
+constexpr double kGameTimeSlack = 1e-5;
+
+template <typename F>
+void RunGuarded(F&& fn, const char* what) noexcept {
     try {
         fn();
-    } catch (const std::exception& e) {
-        Log::Exception(std::string("[engine] exception in ") + what + ": " + e.what());
     } catch (...) {
-        Log::Exception(std::string("[engine] exception in ") + what);
+        LogCurrentException("[engine]", what);
     }
 }
+
+bool LaterThan(const std::pair<double, InvokeId>& a, const std::pair<double, InvokeId>& b) { return a > b; }
 }  // namespace
 
 Engine::Engine(EngineSettings settings) : m_Settings(settings), m_MainThread(std::this_thread::get_id()) {
@@ -45,7 +56,9 @@ Engine::Engine(EngineSettings settings) : m_Settings(settings), m_MainThread(std
 Engine::~Engine() {
     m_Scenes.UnloadAll();
     m_Destroys.clear();
+    m_DelayedDestroys.clear();
     m_Invokes.clear();
+    m_InvokeQueue.clear();
     m_Routines.clear();
     // Destroyed outside the lock: what they hold may post or cancel while it goes.
     std::vector<std::function<void()>> posted;
@@ -57,6 +70,7 @@ Engine::~Engine() {
     }
     posted.clear();
     timers.clear();
+    Log::DeliverQueued();
     g_Current = nullptr;
 }
 
@@ -78,9 +92,12 @@ void Engine::Step(float dt) {
     m_Time.unscaledTime += dt;
     m_Time.deltaTime = dt * m_Time.timeScale;
     m_Time.time += m_Time.deltaTime;
+    m_Time.smoothDeltaTime = m_Time.frameCount == 1
+                                 ? m_Time.deltaTime
+                                 : m_Time.smoothDeltaTime + (m_Time.deltaTime - m_Time.smoothDeltaTime) * kSmoothWeight;
     m_Time.realtimeSinceStartup = m_Clock->Now();
 
-    ForEachSystem([](EngineSystem& s) { s.OnFrameBegin(); });
+    ForEachSystem("OnFrameBegin", [](EngineSystem& s) { s.OnFrameBegin(); });
     m_Scenes.ProcessPending();
     RunStarts();
 
@@ -96,29 +113,29 @@ void Engine::Step(float dt) {
         m_FixedAccumulator -= fixed;
         m_Time.fixedTime += fixed;
         ++steps;
-        ForEachUpdated([](Behaviour* b) { b->FixedUpdate(); });
+        ForEachUpdated([](Behaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
         const auto fixedDelta = static_cast<float>(fixed);
-        ForEachSystem([fixedDelta](EngineSystem& s) { s.OnFixedStep(fixedDelta); });
+        ForEachSystem("OnFixedStep", [fixedDelta](EngineSystem& s) { s.OnFixedStep(fixedDelta); });
     }
     if (steps == maxSteps) m_FixedAccumulator = std::min(m_FixedAccumulator, fixed);
     m_Time.inFixedStep = false;
     m_Time.deltaTime = frameDelta;
 
-    ForEachUpdated([](Behaviour* b) { b->Update(); });
-    ForEachSystem([frameDelta](EngineSystem& s) { s.OnUpdate(frameDelta); });
+    ForEachUpdated([](Behaviour* b) { Guarded(b, "Update", [b] { b->Update(); }); });
+    ForEachSystem("OnUpdate", [frameDelta](EngineSystem& s) { s.OnUpdate(frameDelta); });
     RunRoutines(false);
     RunInvokes();
     RunStarts();
     RunContinuations();
-    ForEachUpdated([](Behaviour* b) { b->LateUpdate(); });
-    ForEachSystem([](EngineSystem& s) { s.OnLateUpdate(); });
+    ForEachUpdated([](Behaviour* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+    ForEachSystem("OnLateUpdate", [](EngineSystem& s) { s.OnLateUpdate(); });
     RunRoutines(true);
     RunDestroys();
     Compact();
 
     if (m_QuitRequested && !m_QuitNoticed) {
         m_QuitNoticed = true;
-        BroadcastApplication([](Behaviour& b) { b.OnApplicationQuit(); });
+        BroadcastApplication([](Behaviour& b) { Guarded(&b, "OnApplicationQuit", [&b] { b.OnApplicationQuit(); }); });
     }
 }
 
@@ -151,12 +168,16 @@ void Engine::Run(int targetFrameRate, const std::function<void()>& onFrame) {
 }
 
 template <typename Fn>
-void Engine::ForEachSystem(Fn fn) {
+void Engine::ForEachSystem(const char* step, Fn fn) {
     // A system created during the pass joins from the next frame.
     const std::size_t count = m_Systems.size();
     for (std::size_t i = 0; i < count; ++i) {
         EngineSystem& system = *m_Systems[i].second;
-        RunGuarded([&] { fn(system); }, "an engine system");
+        try {
+            fn(system);
+        } catch (...) {
+            LogCurrentException("[engine]", TypeName(typeid(system)) + "." + step);
+        }
     }
 }
 
@@ -178,7 +199,7 @@ void Engine::RunStarts() {
             b->m_Started = true;
             b->m_UpdateIndex = static_cast<std::int64_t>(m_Updated.size());
             m_Updated.push_back(b);
-            b->Start();
+            Guarded(b, "Start", [b] { b->Start(); });
         }
     }
 }
@@ -238,45 +259,88 @@ void Engine::RunRoutines(bool endOfFrame) {
             switch (promise.wait) {
                 case Routine::Wait::None:
                 case Routine::Wait::NextFrame: ready = true; break;
-                case Routine::Wait::GameTime: ready = m_Time.time + 1e-9 >= promise.until; break;
+                case Routine::Wait::GameTime: ready = m_Time.time + kGameTimeSlack >= promise.until; break;
                 case Routine::Wait::RealTime: ready = m_Time.realtimeSinceStartup + 1e-9 >= promise.until; break;
-                case Routine::Wait::Condition: ready = !promise.condition || promise.condition(); break;
+                case Routine::Wait::Condition: ready = detail::CheckCondition(*core, promise.condition); break;
                 case Routine::Wait::EndOfFrame:
                 case Routine::Wait::Child: break;
             }
         }
-        if (!ready) continue;
+        if (!ready || core->stopped) continue;
         promise.wait = Routine::Wait::None;
         promise.condition = nullptr;
         detail::ResumeRoutine(*core, leaf);
     }
 }
 
-InvokeId Engine::AddInvoke(Behaviour* owner, std::function<void()> fn, float delay, float repeat) {
-    InvokeId id = m_NextInvoke++;
-    m_Invokes.emplace(id, InvokeEntry{Ref<Behaviour>(owner), std::move(fn), m_Time.time + std::max(0.0f, delay),
-                                      std::max(0.0f, repeat)});
+InvokeId Engine::AddInvoke(Behaviour* owner, std::function<void()> fn, float delay, float repeat, std::string name) {
+    const InvokeId id = m_NextInvoke++;
+    const double due = m_Time.time + std::max(0.0f, delay);
+    m_Invokes.emplace(id, InvokeEntry{Ref<Behaviour>(owner), std::move(fn), std::move(name), due,
+                                      std::max(0.0f, repeat), m_Time.frameCount});
+    m_InvokeQueue.emplace_back(due, id);
+    std::push_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
     return id;
 }
 
-void Engine::CancelInvoke(InvokeId id) { m_Invokes.erase(id); }
+void Engine::CancelInvoke(InvokeId id) {
+    m_Invokes.erase(id);
+    // Cancelled entries wait in the queue until due; rebuild it before they outnumber the live ones.
+    if (m_InvokeQueue.size() > 2 * m_Invokes.size() + 64) {
+        m_InvokeQueue.clear();
+        for (const auto& [live, entry] : m_Invokes) m_InvokeQueue.emplace_back(entry.due, live);
+        std::make_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
+    }
+}
 
 void Engine::RunInvokes() {
-    std::vector<std::pair<double, InvokeId>> due;
-    for (auto& [id, entry] : m_Invokes)
-        if (entry.due <= m_Time.time + 1e-9) due.emplace_back(entry.due, id);
-    std::sort(due.begin(), due.end());
-    for (auto& [when, id] : due) {
+    // The invokes due now, earliest first (ties in the order they were asked for). One asked for in this
+    // frame, or already run in it, waits for the next.
+    const double now = m_Time.time + kGameTimeSlack;
+    const std::int64_t frame = m_Time.frameCount;
+    std::vector<InvokeId> ready;
+    std::vector<std::pair<double, InvokeId>> waiting;
+    while (!m_InvokeQueue.empty() && m_InvokeQueue.front().first <= now) {
+        std::pop_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
+        auto entry = m_InvokeQueue.back();
+        m_InvokeQueue.pop_back();
+        auto it = m_Invokes.find(entry.second);
+        if (it == m_Invokes.end() || it->second.due != entry.first) continue;  // cancelled or superseded
+        if (it->second.frame >= frame) waiting.push_back(entry);
+        else ready.push_back(entry.second);
+    }
+    for (const auto& entry : waiting) {
+        m_InvokeQueue.push_back(entry);
+        std::push_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
+    }
+    for (InvokeId id : ready) {
         auto it = m_Invokes.find(id);
-        if (it == m_Invokes.end()) continue;
-        if (!it->second.owner) {
+        if (it == m_Invokes.end()) continue;  // cancelled by an earlier one
+        Behaviour* owner = it->second.owner.Get();
+        if (!owner) {
             m_Invokes.erase(it);
             continue;
         }
-        std::function<void()> fn = it->second.fn;
-        if (it->second.repeat > 0) it->second.due += it->second.repeat;
-        else m_Invokes.erase(it);
-        RunGuarded(fn, "an invoked call");
+        // A repeating call is copied: it may cancel itself (and free its entry) while it runs.
+        std::function<void()> fn;
+        std::string name;
+        if (it->second.repeat > 0) {
+            fn = it->second.fn;
+            name = it->second.name;
+            it->second.due += it->second.repeat;
+            it->second.frame = frame;
+            m_InvokeQueue.emplace_back(it->second.due, id);
+            std::push_heap(m_InvokeQueue.begin(), m_InvokeQueue.end(), LaterThan);
+        } else {
+            fn = std::move(it->second.fn);
+            name = std::move(it->second.name);
+            m_Invokes.erase(it);
+        }
+        try {
+            fn();
+        } catch (...) {
+            LogHookException(owner, "invoke of " + name);
+        }
     }
 }
 
@@ -313,6 +377,8 @@ void Engine::RunContinuations() {
         }
     }
     for (auto& fn : timers) RunGuarded(fn, "a timer");
+    // Log lines written on other threads before what they posted.
+    Log::DeliverQueued();
     std::vector<std::function<void()>> posted;
     {
         std::lock_guard lock(m_PostMutex);
@@ -322,45 +388,90 @@ void Engine::RunContinuations() {
 }
 
 void Engine::QueueDestroy(Object* object, float delay) {
-    if (delay <= 0) object->MarkDestroying();
-    m_Destroys.push_back(DestroyEntry{Ref<Object>(object), m_Time.time + std::max(0.0f, delay)});
+    if (dynamic_cast<Transform*>(object)) {
+        // Refused before anything is marked: the transform stays as it was.
+        Log::Error("[engine] a transform cannot be destroyed; destroy its object instead");
+        return;
+    }
+    if (!(delay > 0)) {
+        object->MarkDestroying();
+        m_Destroys.emplace_back(object);
+        return;
+    }
+    m_DelayedDestroys.push_back(DelayedDestroy{m_Time.time + delay, m_NextDestroyOrder++, Ref<Object>(object)});
+    std::push_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), std::greater<>{});
 }
 
 void Engine::RunDestroys() {
-    // OnDestroy may destroy more; those go in this same pass.
+    // Delayed destroys that have fallen due go first, earliest first.
+    std::vector<Ref<Object>> due;
+    while (!m_DelayedDestroys.empty() && m_DelayedDestroys.front().due <= m_Time.time + kGameTimeSlack) {
+        std::pop_heap(m_DelayedDestroys.begin(), m_DelayedDestroys.end(), std::greater<>{});
+        due.push_back(std::move(m_DelayedDestroys.back().object));
+        m_DelayedDestroys.pop_back();
+    }
+    if (!due.empty()) {
+        due.insert(due.end(), std::make_move_iterator(m_Destroys.begin()), std::make_move_iterator(m_Destroys.end()));
+        m_Destroys = std::move(due);
+    }
+    // OnDestroy may destroy more; those go in a further pass of this same phase.
     for (int pass = 0; pass < 64 && !m_Destroys.empty(); ++pass) {
-        std::vector<DestroyEntry> due;
-        std::vector<DestroyEntry> later;
-        for (auto& entry : m_Destroys) (entry.due <= m_Time.time + 1e-9 ? due : later).push_back(std::move(entry));
-        m_Destroys = std::move(later);
-        if (due.empty()) return;
-        for (auto& entry : due) {
-            Object* object = entry.object.Get();
+        std::vector<Ref<Object>> batch = std::move(m_Destroys);
+        m_Destroys.clear();
+        std::vector<GameObject*> doomed;
+        for (auto& ref : batch) {
+            Object* object = ref.Get();
             if (!object) continue;
             if (auto* g = dynamic_cast<GameObject*>(object)) {
+                if (g->m_Doomed) continue;  // it went with an object destroyed earlier in this batch
                 if (g->IsLive()) g->DeactivateTree();
                 g->NotifyDestroyTree();
-                std::unique_ptr<GameObject> owned;
-                if (g->Parent()) owned = g->Parent()->DetachChild(g);
-                else if (g->GetScene()) owned = g->GetScene()->DetachRoot(g);
-                if (!owned) Log::Error("[engine] cannot destroy '" + g->Name() + "': it has no owner");
+                doomed.push_back(g);
             } else if (auto* c = dynamic_cast<Component*>(object)) {
-                if (dynamic_cast<Transform*>(c)) {
-                    Log::Error("[engine] a transform cannot be destroyed; destroy its object instead");
-                    continue;
-                }
                 if (auto* b = dynamic_cast<Behaviour*>(c)) {
                     b->TurnOff();
                     b->StopAllRoutines();
                     if (!b->m_Destroyed) {
                         b->m_Destroyed = true;
-                        if (b->m_Awoken) b->OnDestroy();
+                        if (b->m_Awoken) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
                     }
                 }
                 c->GetGameObject().DetachComponent(c).reset();
             }
         }
+        DestroyObjects(doomed);
     }
+}
+
+void Engine::DestroyObjects(const std::vector<GameObject*>& doomed) {
+    // Every owner's list is walked once for the whole batch, so destroying N objects costs O(N) rather than
+    // a find and an erase per object. The objects are freed afterwards, in the order they were destroyed.
+    std::vector<std::unique_ptr<GameObject>> graveyard(doomed.size());
+    std::vector<GameObject*> parents;
+    std::vector<Scene*> scenes;
+    for (std::size_t i = 0; i < doomed.size(); ++i) {
+        GameObject* g = doomed[i];
+        g->m_GraveSlot = static_cast<std::int64_t>(i);
+        if (GameObject* parent = g->Parent()) {
+            if (!parent->m_TakingChildren) parents.push_back(parent);
+            parent->m_TakingChildren = true;
+        } else if (Scene* scene = g->GetScene()) {
+            if (!scene->m_TakingRoots) scenes.push_back(scene);
+            scene->m_TakingRoots = true;
+        } else {
+            g->m_GraveSlot = -1;
+            Log::Error("[engine] cannot destroy '" + g->Name() + "': it has no owner");
+        }
+    }
+    for (GameObject* parent : parents) {
+        parent->m_TakingChildren = false;
+        GameObject::TakeMarked(parent->m_Children, graveyard);
+    }
+    for (Scene* scene : scenes) {
+        scene->m_TakingRoots = false;
+        GameObject::TakeMarked(scene->m_Roots, graveyard);
+    }
+    for (auto& owned : graveyard) owned.reset();
 }
 
 void Engine::Quit() { m_QuitRequested = true; }
@@ -374,11 +485,13 @@ void Engine::BroadcastApplication(const std::function<void(Behaviour&)>& fn) {
 }
 
 void Engine::SetApplicationFocus(bool focus) {
-    BroadcastApplication([focus](Behaviour& b) { b.OnApplicationFocus(focus); });
+    BroadcastApplication(
+        [focus](Behaviour& b) { Guarded(&b, "OnApplicationFocus", [&b, focus] { b.OnApplicationFocus(focus); }); });
 }
 
 void Engine::SetApplicationPause(bool paused) {
-    BroadcastApplication([paused](Behaviour& b) { b.OnApplicationPause(paused); });
+    BroadcastApplication(
+        [paused](Behaviour& b) { Guarded(&b, "OnApplicationPause", [&b, paused] { b.OnApplicationPause(paused); }); });
 }
 
 }  // namespace engine

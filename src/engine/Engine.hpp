@@ -1,18 +1,23 @@
 #pragma once
 // The engine: one per process, on the main thread. Step(dt) runs one frame in this order:
-//   1. pending scene operations     5. routines, then Start of behaviours enabled during the updates
-//   2. Start of new behaviours      6. real-time timers and task continuations posted before this point
-//   3. fixed steps (FixedUpdate)    7. LateUpdate
-//   4. Update                       8. end-of-frame routines, then destruction
-// Engine systems (EngineSystem.hpp) run at frame start, after each fixed step, after Update and after LateUpdate.
+//   1. pending scene operations     5. routines, invokes, then Start of behaviours enabled during the updates
+//   2. Start of new behaviours      6. real-time timers, log lines of other threads, continuations and posts
+//   3. fixed steps: FixedUpdate,    7. LateUpdate
+//      then the physics step        8. end-of-frame routines, then destruction
+//   4. Update
+// Engine systems (EngineSystem.hpp) run at frame start, after each fixed step (the physics step), after
+// Update and after LateUpdate. Every hook and step runs inside the exception boundary of Guard.hpp.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <typeindex>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/Clock.hpp"
@@ -24,6 +29,7 @@
 namespace engine {
 
 class Behaviour;
+class GameObject;
 struct RoutineCore;
 
 using TimerId = std::uint64_t;
@@ -84,7 +90,8 @@ public:
         return nullptr;
     }
 
-    // Thread-safe: fn runs on the main thread in the continuation phase of the next frame.
+    // Thread-safe: fn runs on the main thread in the next continuation phase (step 6): this frame's when it
+    // is posted before that phase, otherwise the next frame's.
     void Post(std::function<void()> fn);
     // fn runs on the main thread once `seconds` of real time have passed.
     TimerId PostAfterRealSeconds(double seconds, std::function<void()> fn);
@@ -101,9 +108,12 @@ public:
     void OnBehaviourOff(Behaviour* b);
     void QueueDestroy(Object* object, float delay);
     void AddRoutine(const std::shared_ptr<RoutineCore>& core);
-    InvokeId AddInvoke(Behaviour* owner, std::function<void()> fn, float delay, float repeat);
+    // fn runs in the invoke phase once `delay` seconds of game time have passed, never in the frame it was
+    // asked for; then every `repeat` seconds when repeat > 0. `name` names it in log lines.
+    InvokeId AddInvoke(Behaviour* owner, std::function<void()> fn, float delay, float repeat, std::string name);
     void CancelInvoke(InvokeId id);
     [[nodiscard]] bool HasInvoke(InvokeId id) const { return m_Invokes.count(id) != 0; }
+    [[nodiscard]] std::size_t PendingInvokeCount() const { return m_Invokes.size(); }
     [[nodiscard]] std::size_t LiveBehaviourCount() const;
 
 private:
@@ -114,11 +124,12 @@ private:
     void RunInvokes();
     void RunContinuations();
     void RunDestroys();
+    void DestroyObjects(const std::vector<GameObject*>& doomed);
     void Compact();
     void CompactUpdated();
     void BroadcastApplication(const std::function<void(Behaviour&)>& fn);
     template <typename Fn>
-    void ForEachSystem(Fn fn);
+    void ForEachSystem(const char* step, Fn fn);
 
     EngineSettings m_Settings;
     std::unique_ptr<Clock> m_Clock;
@@ -138,17 +149,29 @@ private:
     struct InvokeEntry {
         Ref<Behaviour> owner;
         std::function<void()> fn;
+        std::string name;
         double due;
         float repeat;
+        std::int64_t frame;  // asked for (or last run) in this frame: runs in a later one
     };
-    std::map<InvokeId, InvokeEntry> m_Invokes;
+    std::unordered_map<InvokeId, InvokeEntry> m_Invokes;
+    // Min-heap of (due, id); entries of cancelled invokes stay until they come up and are skipped.
+    std::vector<std::pair<double, InvokeId>> m_InvokeQueue;
     InvokeId m_NextInvoke = 1;
 
-    struct DestroyEntry {
-        Ref<Object> object;
+    // Destroys of this frame, in the order asked for, and delayed ones as a min-heap of (due, order).
+    std::vector<Ref<Object>> m_Destroys;
+    struct DelayedDestroy {
         double due;
+        std::uint64_t order;
+        Ref<Object> object;
+        // Later first: the heap's top is the earliest due.
+        friend bool operator>(const DelayedDestroy& a, const DelayedDestroy& b) {
+            return a.due != b.due ? a.due > b.due : a.order > b.order;
+        }
     };
-    std::vector<DestroyEntry> m_Destroys;
+    std::vector<DelayedDestroy> m_DelayedDestroys;
+    std::uint64_t m_NextDestroyOrder = 0;
 
     std::mutex m_PostMutex;
     std::vector<std::function<void()>> m_Posted;

@@ -5,12 +5,17 @@
 //  - removal takes the last occurrence,
 //  - a callback may add or remove callbacks while the event runs; the change applies from the next raise.
 // Lambdas cannot be compared, so identity for removal is the returned token or an (object, member) pair.
+// A member subscription of an engine object (a component, a game object) ends with the object: once it is
+// destroyed the subscription is skipped and dropped, so a missed Remove never calls into freed memory.
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "engine/Object.hpp"
 
 namespace engine {
 
@@ -29,17 +34,18 @@ public:
     EventToken Add(Callback callback) {
         if (!callback) return 0;
         EventToken token = ++m_NextToken;
-        Mutate().push_back(Entry{token, nullptr, {}, std::move(callback)});
+        Mutate().push_back(Entry{token, nullptr, {}, std::move(callback), {}});
         return token;
     }
 
-    // Subscribes obj->method; removable with Remove(obj, method).
+    // Subscribes obj->method; removable with Remove(obj, method). Ends with obj when it is an engine object.
     template <typename C, typename M>
     EventToken Add(C* obj, M method) {
         if (!obj || !method) return 0;
         EventToken token = ++m_NextToken;
         Mutate().push_back(Entry{token, obj, MemberKey(method),
-                                 [obj, method](Args... args) { (obj->*method)(std::forward<Args>(args)...); }});
+                                 [obj, method](Args... args) { (obj->*method)(std::forward<Args>(args)...); },
+                                 detail::LivenessOf(obj)});
         return token;
     }
 
@@ -63,14 +69,28 @@ public:
     }
 
     void Clear() { m_Entries.reset(); }
-    [[nodiscard]] bool Empty() const { return !m_Entries || m_Entries->empty(); }
-    [[nodiscard]] std::size_t Count() const { return m_Entries ? m_Entries->size() : 0; }
+    [[nodiscard]] bool Empty() const { return Count() == 0; }
+    // Live subscriptions: those of destroyed objects are not counted.
+    [[nodiscard]] std::size_t Count() const {
+        if (!m_Entries) return 0;
+        std::size_t live = 0;
+        for (const Entry& e : *m_Entries) live += e.Gone() ? 0 : 1;
+        return live;
+    }
 
     void Invoke(Args... args) const {
         if (!m_Entries) return;
         // Keep the list alive for the raise: callbacks that change the event copy it first.
         std::shared_ptr<const std::vector<Entry>> snapshot = m_Entries;
-        for (const Entry& e : *snapshot) e.callback(args...);
+        bool gone = false;
+        for (const Entry& e : *snapshot) {
+            if (e.Gone()) {
+                gone = true;
+                continue;
+            }
+            e.callback(args...);
+        }
+        if (gone) DropGone();
     }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
@@ -80,7 +100,12 @@ private:
         const void* owner;
         std::vector<unsigned char> member;
         Callback callback;
+        detail::LifeWatch life;  // set for member subscriptions of engine objects
+        [[nodiscard]] bool Gone() const { return life.Gone(); }
     };
+
+    // Drops the subscriptions of destroyed objects (from the current list; a raise in progress keeps its own).
+    void DropGone() const { std::erase_if(Mutate(), [](const Entry& e) { return e.Gone(); }); }
 
     template <typename M>
     static std::vector<unsigned char> MemberKey(M method) {
@@ -90,7 +115,7 @@ private:
     }
 
     // Copy-on-write while a raise holds the current list.
-    std::vector<Entry>& Mutate() {
+    std::vector<Entry>& Mutate() const {
         if (!m_Entries) m_Entries = std::make_shared<std::vector<Entry>>();
         else if (m_Entries.use_count() > 1) m_Entries = std::make_shared<std::vector<Entry>>(*m_Entries);
         return *m_Entries;
@@ -110,7 +135,8 @@ private:
         return false;
     }
 
-    std::shared_ptr<std::vector<Entry>> m_Entries;
+    // Mutable: a raise drops the subscriptions of destroyed objects.
+    mutable std::shared_ptr<std::vector<Entry>> m_Entries;
     EventToken m_NextToken = 0;
 };
 

@@ -20,13 +20,19 @@ struct EventBus::HandlerList {
         MemberKey member;
         bool alive;
         std::unique_ptr<CallableBase> callable;
+        detail::LifeWatch life;  // set for member handlers of engine objects
+        [[nodiscard]] bool Live() const { return alive && !life.Gone(); }
     };
 
     std::vector<Entry> entries;
     int delivering = 0;
     std::size_t dead = 0;
 
-    [[nodiscard]] std::size_t LiveCount() const { return entries.size() - dead; }
+    [[nodiscard]] std::size_t LiveCount() const {
+        std::size_t live = 0;
+        for (const auto& entry : entries) live += entry.Live() ? 1 : 0;
+        return live;
+    }
 };
 
 namespace {
@@ -122,7 +128,8 @@ EventBus::State& EventBus::Storage() {
 }
 
 EventToken EventBus::Add(const Object* owner, bool perObject, std::string_view name, SignatureId signature,
-                         const void* receiver, const MemberKey& method, std::unique_ptr<CallableBase> callable) {
+                         const void* receiver, const MemberKey& method, std::unique_ptr<CallableBase> callable,
+                         detail::LifeWatch life) {
     if (perObject && owner == nullptr) {
         Log::Error("[events] Register \"" + std::string(name) + "\" on a null object; not registered");
         return 0;
@@ -137,7 +144,7 @@ EventToken EventBus::Add(const Object* owner, bool perObject, std::string_view n
     if (it == bus.end()) it = bus.emplace(ListKey{std::string(name), signature}, std::make_shared<HandlerList>()).first;
     const std::shared_ptr<HandlerList>& list = it->second;
     EventToken token = ++state.nextToken;
-    list->entries.push_back(HandlerList::Entry{token, receiver, method, true, std::move(callable)});
+    list->entries.push_back(HandlerList::Entry{token, receiver, method, true, std::move(callable), std::move(life)});
     state.tokens.emplace(token, list);
     return token;
 }
@@ -217,6 +224,11 @@ void EventBus::Deliver(const Object* owner, bool perObject, std::string_view nam
     const std::size_t count = list->entries.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (!list->entries[i].alive) continue;
+        if (list->entries[i].life.Gone()) {
+            // Its receiver was destroyed without unregistering: dropped once this delivery ends.
+            (void)state.Remove(*list, i);
+            continue;
+        }
         CallableBase& callable = *list->entries[i].callable;
         invoke(callable, args);
     }

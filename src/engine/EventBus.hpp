@@ -9,6 +9,8 @@
 // Delivery is synchronous, in registration order. A handler may register and unregister during a
 // delivery: removed handlers not yet reached are skipped, new ones get the next Execute. An
 // exception from a handler ends that delivery and reaches the caller; the bus stays usable.
+// A member handler of an engine object (a component, a game object) ends with it: once the receiver is
+// destroyed the registration is skipped and dropped. Every object's own bus goes when the object does.
 // Per-object buses are keyed by the object's InstanceId; drop one with UnregisterAll(owner).
 // Main thread only.
 #include <array>
@@ -95,23 +97,25 @@ public:
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, C*>
     static EventToken Register(std::string_view name, R* receiver, Ret (C::*method)(A...)) {
-        return AddMember<A...>(nullptr, false, name, static_cast<C*>(receiver), method);
+        return AddMember<A...>(nullptr, false, name, static_cast<C*>(receiver), method, detail::LivenessOf(receiver));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static EventToken Register(std::string_view name, R* receiver, Ret (C::*method)(A...) const) {
-        return AddMember<A...>(nullptr, false, name, static_cast<const C*>(receiver), method);
+        return AddMember<A...>(nullptr, false, name, static_cast<const C*>(receiver), method,
+                               detail::LivenessOf(receiver));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, C*>
     static EventToken Register(const Object* owner, std::string_view name, R* receiver, Ret (C::*method)(A...)) {
-        return AddMember<A...>(owner, true, name, static_cast<C*>(receiver), method);
+        return AddMember<A...>(owner, true, name, static_cast<C*>(receiver), method, detail::LivenessOf(receiver));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static EventToken Register(const Object* owner, std::string_view name, R* receiver,
                                Ret (C::*method)(A...) const) {
-        return AddMember<A...>(owner, true, name, static_cast<const C*>(receiver), method);
+        return AddMember<A...>(owner, true, name, static_cast<const C*>(receiver), method,
+                               detail::LivenessOf(receiver));
     }
 
     // Removes the registration with this token, on whichever bus it is; false when there is none.
@@ -225,13 +229,14 @@ private:
     }
 
     template <typename... A, typename R, typename M>
-    static EventToken AddMember(const Object* owner, bool perObject, std::string_view name, R* receiver, M method) {
+    static EventToken AddMember(const Object* owner, bool perObject, std::string_view name, R* receiver, M method,
+                                const detail::LifeWatch& life) {
         CheckHandlerTypes<A...>();
         if (receiver == nullptr || method == nullptr)
             return Add(owner, perObject, name, Signature<Arg<A>...>(), nullptr, MemberKey{}, nullptr);
         auto call = [receiver, method](const Arg<A>&... args) { (receiver->*method)(args...); };
         return Add(owner, perObject, name, Signature<Arg<A>...>(), receiver, Key(method),
-                   std::make_unique<Callable<Arg<A>...>>(std::move(call)));
+                   std::make_unique<Callable<Arg<A>...>>(std::move(call)), life);
     }
 
     template <typename M>
@@ -261,7 +266,8 @@ private:
 
     // A null owner on a per-object call logs an error and does nothing.
     static EventToken Add(const Object* owner, bool perObject, std::string_view name, SignatureId signature,
-                          const void* receiver, const MemberKey& method, std::unique_ptr<CallableBase> callable);
+                          const void* receiver, const MemberKey& method, std::unique_ptr<CallableBase> callable,
+                          detail::LifeWatch life = {});
     static bool RemoveMember(const Object* owner, bool perObject, std::string_view name, SignatureId signature,
                              const void* receiver, const MemberKey& method);
     static std::size_t Count(const Object* owner, bool perObject, std::string_view name, SignatureId signature);

@@ -6,7 +6,8 @@
 //  - run-time listeners added and removed by game code.
 // Invoke runs the persistent calls in order, then the listeners, under the rules of Event<>:
 // one snapshot per raise (changes made while it runs apply from the next raise), the same
-// callback added twice runs twice, removal takes the last occurrence.
+// callback added twice runs twice, removal takes the last occurrence. A member listener of an engine object
+// ends with the object, like a persistent call: once it is destroyed it is skipped and dropped.
 #include <array>
 #include <cstring>
 #include <functional>
@@ -67,7 +68,7 @@ public:
             return 0;
         }
         EventToken token = ++m_NextToken;
-        Mutate().listeners.push_back(Listener{token, nullptr, {}, std::move(callback)});
+        Mutate().listeners.push_back(Listener{token, nullptr, {}, std::move(callback), {}});
         return token;
     }
 
@@ -80,8 +81,9 @@ public:
             return 0;
         }
         EventToken token = ++m_NextToken;
-        Mutate().listeners.push_back(
-            Listener{token, obj, Key(method), [obj, method](Args... args) { std::invoke(method, *obj, args...); }});
+        Mutate().listeners.push_back(Listener{token, obj, Key(method),
+                                              [obj, method](Args... args) { std::invoke(method, *obj, args...); },
+                                              detail::LivenessOf(obj)});
         return token;
     }
 
@@ -100,11 +102,17 @@ public:
 
     // Drops every run-time listener; persistent calls stay.
     void RemoveAllListeners() {
-        if (ListenerCount() > 0) Mutate().listeners.clear();
+        if (m_State && !m_State->listeners.empty()) Mutate().listeners.clear();
     }
 
     [[nodiscard]] std::size_t PersistentCount() const { return m_State ? m_State->persistent.size() : 0; }
-    [[nodiscard]] std::size_t ListenerCount() const { return m_State ? m_State->listeners.size() : 0; }
+    // Live listeners: those of destroyed objects are not counted.
+    [[nodiscard]] std::size_t ListenerCount() const {
+        if (!m_State) return 0;
+        std::size_t live = 0;
+        for (const Listener& l : m_State->listeners) live += l.life.Gone() ? 0 : 1;
+        return live;
+    }
 
     void Invoke(Args... args) const {
         if (!m_State) return;
@@ -113,7 +121,15 @@ public:
         for (const Persistent& p : snapshot->persistent) {
             if (p.target) p.call(args...);
         }
-        for (const Listener& l : snapshot->listeners) l.callback(args...);
+        bool gone = false;
+        for (const Listener& l : snapshot->listeners) {
+            if (l.life.Gone()) {
+                gone = true;
+                continue;
+            }
+            l.callback(args...);
+        }
+        if (gone) std::erase_if(Mutate().listeners, [](const Listener& l) { return l.life.Gone(); });
     }
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
@@ -130,6 +146,7 @@ private:
         const void* owner;
         MemberKey member;
         Callback callback;
+        detail::LifeWatch life;  // set for member listeners of engine objects
     };
     struct State {
         std::vector<Persistent> persistent;
@@ -145,7 +162,7 @@ private:
     }
 
     // Copy-on-write while a raise holds the current lists.
-    State& Mutate() {
+    State& Mutate() const {
         if (!m_State) m_State = std::make_shared<State>();
         else if (m_State.use_count() > 1) m_State = std::make_shared<State>(*m_State);
         return *m_State;
@@ -165,7 +182,8 @@ private:
         return false;
     }
 
-    std::shared_ptr<State> m_State;
+    // Mutable: a raise drops the listeners of destroyed objects.
+    mutable std::shared_ptr<State> m_State;
     EventToken m_NextToken = 0;
 };
 

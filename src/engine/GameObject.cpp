@@ -3,20 +3,15 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
+#include "engine/Layers.hpp"
 #include "engine/EventBus.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
 
 namespace engine {
 
 namespace {
-
-// Lossy scale: the product of the local scales up the chain.
-Vector3 LossyScale(const Transform& t) {
-    Vector3 s = t.LocalScale();
-    for (Transform* p = t.Parent(); p; p = p->Parent()) s = s * p->LocalScale();
-    return s;
-}
 
 Vector3 SafeDivide(Vector3 a, Vector3 b) {
     auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
@@ -36,7 +31,7 @@ std::vector<std::string_view> SplitPath(std::string_view path) {
 }
 
 GameObject* FindByName(GameObject& g, std::string_view name) {
-    if (!g.ActiveSelf()) return nullptr;
+    if (!g.ActiveSelf() || g.IsDestroying()) return nullptr;
     if (g.Name() == name) return &g;
     for (const auto& c : g.Children())
         if (GameObject* found = FindByName(*c, name)) return found;
@@ -47,19 +42,40 @@ GameObject* FindByName(GameObject& g, std::string_view name) {
 
 // ---- Transform ----
 
+// Each step up the chain applies the local scale, then the local rotation, then the local position, so the
+// world pose is exact for any chain of parents.
+Vector3 Transform::TransformPoint(Vector3 point) const {
+    Vector3 inParent = m_LocalPosition + m_LocalRotation * (m_LocalScale * point);
+    Transform* p = Parent();
+    return p ? p->TransformPoint(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 point) const {
+    Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformPoint(point) : point;
+    return SafeDivide(m_LocalRotation.Inverse() * (inParent - m_LocalPosition), m_LocalScale);
+}
+
+Vector3 Transform::TransformVector(Vector3 vector) const {
+    Vector3 inParent = m_LocalRotation * (m_LocalScale * vector);
+    Transform* p = Parent();
+    return p ? p->TransformVector(inParent) : inParent;
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 vector) const {
+    Transform* p = Parent();
+    Vector3 inParent = p ? p->InverseTransformVector(vector) : vector;
+    return SafeDivide(m_LocalRotation.Inverse() * inParent, m_LocalScale);
+}
+
 Vector3 Transform::Position() const {
     Transform* p = Parent();
-    if (!p) return m_LocalPosition;
-    return p->Position() + p->Rotation() * (LossyScale(*p) * m_LocalPosition);
+    return p ? p->TransformPoint(m_LocalPosition) : m_LocalPosition;
 }
 
 void Transform::SetPosition(Vector3 position) {
     Transform* p = Parent();
-    if (!p) {
-        m_LocalPosition = position;
-        return;
-    }
-    m_LocalPosition = SafeDivide(p->Rotation().Inverse() * (position - p->Position()), LossyScale(*p));
+    m_LocalPosition = p ? p->InverseTransformPoint(position) : position;
 }
 
 Quaternion Transform::Rotation() const {
@@ -70,6 +86,61 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion rotation) {
     Transform* p = Parent();
     m_LocalRotation = p ? p->Rotation().Inverse() * rotation : rotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    Vector3 s = m_LocalScale;
+    for (Transform* p = Parent(); p; p = p->Parent()) s = s * p->LocalScale();
+    return s;
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
+    Vector3 forward = worldPosition - Position();
+    if (forward.SqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(forward, worldUp));
+}
+
+void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
+    const Quaternion turn = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
+    else SetRotation(turn * Rotation());
+}
+
+void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
+    const Quaternion turn = Quaternion::AngleAxis(angleDegrees, axis);
+    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
+    else SetRotation(turn * Rotation());
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo) {
+    SetPosition(Position() + (relativeTo == Space::Self ? TransformDirection(translation) : translation));
+}
+
+int Transform::GetSiblingIndex() const {
+    const GameObject& self = GetGameObject();
+    const auto* list = self.SiblingList();
+    if (!list) return 0;
+    auto it = std::find_if(list->begin(), list->end(), [&self](const auto& o) { return o.get() == &self; });
+    return static_cast<int>(it - list->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject& self = GetGameObject();
+    auto* list = self.SiblingList();
+    if (!list || list->empty()) return;
+    const auto from = static_cast<std::size_t>(GetSiblingIndex());
+    const auto to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list->size()) - 1));
+    if (from == to) return;
+    if (from < to) std::rotate(list->begin() + static_cast<std::ptrdiff_t>(from),
+                               list->begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                               list->begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    else std::rotate(list->begin() + static_cast<std::ptrdiff_t>(to), list->begin() + static_cast<std::ptrdiff_t>(from),
+                     list->begin() + static_cast<std::ptrdiff_t>(from) + 1);
+}
+
+void Transform::SetAsLastSibling() {
+    const auto* list = GetGameObject().SiblingList();
+    if (list) SetSiblingIndex(static_cast<int>(list->size()) - 1);
 }
 
 Transform* Transform::Parent() const {
@@ -165,16 +236,38 @@ GameObject& GameObject::Create(std::string name, GameObject* parent) {
         if (ref.IsLive()) ref.ActivateTree();
         return ref;
     }
-    SceneManager& scenes = Engine::Current().Scenes();
-    Scene* scene = scenes.GetActiveScene();
-    if (!scene) scene = &scenes.PersistentScene();
-    return scene->CreateGameObject(std::move(name));
+    Scene& scene = Engine::Current().Scenes().SceneForNewRoot(name);
+    return scene.CreateGameObject(std::move(name));
 }
 
 bool GameObject::ActiveInHierarchy() const {
     for (const GameObject* g = this; g; g = g->m_Parent)
         if (!g->m_ActiveSelf) return false;
     return true;
+}
+
+void GameObject::SetLayer(int layer) {
+    if (!LayerMask::IsLayer(layer)) {
+        Log::Error("[layers] cannot put '" + Path() + "' on layer " + std::to_string(layer) +
+                   ": layers are 0 to 31 (an unknown layer name gives -1); it stays on layer " +
+                   std::to_string(m_Layer));
+        return;
+    }
+    m_Layer = layer;
+}
+
+void GameObject::SetLayerRecursively(int layer) {
+    if (!LayerMask::IsLayer(layer)) {
+        SetLayer(layer);  // the error line
+        return;
+    }
+    m_Layer = layer;
+    for (const auto& child : m_Children) child->SetLayerRecursively(layer);
+}
+
+std::vector<std::unique_ptr<GameObject>>* GameObject::SiblingList() const {
+    if (m_Parent) return &m_Parent->m_Children;
+    return m_Scene ? &m_Scene->m_Roots : nullptr;
 }
 
 bool GameObject::IsLive() const { return m_Scene && m_Scene->IsLoaded() && ActiveInHierarchy(); }
@@ -206,19 +299,21 @@ void GameObject::ActivateTree() {
         if (!b || b->m_Destroyed) continue;
         if (!b->m_Awoken) {
             b->m_Awoken = true;
-            b->Awake();
+            Ref<Behaviour> ref(b);
+            Guarded(b, "Awake", [b] { b->Awake(); });
             if (!IsLive()) return;
+            if (!ref) continue;
         }
         if (b->m_Enabled) b->TurnOn();
         if (!IsLive()) return;
     }
-    std::vector<GameObject*> children;
+    // A snapshot of the children: one that is re-parented or destroyed meanwhile is passed over.
+    std::vector<Ref<GameObject>> children;
     children.reserve(m_Children.size());
-    for (const auto& c : m_Children) children.push_back(c.get());
-    for (GameObject* child : children) {
-        bool stillChild = std::any_of(m_Children.begin(), m_Children.end(),
-                                      [child](const auto& c) { return c.get() == child; });
-        if (stillChild && child->IsLive()) child->ActivateTree();
+    for (const auto& c : m_Children) children.emplace_back(c.get());
+    for (const auto& ref : children) {
+        GameObject* child = ref.Get();
+        if (child && child->m_Parent == this && child->m_ActiveSelf) child->ActivateTree();
         if (!IsLive()) return;
     }
 }
@@ -241,15 +336,41 @@ void GameObject::DeactivateTree() {
 }
 
 void GameObject::NotifyDestroyTree() {
+    if (m_Doomed) return;
+    m_Doomed = true;
     MarkDestroying();
+    std::vector<Ref<Behaviour>> behaviours;
     for (const auto& c : m_Components) {
         c->MarkDestroying();
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->m_Destroyed) {
-            b->m_Destroyed = true;
-            if (b->m_Awoken) b->OnDestroy();
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
+    }
+    for (const auto& ref : behaviours) {
+        Behaviour* b = ref.Get();
+        if (!b || b->m_Destroyed) continue;
+        b->m_Destroyed = true;
+        if (b->m_Awoken) Guarded(b, "OnDestroy", [b] { b->OnDestroy(); });
+    }
+    std::vector<Ref<GameObject>> children;
+    children.reserve(m_Children.size());
+    for (const auto& c : m_Children) children.emplace_back(c.get());
+    for (const auto& ref : children)
+        if (GameObject* child = ref.Get(); child && child->m_Parent == this) child->NotifyDestroyTree();
+}
+
+void GameObject::TakeMarked(std::vector<std::unique_ptr<GameObject>>& list,
+                            std::vector<std::unique_ptr<GameObject>>& graveyard) {
+    std::size_t kept = 0;
+    for (auto& owned : list) {
+        if (owned->m_GraveSlot >= 0) {
+            const auto slot = static_cast<std::size_t>(owned->m_GraveSlot);
+            owned->m_GraveSlot = -1;
+            owned->m_Parent = nullptr;
+            graveyard[slot] = std::move(owned);
+        } else {
+            list[kept++] = std::move(owned);
         }
     }
-    for (const auto& c : m_Children) c->NotifyDestroyTree();
+    list.resize(kept);
 }
 
 std::unique_ptr<GameObject> GameObject::DetachChild(GameObject* child) {
@@ -280,7 +401,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     if (!b || !IsLive() || IsDestroying()) return;
     Ref<Behaviour> ref(b);
     b->m_Awoken = true;
-    b->Awake();
+    Guarded(b, "Awake", [b] { b->Awake(); });
     if (ref && b->m_Enabled && IsLive()) b->TurnOn();
 }
 
@@ -310,6 +431,39 @@ GameObject* GameObject::Find(std::string_view path) {
     return nullptr;
 }
 
+namespace {
+// Active objects with the tag below g, depth first; stops at the first when `first` is set.
+void CollectTagged(GameObject& g, std::string_view tag, bool first, std::vector<GameObject*>& out) {
+    if (!g.ActiveSelf() || g.IsDestroying()) return;
+    if (g.CompareTag(tag)) {
+        out.push_back(&g);
+        if (first) return;
+    }
+    for (const auto& child : g.Children()) {
+        CollectTagged(*child, tag, first, out);
+        if (first && !out.empty()) return;
+    }
+}
+
+std::vector<GameObject*> FindTagged(std::string_view tag, bool first) {
+    std::vector<GameObject*> out;
+    for (Scene* scene : Engine::Current().Scenes().AllScenes()) {
+        for (GameObject* root : scene->RootObjects()) {
+            CollectTagged(*root, tag, first, out);
+            if (first && !out.empty()) return out;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+    auto found = FindTagged(tag, true);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) { return FindTagged(tag, false); }
+
 void Destroy(Object* object, float delay) {
     if (!object) return;
     Engine::Current().QueueDestroy(object, delay);
@@ -321,7 +475,16 @@ void DontDestroyOnLoad(GameObject& object) {
     Scene* scene = root->GetScene();
     SceneManager& scenes = Engine::Current().Scenes();
     if (!scene || scene == &scenes.PersistentScene()) return;
+    if (root->IsDestroying()) {
+        Log::Error("[engine] cannot keep '" + root->Name() + "' across loads: it is being destroyed");
+        return;
+    }
+    const bool wasLive = root->IsLive();
     scenes.PersistentScene().AdoptRoot(scene->DetachRoot(root));
+    if (wasLive || !root->IsLive()) return;
+    // Moved out of a scene that is still being built: it wakes when that scene does.
+    if (scenes.IsBeingLoaded(*scene)) scene->WakeWithScene(*root);
+    else root->ActivateTree();
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool requireReceiver) {

@@ -12,6 +12,10 @@
 namespace engine {
 
 class Scene;
+struct TemplateSource;
+
+// Whose axes a rotation or translation is given in.
+enum class Space { World, Self };
 
 class Transform final : public Component {
 public:
@@ -21,6 +25,9 @@ public:
     void SetLocalRotation(Quaternion q) { m_LocalRotation = q; }
     [[nodiscard]] Vector3 LocalScale() const { return m_LocalScale; }
     void SetLocalScale(Vector3 s) { m_LocalScale = s; }
+    // Euler angles in degrees, each read back in [0, 360).
+    [[nodiscard]] Vector3 LocalEulerAngles() const { return m_LocalRotation.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 degrees) { m_LocalRotation = Quaternion::Euler(degrees); }
 
     [[nodiscard]] Vector3 Position() const;
     void SetPosition(Vector3 p);
@@ -30,6 +37,37 @@ public:
         SetPosition(p);
         SetRotation(q);
     }
+    [[nodiscard]] Vector3 EulerAngles() const { return Rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Quaternion::Euler(degrees)); }
+    // The product of the local scales up the chain (exact when no rotated parent scales unevenly).
+    [[nodiscard]] Vector3 LossyScale() const;
+
+    // The object's axes in world space (unit length).
+    [[nodiscard]] Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
+    [[nodiscard]] Vector3 Right() const { return Rotation() * Vector3::Right(); }
+    [[nodiscard]] Vector3 Up() const { return Rotation() * Vector3::Up(); }
+
+    // Between this object's local space and world space: points take position, rotation and scale;
+    // directions only rotation (their length is kept); vectors rotation and scale.
+    [[nodiscard]] Vector3 TransformPoint(Vector3 point) const;
+    [[nodiscard]] Vector3 InverseTransformPoint(Vector3 point) const;
+    [[nodiscard]] Vector3 TransformDirection(Vector3 direction) const { return Rotation() * direction; }
+    [[nodiscard]] Vector3 InverseTransformDirection(Vector3 direction) const {
+        return Rotation().Inverse() * direction;
+    }
+    [[nodiscard]] Vector3 TransformVector(Vector3 vector) const;
+    [[nodiscard]] Vector3 InverseTransformVector(Vector3 vector) const;
+
+    // Turns the object so that its forward points at the world position and its up is as close to worldUp as
+    // it can be; a target at the object's own position changes nothing.
+    void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::Up());
+    void LookAt(const Transform& target, Vector3 worldUp = Vector3::Up()) { LookAt(target.Position(), worldUp); }
+    // Rotates by Euler angles (z, then x, then y) about this object's axes (Self) or the world's.
+    void Rotate(Vector3 eulerDegrees, Space relativeTo = Space::Self);
+    // Rotates by angle degrees about axis, given in this object's axes (Self) or the world's.
+    void Rotate(Vector3 axis, float angleDegrees, Space relativeTo = Space::Self);
+    // Moves by translation, given along this object's axes (Self, unscaled) or the world's.
+    void Translate(Vector3 translation, Space relativeTo = Space::Self);
 
     [[nodiscard]] Transform* Parent() const;
     // Re-parents the object (nullptr: a root of its scene). With worldPositionStays the world pose is kept.
@@ -39,6 +77,13 @@ public:
     // Finds a descendant by a "/"-separated path of names.
     [[nodiscard]] Transform* Find(std::string_view path) const;
     [[nodiscard]] Transform& Root() const;
+
+    // Place among the children of its parent (or among the roots of its scene), 0 first. SetSiblingIndex
+    // clamps to the valid places and keeps the order of the others.
+    [[nodiscard]] int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
 
 private:
     friend class GameObject;
@@ -59,9 +104,12 @@ public:
 
     [[nodiscard]] const std::string& Tag() const { return m_Tag; }
     void SetTag(std::string tag) { m_Tag = std::move(tag); }
-    [[nodiscard]] int Layer() const { return m_Layer; }
-    void SetLayer(int layer) { m_Layer = layer; }
     [[nodiscard]] bool CompareTag(std::string_view tag) const { return m_Tag == tag; }
+    // The layer, 0-31 (see Layers.hpp). A number outside that range is an error line and changes nothing.
+    [[nodiscard]] int Layer() const { return m_Layer; }
+    void SetLayer(int layer);
+    // This object and every object below it, inactive ones included.
+    void SetLayerRecursively(int layer);
 
     [[nodiscard]] bool ActiveSelf() const { return m_ActiveSelf; }
     [[nodiscard]] bool ActiveInHierarchy() const;
@@ -73,6 +121,8 @@ public:
     [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& Children() const { return m_Children; }
     // "Root/Child/Grandchild".
     [[nodiscard]] std::string Path() const;
+    // The template this object was instantiated from (the root of an instance); empty otherwise.
+    [[nodiscard]] const std::shared_ptr<const TemplateSource>& TemplateOf() const { return m_Template; }
 
     template <typename T, typename... A>
     T& AddComponent(A&&... args) {
@@ -110,11 +160,23 @@ public:
         CollectInChildren(out, includeInactive);
         return out;
     }
+    // This object first, then up the parents; inactive objects only with includeInactive.
     template <typename T>
-    T* GetComponentInParent() const {
-        for (const GameObject* g = this; g; g = g->m_Parent)
+    T* GetComponentInParent(bool includeInactive = false) const {
+        for (const GameObject* g = this; g; g = g->m_Parent) {
+            if (!includeInactive && !g->ActiveInHierarchy()) continue;
             if (T* t = g->GetComponent<T>()) return t;
+        }
         return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> GetComponentsInParent(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (const GameObject* g = this; g; g = g->m_Parent) {
+            if (!includeInactive && !g->ActiveInHierarchy()) continue;
+            for (T* t : g->GetComponents<T>()) out.push_back(t);
+        }
+        return out;
     }
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& Components() const { return m_Components; }
 
@@ -124,6 +186,10 @@ public:
 
     // Finds an object by path in the loaded scenes ("Canvas/Panel/Button"); active objects only.
     static GameObject* Find(std::string_view path);
+    // The first / every active object with this tag, in the loaded scenes (in load order) and then the
+    // persistent scene, each depth first; objects being destroyed are left out.
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
     // Lifecycle plumbing used by scenes, templates and the frame loop.
     [[nodiscard]] bool IsLive() const;
@@ -132,6 +198,8 @@ public:
     void NotifyDestroyTree();
     std::unique_ptr<GameObject> DetachChild(GameObject* child);
     void AdoptChild(std::unique_ptr<GameObject> child);
+    // The list this object is kept in: its parent's children, or its scene's roots (nullptr when neither).
+    [[nodiscard]] std::vector<std::unique_ptr<GameObject>>* SiblingList() const;
     void SetSceneRecursive(Scene* scene);
     std::unique_ptr<Component> DetachComponent(Component* component);
 
@@ -139,7 +207,13 @@ public:
     explicit GameObject(std::string name);
 
 private:
+    friend class Engine;
+    friend class Templates;
     void Attach(std::unique_ptr<Component> component);
+    // Moves the objects of `list` that the engine marked with a grave slot into that slot of `graveyard`,
+    // keeping the order of the rest: one walk of the list for any number of them.
+    static void TakeMarked(std::vector<std::unique_ptr<GameObject>>& list,
+                           std::vector<std::unique_ptr<GameObject>>& graveyard);
     template <typename T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !ActiveInHierarchy()) return;
@@ -150,6 +224,10 @@ private:
     std::string m_Tag = "Untagged";
     int m_Layer = 0;
     bool m_ActiveSelf = true;
+    bool m_Doomed = false;           // OnDestroy has gone out to the tree; freed at the end of the destroy pass
+    bool m_TakingChildren = false;   // some children leave in the current destroy pass
+    std::int64_t m_GraveSlot = -1;   // where the destroy pass keeps it until it is freed
+    std::shared_ptr<const TemplateSource> m_Template;
     Scene* m_Scene = nullptr;
     GameObject* m_Parent = nullptr;
     Transform* m_Transform = nullptr;
@@ -166,8 +244,16 @@ T* Component::GetComponentInChildren(bool includeInactive) const {
     return m_GameObject->GetComponentInChildren<T>(includeInactive);
 }
 template <typename T>
-T* Component::GetComponentInParent() const {
-    return m_GameObject->GetComponentInParent<T>();
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return m_GameObject->GetComponentInParent<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return m_GameObject->GetComponentsInChildren<T>(includeInactive);
+}
+template <typename T>
+std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
+    return m_GameObject->GetComponentsInParent<T>(includeInactive);
 }
 
 // Destroys an object or component at the end of the frame (after `delay` seconds of game time).

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -17,6 +19,34 @@ namespace {
 std::atomic<bool> g_Echo{false};
 std::mutex g_EchoMutex;
 std::thread::id g_MainThread = std::this_thread::get_id();
+
+struct QueuedLine {
+    std::string condition;
+    std::string trace;
+    LogType type;
+};
+
+// Lines written off the main thread, waiting for it.
+struct LineQueue {
+    std::mutex mutex;
+    std::vector<QueuedLine> lines;
+    std::size_t dropped = 0;
+};
+
+LineQueue& Queue() {
+    static LineQueue& queue = *new LineQueue();  // never destroyed: threads may log during exit
+    return queue;
+}
+
+void Deliver(const std::string& condition, const std::string& trace, LogType type) {
+    try {
+        Log::OnMessage.Invoke(condition, trace, type);
+    } catch (...) {
+        // A listener that throws cannot be told through the log it is listening to.
+        std::lock_guard lock(g_EchoMutex);
+        std::fprintf(stderr, "Exception: [log] a log listener threw while handling: %s\n", condition.c_str());
+    }
+}
 }  // namespace
 
 const char* LogTypeName(LogType type) {
@@ -50,8 +80,36 @@ void Log::Write(LogType type, std::string_view text) {
         std::lock_guard lock(g_EchoMutex);
         std::fprintf(stderr, "%s: %s\n", LogTypeName(type), condition.c_str());
     }
-    // Listeners are game code and live on the main thread; other threads only echo.
-    if (std::this_thread::get_id() == g_MainThread) OnMessage.Invoke(condition, trace, type);
+    // Listeners are game code and live on the main thread: other threads queue the line for it.
+    if (std::this_thread::get_id() != g_MainThread) {
+        LineQueue& queue = Queue();
+        std::lock_guard lock(queue.mutex);
+        if (queue.lines.size() < kMaxQueuedLines) queue.lines.push_back({std::move(condition), std::move(trace), type});
+        else ++queue.dropped;
+        return;
+    }
+    DeliverQueued();  // earlier lines of other threads first
+    Deliver(condition, trace, type);
+}
+
+void Log::DeliverQueued() {
+    if (std::this_thread::get_id() != g_MainThread) return;
+    LineQueue& queue = Queue();
+    // One batch: lines queued while it is delivered wait for the next call.
+    std::vector<QueuedLine> lines;
+    std::size_t dropped = 0;
+    {
+        std::lock_guard lock(queue.mutex);
+        if (queue.lines.empty() && queue.dropped == 0) return;
+        lines.swap(queue.lines);
+        dropped = std::exchange(queue.dropped, 0);
+    }
+    for (const auto& line : lines) Deliver(line.condition, line.trace, line.type);
+    if (dropped > 0) {
+        Deliver("[log] " + std::to_string(dropped) + " lines written on other threads were dropped: more than " +
+                    std::to_string(kMaxQueuedLines) + " were waiting for the main thread",
+                {}, LogType::Error);
+    }
 }
 
 std::string Log::CaptureStackTrace(int skip) {

@@ -1,6 +1,9 @@
 #pragma once
 // The engine log: one line per message with its type, text and (for errors) a stack trace.
 // Components subscribe to Log::OnMessage; the app also writes every line to standard error.
+// Listeners run on the main thread only. A line written on another thread is queued and handed to them on
+// the main thread, before the next line the main thread writes and at the latest in the next frame's
+// continuation phase, so every line reaches them once and in the order written.
 #include <string>
 #include <string_view>
 
@@ -14,7 +17,7 @@ const char* LogTypeName(LogType type);
 
 class Log {
 public:
-    // condition (the text), stack trace, type; raised on the thread that logged (the main thread for game code).
+    // condition (the text), stack trace, type; raised on the main thread.
     static Event<const std::string&, const std::string&, LogType> OnMessage;
 
     static void Info(std::string_view text);
@@ -30,6 +33,12 @@ public:
     static void SetEchoToStderr(bool echo);
 
     static std::string CaptureStackTrace(int skip = 1);
+
+    // Main thread: hands the lines queued by other threads to the listeners (the frame loop calls it).
+    static void DeliverQueued();
+    // Lines other threads may queue before the main thread takes them; beyond it they are counted and
+    // reported as one line.
+    static constexpr std::size_t kMaxQueuedLines = 10'000;
 };
 
 }  // namespace engine

@@ -14,6 +14,23 @@ namespace detail {
 struct Liveness {
     Object* object;
 };
+
+// A weak watch on an object's life, for subscriptions that must end with their object. An empty watch
+// (for a receiver that is no engine object) is never gone.
+class LifeWatch {
+public:
+    LifeWatch() = default;
+    explicit LifeWatch(const std::shared_ptr<Liveness>& block) : m_Block(block), m_Watching(true) {}
+    [[nodiscard]] bool Gone() const {
+        if (!m_Watching) return false;
+        auto block = m_Block.lock();
+        return !block || !block->object;
+    }
+
+private:
+    std::weak_ptr<Liveness> m_Block;
+    bool m_Watching = false;
+};
 }  // namespace detail
 
 class Object {
@@ -45,6 +62,18 @@ private:
     bool m_Destroying = false;
     std::shared_ptr<detail::Liveness> m_Liveness;
 };
+
+namespace detail {
+// The watch of a subscriber: its object's life when it is an engine object, otherwise nothing.
+template <typename C>
+LifeWatch LivenessOf(const C* receiver) {
+    if constexpr (std::is_base_of_v<Object, C>) {
+        return receiver ? LifeWatch(static_cast<const Object*>(receiver)->LivenessBlock()) : LifeWatch();
+    } else {
+        return {};
+    }
+}
+}  // namespace detail
 
 template <typename T>
 class Ref {

@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "engine/Log.hpp"
 
@@ -17,6 +19,14 @@ namespace {
 
 // Long enough to ride out another process's short write, short enough not to stall a frame badly.
 constexpr int kBusyTimeoutMs = 200;
+// A write still locked out after the busy time-out is tried again after these pauses (each attempt waits up
+// to the busy time-out again): under a second in all before the write is given up and logged as lost.
+constexpr int kRetryPausesMs[] = {25, 50, 100};
+
+bool IsLockedOut(int rc) {
+    int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs ("
@@ -296,8 +306,17 @@ void PreferenceStore::Close() {
 }
 
 void PreferenceStore::RunWrite(sqlite3_stmt* stmt, const char* what, std::optional<std::string_view> key) {
-    // Autocommit: the statement is its own transaction, durable once step returns.
+    // Autocommit: the statement is its own transaction, durable once step returns. Another process holding
+    // the file past the busy time-out gets a few more chances before the write is given up.
     int rc = sqlite3_step(stmt);
+    int attempts = 1;
+    for (int pauseMs : kRetryPausesMs) {
+        if (!IsLockedOut(rc)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        sqlite3_reset(stmt);  // keeps the bindings
+        rc = sqlite3_step(stmt);
+        ++attempts;
+    }
     if (rc == SQLITE_DONE) return;
     std::string line = "[prefs] could not ";
     line += what;
@@ -307,6 +326,7 @@ void PreferenceStore::RunWrite(sqlite3_stmt* stmt, const char* what, std::option
         line += "'";
     }
     line += ": " + Describe(m_Db, rc);
+    if (IsLockedOut(rc)) line += " after " + std::to_string(attempts) + " attempts; the change is lost";
     Log::Error(line);
 }
 

@@ -1,6 +1,8 @@
 #include "engine/Routine.hpp"
 
+#include "engine/Component.hpp"
 #include "engine/Engine.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Log.hpp"
 
 namespace engine {
@@ -50,10 +52,8 @@ void ResumeRoutine(RoutineCore& core, Routine::Handle h) {
         if (auto error = core.root.promise().error) {
             try {
                 std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                Log::Exception(std::string("[routine] unhandled exception: ") + e.what());
             } catch (...) {
-                Log::Exception("[routine] unhandled exception");
+                LogCurrentException("[routine]", DescribeHook(core.owner.Get(), "routine"));
             }
         }
         core.finished = true;
@@ -64,6 +64,24 @@ void ResumeRoutine(RoutineCore& core, Routine::Handle h) {
 void StopRoutineCore(RoutineCore& core) {
     core.stopped = true;
     if (!core.running) core.DestroyFrame();
+}
+
+bool CheckCondition(RoutineCore& core, const std::function<bool()>& condition) {
+    // Running while it is checked: a stop asked for by the condition frees the frame only afterwards.
+    core.running = true;
+    bool ready = false;
+    try {
+        ready = !condition || condition();
+    } catch (...) {
+        LogCurrentException("[routine]", DescribeHook(core.owner.Get(), "wait condition of a routine"));
+        core.stopped = true;
+    }
+    core.running = false;
+    if (core.stopped) {
+        core.DestroyFrame();
+        return false;
+    }
+    return ready;
 }
 
 }  // namespace engine::detail

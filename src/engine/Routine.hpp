@@ -12,15 +12,19 @@
 //
 // Every wait lasts at least until the next frame, except EndOfFrame, which resumes at the end of
 // the current one. Co-awaiting another routine runs it at once and resumes when it returns; its
-// exception travels to the awaiting routine. An exception that leaves the outermost routine is
-// written to the engine log and ends it.
+// exception travels to the awaiting routine. An exception that leaves the outermost routine, or a wait
+// condition that throws, ends the routine with one exception line in the engine log.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 
+#include "engine/Object.hpp"
+
 namespace engine {
+
+class Behaviour;
 
 class Routine {
 public:
@@ -98,6 +102,7 @@ private:
 // One routine as the frame loop holds it.
 struct RoutineCore {
     std::uint64_t id = 0;
+    Ref<Behaviour> owner;  // for log lines
     Routine::Handle root;
     bool running = false;
     bool stopped = false;
@@ -165,4 +170,6 @@ namespace engine::detail {
 // a finished root frees its frame (logging an exception that left it), a stop requested meanwhile frees it too.
 void ResumeRoutine(RoutineCore& core, Routine::Handle h);
 void StopRoutineCore(RoutineCore& core);
+// Checks a wait condition; one that throws ends the routine (logged) and reads as not ready.
+bool CheckCondition(RoutineCore& core, const std::function<bool()>& condition);
 }  // namespace engine::detail

@@ -34,24 +34,32 @@ std::unique_ptr<GameObject> Scene::DetachRoot(GameObject* root) {
     return owned;
 }
 
+void Scene::WakeWithScene(GameObject& root) { m_WakeWithScene.emplace_back(&root); }
+
 void Scene::GoLive() {
     m_Live = true;
     std::vector<Ref<GameObject>> roots;
     for (const auto& r : m_Roots) roots.emplace_back(r.get());
+    auto kept = std::move(m_WakeWithScene);
+    m_WakeWithScene.clear();
+    roots.insert(roots.end(), kept.begin(), kept.end());
+    // Waking is idempotent: an object already woken meanwhile (made by an Awake) is passed over.
     for (auto& r : roots)
-        if (GameObject* g = r.Get(); g && g->GetScene() == this && g->IsLive()) g->ActivateTree();
+        if (GameObject* g = r.Get(); g && g->IsLive()) g->ActivateTree();
 }
 
 void Scene::DestroyAll() {
-    // Disable everything first, then destroy: OnDestroy of one object may still reach the others.
+    // No longer live from here: objects made while it unloads (in OnDisable or OnDestroy) never wake and go
+    // with the rest. Disable everything first, then destroy: OnDestroy of one object may still reach the others.
+    const bool wasLive = m_Live;
+    m_Live = false;
     std::vector<Ref<GameObject>> roots;
     for (const auto& r : m_Roots) roots.emplace_back(r.get());
     for (auto& r : roots)
-        if (GameObject* g = r.Get(); g && g->IsLive()) g->DeactivateTree();
+        if (GameObject* g = r.Get(); g && wasLive && g->ActiveInHierarchy()) g->DeactivateTree();
     for (auto& r : roots)
         if (GameObject* g = r.Get()) g->NotifyDestroyTree();
-    m_Live = false;
-    // Objects made during OnDestroy land here too and go with the rest.
+    m_WakeWithScene.clear();
     while (!m_Roots.empty()) {
         auto roots2 = std::move(m_Roots);
         m_Roots.clear();

@@ -28,16 +28,22 @@ public:
     // Plumbing for the scene manager and game objects.
     void AdoptRoot(std::unique_ptr<GameObject> root);
     std::unique_ptr<GameObject> DetachRoot(GameObject* root);
+    // An object moved to the persistent scene while this one was being built wakes when this one does.
+    void WakeWithScene(GameObject& root);
     void GoLive();
     void DestroyAll();
 
 private:
     friend class SceneManager;
+    friend class Engine;
+    friend class GameObject;
     std::string m_Name;
     int m_Handle;
     bool m_Live = false;
     bool m_Persistent = false;
+    bool m_TakingRoots = false;  // some roots leave in the current destroy pass
     std::vector<std::unique_ptr<GameObject>> m_Roots;
+    std::vector<Ref<GameObject>> m_WakeWithScene;
 };
 
 }  // namespace engine

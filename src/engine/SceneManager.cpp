@@ -1,6 +1,7 @@
 #include "engine/SceneManager.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Log.hpp"
 
@@ -76,6 +77,19 @@ bool SceneManager::SetActiveScene(Scene& scene) {
     return true;
 }
 
+Scene* SceneManager::SceneForNewObjects() const {
+    if (m_Unloading) return m_Unloading;
+    if (m_Loading) return m_Loading;
+    return m_Active;
+}
+
+Scene& SceneManager::SceneForNewRoot(std::string_view what) {
+    if (Scene* scene = SceneForNewObjects()) return *scene;
+    Log::Warning("[scenes] '" + std::string(what) +
+                 "' was made before any scene was loaded: it goes to the persistent scene");
+    return *m_Persistent;
+}
+
 Scene* SceneManager::GetSceneAt(int index) const {
     if (index < 0 || index >= SceneCount()) return nullptr;
     return m_Scenes[static_cast<std::size_t>(index)].get();
@@ -100,7 +114,9 @@ std::vector<Scene*> SceneManager::AllScenes() const {
 }
 
 void SceneManager::ProcessPending() {
-    while (!m_Pending.empty()) {
+    // Only what was asked for before this point: an operation asked for while these are carried out (from
+    // an Awake, an OnEnable or a notice) waits for the next frame.
+    for (std::size_t queued = m_Pending.size(); queued > 0 && !m_Pending.empty(); --queued) {
         Pending p = std::move(m_Pending.front());
         m_Pending.pop_front();
         if (p.kind == Pending::Kind::Unload) {
@@ -133,19 +149,36 @@ void SceneManager::ProcessPending() {
 }
 
 bool SceneManager::Activate(Pending& p) {
+    // The new scene is the home of objects made from here on (in the unloaded scenes' unloaded notices,
+    // its builder, its Awakes and OnEnables, and the notices of its load), though not yet listed.
+    auto owned = std::make_unique<Scene>(p.name, m_NextHandle++);
+    Scene* scene = owned.get();
+    Scene* outer = std::exchange(m_Loading, scene);
     if (p.mode == LoadSceneMode::Single) {
         while (!m_Scenes.empty()) Unload(*m_Scenes.back());
     }
-    auto owned = std::make_unique<Scene>(p.name, m_NextHandle++);
-    Scene* scene = owned.get();
     m_Scenes.push_back(std::move(owned));
+    bool built = true;
+    std::string error;
     try {
         p.builder(*scene);
     } catch (const std::exception& e) {
-        std::string error = "scene '" + p.name + "' failed to build: " + e.what();
+        built = false;
+        error = "scene '" + p.name + "' failed to build: " + e.what();
+    } catch (...) {
+        built = false;
+        error = "scene '" + p.name + "' failed to build";
+    }
+    if (!built) {
         Log::Error("[scenes] " + error);
-        scene->DestroyAll();
-        m_Scenes.pop_back();
+        // Objects its builder moved to the persistent scene stay there, awake.
+        auto kept = std::move(scene->m_WakeWithScene);
+        scene->m_WakeWithScene.clear();
+        m_Loading = outer;
+        DestroyScene(*scene);
+        std::erase_if(m_Scenes, [scene](const auto& s) { return s.get() == scene; });
+        for (auto& ref : kept)
+            if (GameObject* g = ref.Get(); g && g->IsLive()) g->ActivateTree();
         if (p.op) p.op->Fail(error);
         return false;
     }
@@ -157,14 +190,21 @@ bool SceneManager::Activate(Pending& p) {
         ActiveSceneChanged.Invoke(previous, *scene);
     }
     SceneLoaded.Invoke(*scene, p.mode);
+    m_Loading = outer;
     if (p.op) p.op->Finish();
     return true;
+}
+
+void SceneManager::DestroyScene(Scene& scene) {
+    Scene* outer = std::exchange(m_Unloading, &scene);
+    scene.DestroyAll();
+    m_Unloading = outer;
 }
 
 void SceneManager::Unload(Scene& scene) {
     bool wasActive = m_Active == &scene;
     if (wasActive) m_Active = nullptr;
-    scene.DestroyAll();
+    DestroyScene(scene);
     Log::Info("[scenes] unloaded '" + scene.Name() + "'");
     SceneUnloaded.Invoke(scene);
     std::erase_if(m_Scenes, [&scene](const auto& s) { return s.get() == &scene; });
@@ -178,10 +218,10 @@ void SceneManager::UnloadAll() {
     m_Pending.clear();
     m_Active = nullptr;
     while (!m_Scenes.empty()) {
-        m_Scenes.back()->DestroyAll();
+        DestroyScene(*m_Scenes.back());
         m_Scenes.pop_back();
     }
-    m_Persistent->DestroyAll();
+    DestroyScene(*m_Persistent);
 }
 
 }  // namespace engine

@@ -1,11 +1,18 @@
 #pragma once
 // Built-in scenes registered by name with a builder; single and additive loads and unloads,
-// synchronous (carried out at the start of the next frame) or asynchronous.
+// synchronous (carried out at the start of the next frame) or asynchronous. A load or unload asked for
+// while one is being carried out waits for the next frame.
+//
+// Where a new root object goes (GameObject::Create, template instantiation): into the scene being unloaded
+// while its objects are disabled and destroyed (it goes with that scene), else into the scene being loaded
+// (from its builder until its loaded notice has been raised), else into the active scene. Only
+// DontDestroyOnLoad moves an object to the persistent scene.
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/AsyncOperation.hpp"
@@ -36,6 +43,12 @@ public:
     std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
 
     [[nodiscard]] Scene* GetActiveScene() const { return m_Active; }
+    // The scene a new root object goes to (see above); nullptr when no scene is loaded.
+    [[nodiscard]] Scene* SceneForNewObjects() const;
+    // SceneForNewObjects, or the persistent scene (with a warning naming `what`) when no scene is loaded.
+    Scene& SceneForNewRoot(std::string_view what);
+    // True from the start of the scene's load until its loaded notice has been raised.
+    [[nodiscard]] bool IsBeingLoaded(const Scene& scene) const { return m_Loading == &scene; }
     bool SetActiveScene(Scene& scene);
     // Loaded scenes in load order, without the persistent scene.
     [[nodiscard]] int SceneCount() const { return static_cast<int>(m_Scenes.size()); }
@@ -85,11 +98,14 @@ private:
     bool Activate(Pending& p);
     void Unload(Scene& scene);
     std::shared_ptr<AsyncOperation> FailedOperation(const std::string& error);
+    void DestroyScene(Scene& scene);
 
     std::map<std::string, SceneBuilder> m_Builders;
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     std::unique_ptr<Scene> m_Persistent;
     Scene* m_Active = nullptr;
+    Scene* m_Loading = nullptr;
+    Scene* m_Unloading = nullptr;
     std::deque<Pending> m_Pending;
     int m_NextHandle = 1;
 };

@@ -117,12 +117,9 @@ std::string Describe(const std::exception_ptr& error) {
     }
 }
 
+// The log hands a line written on another thread to the main thread's listeners itself.
 void ReportUnobserved(const std::exception_ptr& error) {
-    std::string text = "[tasks] unobserved exception in a task: " + Describe(error);
-    Engine* engine = Engine::TryCurrent();
-    // Log listeners live on the main thread.
-    if (engine && !engine->IsMainThread()) engine->Post([text] { Log::Exception(text); });
-    else Log::Exception(text);
+    Log::Exception("[tasks] unobserved exception in a task: " + Describe(error));
 }
 
 }  // namespace

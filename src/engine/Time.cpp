@@ -5,6 +5,7 @@
 namespace engine {
 
 float Time::DeltaTime() { return Engine::Current().GetTime().deltaTime; }
+float Time::SmoothDeltaTime() { return Engine::Current().GetTime().smoothDeltaTime; }
 float Time::UnscaledDeltaTime() { return Engine::Current().GetTime().unscaledDeltaTime; }
 double Time::GameTime() { return Engine::Current().GetTime().time; }
 double Time::UnscaledTime() { return Engine::Current().GetTime().unscaledTime; }

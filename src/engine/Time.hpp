@@ -9,6 +9,7 @@ struct TimeState {
     double unscaledTime = 0;          // frame time since start, unscaled
     double realtimeSinceStartup = 0;  // the clock's time since the engine started
     float deltaTime = 0;              // this frame's scaled delta (the fixed delta inside fixed steps)
+    float smoothDeltaTime = 0;        // the scaled frame delta, smoothed over the last frames
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
@@ -22,6 +23,9 @@ struct TimeState {
 class Time {
 public:
     static float DeltaTime();
+    // The scaled frame delta averaged over recent frames (each frame weighs 0.2 against the average so far;
+    // the first frame takes its own delta), so one slow frame does not jolt what is scaled by it.
+    static float SmoothDeltaTime();
     static float UnscaledDeltaTime();
     static double GameTime();
     static double UnscaledTime();

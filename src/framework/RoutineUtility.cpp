@@ -22,9 +22,10 @@ RoutineUtility* RoutineUtility::Instance() {
         engine::Log::Error("[routines] no engine is running; no holder for the routine");
         return nullptr;
     }
-    engine::Scene* scene = engine->Scenes().GetActiveScene();
+    // The scene objects made now belong to: the one being loaded while its objects wake, else the active one.
+    engine::Scene* scene = engine->Scenes().SceneForNewObjects();
     if (!scene || !scene->IsLoaded()) {
-        engine::Log::Error("[routines] no scene is active; no holder for the routine");
+        engine::Log::Error("[routines] no scene is active or waking; no holder for the routine");
         return nullptr;
     }
     s_Instance.Reset();

@@ -1,8 +1,9 @@
 #pragma once
 // Runs engine routines for code that is not a scene component (class-wide dispatchers, caches, records,
-// tasks). The routines run on one holder component, on a holder object created on first use in the active
-// scene. The holder belongs to that scene: when the scene unloads, the holder and every routine on it end,
-// and the next use creates a fresh holder in the scene active then.
+// tasks). The routines run on one holder component, on a holder object created on first use in the scene
+// new objects go to (the active scene, or the scene being loaded while its objects wake). The holder
+// belongs to that scene: when the scene unloads, the holder and every routine on it end, and the next use
+// creates a fresh holder in the scene active then.
 //
 //   RoutineUtility::ExecuteRoutine(SendLater(std::move(event)));   // 0 when it could not start
 //
@@ -25,8 +26,9 @@ public:
     // Whether a holder has been made since the last reset.
     static bool s_Initialized;
 
-    // The holder, created in the active scene when there is none (or the one recorded is gone or no longer
-    // active). nullptr, with an error line, when no engine runs or no scene is active.
+    // The holder, created in the scene new objects go to when there is none (or the one recorded is gone or no
+    // longer active). nullptr, with an error line, when no engine runs or that scene is not live (being built
+    // or unloaded).
     static RoutineUtility* Instance();
 
     // Starts the routine on the holder; it runs until it finishes or the holder is destroyed.

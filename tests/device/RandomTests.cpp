@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/device/Random.hpp"
@@ -123,6 +124,45 @@ TEST(DeviceRandom, ValueIsWithinZeroAndOneAndEvenlySpread) {
         EXPECT_GT(count, 9000);
         EXPECT_LT(count, 11000);
     }
+}
+
+// Evenly spread over the area: the inner disc of radius 1/2 holds a quarter of the points, each quadrant a quarter.
+TEST(DeviceRandom, InsideUnitCircleCoversTheDiscEvenly) {
+    Random::SetSeed(5);
+    constexpr int kDraws = 40000;
+    int inner = 0;
+    int quadrants[4] = {};
+    for (int i = 0; i < kDraws; ++i) {
+        const engine::Vector2 p = Random::InsideUnitCircle();
+        ASSERT_LE(p.SqrMagnitude(), 1.0f + 1e-6f);
+        if (p.SqrMagnitude() < 0.25f) ++inner;
+        ++quadrants[(p.x < 0 ? 1 : 0) + (p.y < 0 ? 2 : 0)];
+    }
+    EXPECT_NEAR(inner, kDraws / 4, kDraws / 40);
+    for (int count : quadrants) EXPECT_NEAR(count, kDraws / 4, kDraws / 40);
+    Random::SetSeed(5);
+    const engine::Vector2 first = Random::InsideUnitCircle();
+    Random::SetSeed(5);
+    EXPECT_EQ(Random::InsideUnitCircle(), first);
+}
+
+TEST(DeviceRandom, ElementPicksEveryElementOfAContainerAndNothingFromAnEmptyOne) {
+    Random::SetSeed(9);
+    const std::vector<std::string> names{"EndUltimate", "Hide", "Unstunt"};
+    std::set<std::string> seen;
+    for (int i = 0; i < 200; ++i) {
+        const std::string* picked = Random::Element(names);
+        ASSERT_NE(picked, nullptr);
+        seen.insert(*picked);
+    }
+    EXPECT_EQ(seen.size(), names.size());
+    int values[] = {4, 8};
+    int* picked = Random::Element(values);
+    ASSERT_NE(picked, nullptr);
+    *picked = 0;  // a pointer into the container itself
+    EXPECT_TRUE(values[0] == 0 || values[1] == 0);
+    std::vector<int> none;
+    EXPECT_EQ(Random::Element(none), nullptr);
 }
 
 }  // namespace

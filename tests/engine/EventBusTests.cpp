@@ -376,4 +376,35 @@ TEST_F(EventBusTest, BadRegistrationsAndNullOwnersLogAnError) {
     EXPECT_EQ(EventBus::HandlerCount<int>("Ping"), 0u);
 }
 
+// A receiver destroyed without unregistering: its member handlers are skipped and dropped, on the global bus
+// and on another object's bus (the sanitizer build reports a call through the freed receiver).
+TEST_F(EventBusTest, MemberHandlerOfADestroyedReceiverIsSkippedAndDropped) {
+    Actor owner(m_Trace, "owner");
+    auto gone = std::make_unique<Actor>(m_Trace, "gone");
+    Actor kept(m_Trace, "kept");
+    EventBus::Register("Ping", gone.get(), &Actor::OnPing);
+    EventBus::Register("Ping", &kept, &Actor::OnPing);
+    EventBus::Register(&owner, "Damage", gone.get(), &Actor::OnDamage);
+    EventBus::Register(&owner, "Damage", &kept, &Actor::OnDamage);
+    gone.reset();
+    EXPECT_EQ(EventBus::HandlerCount<>("Ping"), 1u);
+    EXPECT_EQ((EventBus::HandlerCount<int, float>(&owner, "Damage")), 1u);
+    EventBus::Execute("Ping");
+    EventBus::Execute(&owner, "Damage", 2, 1.0f);
+    EXPECT_EQ(m_Trace, (Trace{"kept.ping", "kept.damage 2 1.000000"}));
+    m_Trace.clear();
+    EventBus::Execute("Ping");
+    EXPECT_EQ(m_Trace, (Trace{"kept.ping"}));
+}
+
+// Every object's own bus goes with it, whatever kind of object it is: what its handlers hold is freed.
+TEST_F(EventBusTest, AnObjectsOwnBusGoesWithTheObject) {
+    auto held = std::make_shared<int>(0);
+    auto owner = std::make_unique<Actor>(m_Trace, "owner");
+    EventBus::Register(owner.get(), "Ping", [held] { ++*held; });
+    EXPECT_EQ(held.use_count(), 2);
+    owner.reset();
+    EXPECT_EQ(held.use_count(), 1);
+}
+
 }  // namespace

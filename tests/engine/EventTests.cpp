@@ -283,4 +283,46 @@ TEST(EventList, MissingTargetsAndEmptyCallbacksAreRefusedWithAnError) {
     EXPECT_TRUE(trace.empty());
 }
 
+// A subscriber destroyed without unsubscribing: skipped and dropped, never called through a freed pointer
+// (the sanitizer build reports that call as a use after free).
+TEST(Event, MemberSubscriptionOfADestroyedObjectIsSkippedAndDropped) {
+    Trace trace;
+    Event<> event;
+    auto gone = std::make_unique<Target>(trace, "gone");
+    Target kept(trace, "kept");
+    event.Add(gone.get(), &Target::Hit);
+    event.Add(&kept, &Target::Hit);
+    gone.reset();
+    EXPECT_EQ(event.Count(), 1u);
+    event.Invoke();
+    EXPECT_EQ(trace, (Trace{"kept"}));
+    trace.clear();
+    event.Invoke();
+    EXPECT_EQ(trace, (Trace{"kept"}));
+}
+
+TEST(Event, ASubscriberDestroyedByAnEarlierCallbackOfTheSameRaiseIsSkipped) {
+    Trace trace;
+    Event<> event;
+    auto victim = std::make_unique<Target>(trace, "victim");
+    event.Add([&victim] { victim.reset(); });
+    event.Add(victim.get(), &Target::Hit);
+    event.Invoke();
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(event.Count(), 1u);
+}
+
+TEST(EventList, MemberListenerOfADestroyedObjectIsSkippedAndDropped) {
+    Trace trace;
+    EventList<int, const std::string&> list;
+    auto gone = std::make_unique<Target>(trace, "gone");
+    Target kept(trace, "kept");
+    list.AddListener(gone.get(), &Target::Take);
+    list.AddListener(&kept, &Target::Take);
+    gone.reset();
+    EXPECT_EQ(list.ListenerCount(), 1u);
+    list.Invoke(1, "x");
+    EXPECT_EQ(trace, (Trace{"kept:1x"}));
+}
+
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
+#include "engine/Time.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -266,6 +268,102 @@ TEST_F(LifecycleTest, SendMessageReachesEnabledReceiversInComponentOrderWithThei
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(go.SendMessage("Missing", {}, true), 0);
     EXPECT_TRUE(Logged("message 'Missing' has no receiver on 'Go'"));
+}
+
+TEST_F(LifecycleTest, ObjectsDestroyedInOneFrameGoInTheOrderAskedWhateverTheirNesting) {
+    EmptyScene();
+    auto& parent = GameObject::Create("Parent");
+    parent.AddComponent<Recorder>("p");
+    auto& child = GameObject::Create("Child", &parent);
+    child.AddComponent<Recorder>("c");
+    std::vector<engine::Ref<GameObject>> roots;
+    for (const char* name : {"R0", "R1", "R2", "R3", "R4"}) {
+        auto& root = GameObject::Create(name);
+        root.AddComponent<Recorder>(name);
+        roots.emplace_back(root);
+    }
+    Frames(1);
+    Take();
+    // The child first, then its parent; every other root, last first.
+    engine::Destroy(&child);
+    engine::Destroy(&parent);
+    engine::Destroy(roots[3].Get());
+    engine::Destroy(roots[1].Get());
+    Frames(1);
+    Calls calls = Take();
+    Calls destroys;
+    for (const auto& call : calls)
+        if (call.ends_with(".OnDestroy")) destroys.push_back(call);
+    EXPECT_EQ(destroys, (Calls{"c.OnDestroy", "p.OnDestroy", "R3.OnDestroy", "R1.OnDestroy"}));
+    std::vector<std::string> left;
+    for (GameObject* root : Scenes().GetActiveScene()->RootObjects()) left.push_back(root->Name());
+    EXPECT_EQ(left, (std::vector<std::string>{"R0", "R2", "R4"}));
+
+    // The parent first, then its child: the child went with it and is not destroyed twice.
+    auto& outer = GameObject::Create("Outer");
+    auto& inner = GameObject::Create("Inner", &outer);
+    inner.AddComponent<Recorder>("i");
+    engine::Destroy(&outer);
+    engine::Destroy(&inner);
+    Frames(1);
+    calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "i.OnDestroy"), 1);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(LifecycleTest, OnDestroyMayDestroyMoreWhichGoInTheSamePhase) {
+    EmptyScene();
+    auto& first = GameObject::Create("First").AddComponent<Recorder>("first");
+    engine::Ref<GameObject> second(GameObject::Create("Second"));
+    second->AddComponent<Recorder>("second");
+    first.onDestroy = [second](Recorder&) { engine::Destroy(second.Get()); };
+    Frames(1);
+    Take();
+    engine::Destroy(&first.GetGameObject());
+    Frames(1);
+    EXPECT_FALSE(second);
+}
+
+TEST_F(LifecycleTest, ARefusedDestroyOfATransformChangesNothing) {
+    EmptyScene();
+    auto& go = GameObject::Create("Go");
+    engine::Destroy(&go.GetTransform());
+    EXPECT_TRUE(Logged("[engine] a transform cannot be destroyed; destroy its object instead"));
+    EXPECT_FALSE(go.GetTransform().IsDestroying());
+    EXPECT_EQ(go.GetComponent<engine::Transform>(), &go.GetTransform());
+    Frames(1);
+    EXPECT_EQ(GameObject::Find("Go"), &go);
+}
+
+TEST_F(LifecycleTest, AChildMovedAwayOrDestroyedByASiblingsAwakeIsNotWokenWithItsOldParent) {
+    EmptyScene();
+    auto& parent = GameObject::Create("Parent");
+    parent.SetActive(false);
+    auto& elsewhere = GameObject::Create("Elsewhere");
+    elsewhere.SetActive(false);
+    auto& mover = GameObject::Create("Mover", &parent);
+    auto& moved = GameObject::Create("Moved", &parent);
+    moved.AddComponent<Recorder>("moved");
+    auto& stays = GameObject::Create("Stays", &parent);
+    stays.AddComponent<Recorder>("stays");
+    mover.AddComponent<Recorder>("mover").onAwake = [&moved, &elsewhere](Recorder&) {
+        moved.GetTransform().SetParent(&elsewhere.GetTransform());
+    };
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"mover.Awake", "mover.OnEnable", "stays.Awake", "stays.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, APostBeforeTheContinuationPhaseRunsInThatFrameALaterOneInTheNext) {
+    EmptyScene();
+    auto& r = GameObject::Create("Go").AddComponent<Recorder>("r");
+    std::vector<std::string> order;
+    r.onUpdate = [&order](Recorder&) {
+        if (!order.empty()) return;
+        order.emplace_back("update " + std::to_string(engine::Time::FrameCount()));
+        engine::Engine::Current().Post([&order] { order.push_back("from update " + std::to_string(engine::Time::FrameCount())); });
+    };
+    Frames(2);
+    EXPECT_EQ(order, (std::vector<std::string>{"update 2", "from update 2"}));
 }
 
 }  // namespace

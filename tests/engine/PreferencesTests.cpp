@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Application.hpp"
@@ -580,12 +582,33 @@ TEST_F(PreferenceFileTest, FailingWriteIsLoggedNotThrown) {
     auto errors = log.Errors();
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_NE(errors[0].find("[prefs] could not store 'during'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("after 4 attempts; the change is lost"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("[prefs] could not delete 'before'"), std::string::npos) << errors[1];
     // The failed writes changed nothing, and the store works once the lock is gone.
     EXPECT_FALSE(store->HasKey("during"));
     EXPECT_EQ(store->GetInt("before"), 1);
     store->SetInt("after", 3);
     EXPECT_EQ(store->GetInt("after"), 3);
+}
+
+TEST_F(PreferenceFileTest, AWriteLockedOutPastTheBusyTimeOutIsTriedAgainAndKept) {
+    const std::string path = m_Folder.File("prefs.db");
+    auto store = PreferenceStore::OpenFile(path);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    // The other process lets go a little after the store's 200 ms busy time-out has run out once.
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    });
+    LogCapture log;
+    store->SetInt("during", 2);
+    release.join();
+    sqlite3_close(other);
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(store->GetInt("during"), 2);
+    EXPECT_EQ(PreferenceStore::OpenFile(path)->GetInt("during"), 2);
 }
 
 // ---- The static facade ----

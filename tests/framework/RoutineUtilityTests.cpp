@@ -122,6 +122,37 @@ TEST_F(RoutineUtilityTest, NothingToHoldTheRoutineIsAnErrorLineNotACrash) {
     EXPECT_TRUE(Logged("[routines] ExecuteRoutine was given no routine"));
 }
 
+// Starts a counting routine through the utility from its Awake.
+class StartsFromAwake : public engine::Behaviour {
+public:
+    explicit StartsFromAwake(std::shared_ptr<int> frames) : m_Frames(std::move(frames)) {}
+
+protected:
+    void Awake() override { m_Id = RoutineUtility::ExecuteRoutine(CountFrames(m_Frames)); }
+
+public:
+    engine::RoutineId m_Id = 0;
+
+private:
+    std::shared_ptr<int> m_Frames;
+};
+
+TEST_F(RoutineUtilityTest, AnAwakeOfTheSceneBeingLoadedCanRunARoutineThatEndsWithThatScene) {
+    LoadEmpty("Lobby");
+    auto frames = std::make_shared<int>(0);
+    LoadScene("Match", [frames](engine::Scene& s) { s.CreateGameObject("Starter").AddComponent<StartsFromAwake>(frames); });
+    EXPECT_TRUE(Errors().empty());
+    RoutineUtility* holder = RoutineUtility::Instance();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetGameObject().GetScene()->Name(), "Match");
+    Frames(2);
+    EXPECT_EQ(*frames, 3);
+    LoadEmpty("Lobby");
+    const int atUnload = *frames;
+    Frames(2);
+    EXPECT_EQ(*frames, atUnload);
+}
+
 // ---- ExtensionMethods ----
 
 struct Awaited {

@@ -1,6 +1,7 @@
 #include "engine/device/Random.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <random>
 
@@ -67,6 +68,19 @@ float Random::Value() {
     Generator& g = Shared();
     std::lock_guard lock(g.mutex);
     return Unit(g.engine);
+}
+
+Vector2 Random::InsideUnitCircle() {
+    // The square root of a uniform draw as the radius spreads the points evenly over the area.
+    const float radius = std::sqrt(Value());
+    const float angle = Range(0.0f, 2.0f * Mathf::PI);
+    return {radius * std::cos(angle), radius * std::sin(angle)};
+}
+
+std::int64_t Random::DrawBelow(std::int64_t bound) {
+    Generator& g = Shared();
+    std::lock_guard lock(g.mutex);
+    return static_cast<std::int64_t>(Below(g.engine, static_cast<std::uint64_t>(bound)));
 }
 
 void Random::SetSeed(std::uint32_t seed) {

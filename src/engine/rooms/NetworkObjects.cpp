@@ -310,7 +310,7 @@ void NetworkObjects::Activate(GameObject& object, const InstantiationParameters&
         Component* c = target.Get();
         if (!c || c->IsDestroying()) continue;
         // The view of the component's own object (or its nearest parent's).
-        NetworkView* view = c->GetComponentInParent<NetworkView>();
+        NetworkView* view = c->GetComponentInParent<NetworkView>(true);
         NetworkMessageInfo info{p.creator, p.timestamp, view ? view : firstView.Get()};
         try {
             receiver->OnNetworkInstantiate(info);
