@@ -1,7 +1,9 @@
 // Trigger and collision messages across fixed steps.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
+#include <stdexcept>
 
 #include "PhysicsFixture.hpp"
 
@@ -332,6 +334,30 @@ TEST_F(PhysicsTest, TwoDimensionalShapesTurnWithTheirObject) {
     EXPECT_THAT(TakeEvents(), ElementsAre("Target: trigger2d exit Icon"));
     Step();
     EXPECT_THAT(TakeEvents(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+class ThrowingReceiver : public engine::Behaviour {
+public:
+    void OnTriggerEnter(engine::Collider&) override { throw std::runtime_error("zone broke"); }
+};
+
+TEST_F(PhysicsTest, AThrowingReceiverIsLoggedAndTheOthersStillHearTheMessage) {
+    auto [zone, mover] = MakeZoneAndMover();
+    // After the zone's own recorder; the mover's receivers come after both in the delivery.
+    zone.AddComponent<ThrowingReceiver>();
+    Step();
+    auto heard = TakeEvents();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "Zone: trigger enter Mover"), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "Mover: trigger enter Zone"), heard.end());
+    EXPECT_TRUE(Logged("ThrowingReceiver.OnTriggerEnter on 'Zone': zone broke"));
+    Step();
+    EXPECT_EQ(TakeEvents(), (std::vector<std::string>{"Zone: trigger stay Mover", "Mover: trigger stay Zone"}));
 }
 
 }  // namespace

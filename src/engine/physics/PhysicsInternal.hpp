@@ -2,9 +2,11 @@
 // Helpers shared by the colliders and the collision world; not for game code.
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.hpp"
+#include "engine/Guard.hpp"
 #include "engine/Math.hpp"
 
 namespace engine {
@@ -44,7 +46,7 @@ bool StaysLive(const GameObject& object);
 // Calls fn on each enabled behaviour of own, then of bodyObject when that is another object, skipping objects
 // that do not stay live. The list is taken first; a behaviour turned off or destroyed meanwhile is skipped.
 template <typename Fn>
-void ForEachReceiver(GameObject& own, GameObject* bodyObject, Fn&& fn) {
+void ForEachReceiver(GameObject& own, GameObject* bodyObject, std::string_view hook, Fn&& fn) {
     std::vector<Ref<Behaviour>> receivers;
     auto collect = [&receivers](const GameObject& g) {
         if (!StaysLive(g)) return;
@@ -55,7 +57,8 @@ void ForEachReceiver(GameObject& own, GameObject* bodyObject, Fn&& fn) {
     if (bodyObject && bodyObject != &own) collect(*bodyObject);
     for (auto& ref : receivers) {
         Behaviour* b = ref.Get();
-        if (b && b->IsActiveAndEnabled() && StaysLive(b->GetGameObject())) fn(*b);
+        // A throwing receiver is logged; the others still hear the message.
+        if (b && b->IsActiveAndEnabled() && StaysLive(b->GetGameObject())) Guarded(b, hook, [&] { fn(*b); });
     }
 }
 

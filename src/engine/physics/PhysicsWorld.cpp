@@ -116,11 +116,21 @@ TriggerMessage2D MessageFor(ContactPhase phase, const Collider2D& /*other*/) {
                                          : &Behaviour::OnTriggerExit2D;
 }
 
+const char* MessageName(ContactPhase phase, const Collider& /*other*/) {
+    return phase == ContactPhase::Enter ? "OnTriggerEnter" : phase == ContactPhase::Stay ? "OnTriggerStay" : "OnTriggerExit";
+}
+const char* MessageName(ContactPhase phase, const Collider2D& /*other*/) {
+    return phase == ContactPhase::Enter  ? "OnTriggerEnter2D"
+           : phase == ContactPhase::Stay ? "OnTriggerStay2D"
+                                         : "OnTriggerExit2D";
+}
+
 // Tells self's receivers (and those of its body's object) that other entered, stays or left.
 template <typename C>
 void SendTrigger(ContactPhase phase, C& self, C& other, GameObject* bodyObject) {
     const auto message = MessageFor(phase, other);
-    detail::ForEachReceiver(self.GetGameObject(), bodyObject, [&](Behaviour& b) { (b.*message)(other); });
+    detail::ForEachReceiver(self.GetGameObject(), bodyObject, MessageName(phase, other),
+                            [&](Behaviour& b) { (b.*message)(other); });
 }
 
 using Tracker3D = detail::ContactTracker<Contact3D>;
@@ -356,7 +366,8 @@ struct PhysicsWorld::Impl {
                 collision.contacts.push_back(
                     {sideA ? c.onB : c.onA, sideA ? c.normalToA : -c.normalToA, c.separation, self, other});
         }
-        detail::ForEachReceiver(self->GetGameObject(), bodyObject, [&](Behaviour& b) {
+        const char* hook = phase == ContactPhase::Enter ? "OnCollisionEnter" : "OnCollisionExit";
+        detail::ForEachReceiver(self->GetGameObject(), bodyObject, hook, [&](Behaviour& b) {
             if (phase == ContactPhase::Enter)
                 b.OnCollisionEnter(collision);
             else
