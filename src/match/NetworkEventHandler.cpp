@@ -79,20 +79,23 @@ void NetworkEventHandler::OnDisable() {
     m_Token = 0;
 }
 
+namespace {
+std::string EventName(std::uint8_t code) { return "room event " + std::to_string(code); }
+}  // namespace
+
 void NetworkEventHandler::OnEvent(std::uint8_t code, const RoomValue& data, int sender) {
     auto found = Actions().find(code);
     if (found == Actions().end() || !found->second) return;
-    const std::string what = "room event " + std::to_string(code);
     // Any player can raise any game code to the others; the server's events only count from the server.
     if (ServerToClientCodes::Contains(code) && sender != kServerLogicSender) {
-        engine::Log::Error("[match] " + what + " from actor " + std::to_string(sender) +
+        engine::Log::Error("[match] " + EventName(code) + " from actor " + std::to_string(sender) +
                            " refused: only the room server sends it; ignored");
         return;
     }
     static const RoomArray kNoData;
     const RoomArray* payload = data.IsEmpty() ? &kNoData : data.Get<RoomArray>();
     if (!payload) {
-        engine::Log::Error("[match] " + what + " refused: its payload is " +
+        engine::Log::Error("[match] " + EventName(code) + " refused: its payload is " +
                            engine::rooms::RoomValueTypeName(data.Type()) + ", not a list; ignored");
         return;
     }
@@ -100,22 +103,22 @@ void NetworkEventHandler::OnEvent(std::uint8_t code, const RoomValue& data, int 
     const std::shared_ptr<const CallbackList> callbacks = found->second;
     for (const RoomEventCallback& callback : *callbacks) {
         if (callback.IsEmpty()) {
-            engine::Log::Error("[match] action_from_list_is_null: action from list is null (" + what + ")");
+            engine::Log::Error("[match] action_from_list_is_null: action from list is null (" + EventName(code) + ")");
             continue;
         }
         if (!callback.TargetAlive()) {
-            engine::Log::Error("[match] a receiver of " + what + " was destroyed without unregistering; skipped");
+            engine::Log::Error("[match] a receiver of " + EventName(code) + " was destroyed without unregistering; skipped");
             continue;
         }
         // A failing receiver ends this event's dispatch here, but never unwinds the room client's drain.
         try {
             callback(*payload);
         } catch (const std::exception& e) {
-            engine::Log::Exception("[match] a receiver of " + what + " failed: " + e.what() +
+            engine::Log::Exception("[match] a receiver of " + EventName(code) + " failed: " + e.what() +
                                    "; its later receivers were skipped");
             return;
         } catch (...) {
-            engine::Log::Exception("[match] a receiver of " + what + " failed; its later receivers were skipped");
+            engine::Log::Exception("[match] a receiver of " + EventName(code) + " failed; its later receivers were skipped");
             return;
         }
     }

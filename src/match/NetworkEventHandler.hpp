@@ -31,13 +31,15 @@ public:
 
     RoomEventCallback() = default;
 
-    template <typename C>
-    RoomEventCallback(C* target, void (C::*method)(const Payload&)) {
+    // The method may be one T inherits from C.
+    template <typename T, typename C>
+    requires std::is_base_of_v<C, T>
+    RoomEventCallback(T* target, void (C::*method)(const Payload&)) {
         if (!target || !method) return;
         m_Target = target;
         KeepIdentity(method);
-        if constexpr (std::is_base_of_v<engine::Object, C>) m_Liveness = engine::Ref<engine::Object>(target);
-        m_Tracked = std::is_base_of_v<engine::Object, C>;
+        if constexpr (std::is_base_of_v<engine::Object, T>) m_Liveness = engine::Ref<engine::Object>(target);
+        m_Tracked = std::is_base_of_v<engine::Object, T>;
         m_Invoke = [target, method](const Payload& payload) { (target->*method)(payload); };
     }
 

@@ -9,6 +9,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "match/NetworkEventHandler.hpp"
+#include "match/ClientToServerEvents.hpp"
 #include "match/ServerToClientEvents.hpp"
 
 namespace {
@@ -171,6 +172,16 @@ TEST_F(HandlerTest, APayloadThatIsNotAListReachesNoReceiver) {
     Dispatch(kCode, RoomValue{7});
     EXPECT_TRUE(a.heard.empty());
     EXPECT_TRUE(Logged("[match] room event 101 refused: its payload is int, not a list; ignored"));
+}
+
+TEST_F(HandlerTest, ExecuteRegistersForTheEventsOwnCodeThenSends) {
+    Listener a;
+    const std::size_t before = NetworkEventHandler::RegisteredCount(zk::PlayerLoad::EvCode);
+    NetworkEventHandler::Execute(zk::PlayerLoad("u"), a.Callback());  // the process's client is in no room
+    EXPECT_EQ(NetworkEventHandler::RegisteredCount(zk::PlayerLoad::EvCode), before + 1);
+    EXPECT_TRUE(Logged("[match] room event 158 not sent"));
+    NetworkEventHandler::Unregister(zk::PlayerLoad::EvCode, a.Callback());
+    EXPECT_EQ(NetworkEventHandler::RegisteredCount(zk::PlayerLoad::EvCode), before);
 }
 
 TEST_F(HandlerTest, TheFirstHandlerIsKeptAcrossScenesAndALaterOneGoes) {

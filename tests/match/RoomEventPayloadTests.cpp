@@ -177,7 +177,7 @@ TEST(ServerEvents, TheClassesCarryTheirCodes) {
 
 class ServerEventReadTest : public testsupport::EngineFixture {};
 
-RoomArray Equipped(RoomValue accuracy) {
+RoomArray Equipped(const RoomValue& accuracy) {
     return {RoomValue{"u"},  RoomValue{"07"}, RoomValue{"0420"}, RoomValue{"w7"}, RoomValue{30},   RoomValue{2.5f},
             RoomValue{0.1f}, RoomValue{0.2f}, RoomValue{0.3f},   RoomValue{1.1f}, RoomValue{1.2f}, RoomValue{1.3f},
             RoomValue{0.05f}, RoomValue{3},   accuracy,          RoomValue{"Grenade"}, RoomValue{6}};
