@@ -46,6 +46,8 @@ RoomArray PlayerEquippedCTS::EventData() const {
 
 PlayerDeath::PlayerDeath(std::string userId) : NetworkEvent(EvCode), m_UserId(std::move(userId)) {}
 
-RoomArray PlayerDeath::EventData() const { return {RoomValue{m_UserId}, RoomValue{}, RoomValue{}, RoomValue{}, RoomValue{}}; }
+RoomArray PlayerDeath::EventData() const {
+    return {RoomValue{m_UserId}, RoomValue{}, RoomValue{}, RoomValue{}, RoomValue{}};
+}
 
 }  // namespace zk

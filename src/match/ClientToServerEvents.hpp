@@ -46,9 +46,7 @@ public:
 
     explicit UserIdEvent(std::string userId) : NetworkEvent(Code), m_UserId(std::move(userId)) {}
 
-    [[nodiscard]] engine::rooms::RoomArray EventData() const override {
-        return {engine::rooms::RoomValue{m_UserId}};
-    }
+    [[nodiscard]] engine::rooms::RoomArray EventData() const override { return {engine::rooms::RoomValue{m_UserId}}; }
 
 private:
     std::string m_UserId;

@@ -35,7 +35,9 @@ bool RaiseToGroup(RoomClient& client, std::uint8_t code, RoomArray payload, engi
     return Raise(client, code, std::move(payload), options);
 }
 
-bool NetworkEvent::SendToServer(RoomClient& client) const { return RaiseToServerLogic(client, EventCode(), EventData()); }
+bool NetworkEvent::SendToServer(RoomClient& client) const {
+    return RaiseToServerLogic(client, EventCode(), EventData());
+}
 
 bool NetworkEvent::Send(engine::rooms::ReceiverGroup receivers, RoomClient& client) const {
     return RaiseToGroup(client, EventCode(), EventData(), receivers);

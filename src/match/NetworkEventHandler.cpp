@@ -23,8 +23,10 @@ std::map<std::uint8_t, std::shared_ptr<NetworkEventHandler::CallbackList>>& Netw
 
 NetworkEventHandler::CallbackList& NetworkEventHandler::Mutable(std::uint8_t code) {
     std::shared_ptr<CallbackList>& list = Actions()[code];
-    if (!list) list = std::make_shared<CallbackList>();
-    else if (list.use_count() > 1) list = std::make_shared<CallbackList>(*list);  // a dispatch walks the old one
+    if (!list)
+        list = std::make_shared<CallbackList>();
+    else if (list.use_count() > 1)
+        list = std::make_shared<CallbackList>(*list);  // a dispatch walks the old one
     return *list;
 }
 
@@ -107,7 +109,8 @@ void NetworkEventHandler::OnEvent(std::uint8_t code, const RoomValue& data, int 
             continue;
         }
         if (!callback.TargetAlive()) {
-            engine::Log::Error("[match] a receiver of " + EventName(code) + " was destroyed without unregistering; skipped");
+            engine::Log::Error("[match] a receiver of " + EventName(code) +
+                               " was destroyed without unregistering; skipped");
             continue;
         }
         // A failing receiver ends this event's dispatch here, but never unwinds the room client's drain.
@@ -118,7 +121,8 @@ void NetworkEventHandler::OnEvent(std::uint8_t code, const RoomValue& data, int 
                                    "; its later receivers were skipped");
             return;
         } catch (...) {
-            engine::Log::Exception("[match] a receiver of " + EventName(code) + " failed; its later receivers were skipped");
+            engine::Log::Exception("[match] a receiver of " + EventName(code) +
+                                   " failed; its later receivers were skipped");
             return;
         }
     }

@@ -33,8 +33,7 @@ public:
 
     // The method may be one T inherits from C.
     template <typename T, typename C>
-    requires std::is_base_of_v<C, T>
-    RoomEventCallback(T* target, void (C::*method)(const Payload&)) {
+    requires std::is_base_of_v<C, T> RoomEventCallback(T* target, void (C::*method)(const Payload&)) {
         if (!target || !method) return;
         m_Target = target;
         KeepIdentity(method);

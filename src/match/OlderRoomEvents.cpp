@@ -25,10 +25,13 @@ DamageEvent::DamageEvent(std::int32_t victimActorNr, std::int32_t attackerActorN
       weaponId(std::move(weaponId)) {}
 
 RoomArray DamageEvent::EventData() const {
-    return {RoomValue{victimActorNr}, RoomValue{attackerActorNr}, RoomValue{victimViewId}, RoomValue{attackerViewId},
-            RoomValue{xPoint},        RoomValue{yPoint},          RoomValue{zPoint},       RoomValue{criticalDistance},
-            RoomValue{strength},      RoomValue{bot},             RoomValue{attackerUserId}, RoomValue{victimUserId},
-            RoomValue{reflected},     RoomValue{weaponId}};
+    return {RoomValue{victimActorNr},  RoomValue{attackerActorNr},
+            RoomValue{victimViewId},   RoomValue{attackerViewId},
+            RoomValue{xPoint},         RoomValue{yPoint},
+            RoomValue{zPoint},         RoomValue{criticalDistance},
+            RoomValue{strength},       RoomValue{bot},
+            RoomValue{attackerUserId}, RoomValue{victimUserId},
+            RoomValue{reflected},      RoomValue{weaponId}};
 }
 
 RoomArray OutsideStormEvent::EventData() const { return {RoomValue{victimUserId}, RoomValue{victimViewId}}; }

@@ -165,7 +165,10 @@ struct FinishRoundEvent : OlderGroupForm<FinishRoundEvent, OlderGroupEventCodes:
     static constexpr std::uint8_t FinishRoundEventCode = OlderGroupEventCodes::FinishRoundEventCode;
     FinishRoundEvent(std::int32_t attackerTeam, std::int32_t victimTeam, std::int32_t greenTeamScore,
                      std::int32_t redTeamScore)
-        : attackerTeam(attackerTeam), victimTeam(victimTeam), greenTeamScore(greenTeamScore), redTeamScore(redTeamScore) {}
+        : attackerTeam(attackerTeam),
+          victimTeam(victimTeam),
+          greenTeamScore(greenTeamScore),
+          redTeamScore(redTeamScore) {}
     [[nodiscard]] engine::rooms::RoomArray EventData() const;
 
     std::int32_t attackerTeam;

@@ -21,14 +21,14 @@ inline constexpr std::array kPlayerHitted{E::String, E::String, E::String, E::Fl
 inline constexpr std::array kPlayerEquippedCTS{E::String, E::String, E::String, E::Int};
 inline constexpr std::array kPlayerDeath{E::String, E::Empty, E::Empty, E::Empty, E::Empty};
 // Server to clients: the elements the clients read; those they do not read are Any.
-inline constexpr std::array kPlayerDamaged{E::Float, E::Float, E::Any,    E::Any,   E::Int,
+inline constexpr std::array kPlayerDamaged{E::Float, E::Float,  E::Any,    E::Any,   E::Int,
                                            E::Int,   E::String, E::String, E::String};
 inline constexpr std::array kPlayerDied{E::String, E::String, E::Int, E::Int, E::Int, E::Int};
 inline constexpr std::array kMatchTimeChanged{E::Int, E::String};
 inline constexpr std::array kPlayerHealed{E::String, E::Float, E::Float, E::Int, E::String, E::String};
 inline constexpr std::array kRespawnPlayer{E::String, E::Int};
-inline constexpr std::array kPlayerEquipped{E::String, E::String, E::Any,   E::String, E::Int,        E::Float,
-                                            E::Float,  E::Float,  E::Float, E::Float,  E::Float,      E::Float,
+inline constexpr std::array kPlayerEquipped{E::String, E::String, E::Any,        E::String, E::Int,   E::Float,
+                                            E::Float,  E::Float,  E::Float,      E::Float,  E::Float, E::Float,
                                             E::Float,  E::Int,    E::IntOrFloat, E::String, E::Int};
 inline constexpr std::array kBaseDamaged{E::Float, E::Float, E::String, E::Int, E::String};
 inline constexpr std::array kRoundEnded{E::Int, E::Int};
@@ -36,7 +36,7 @@ inline constexpr std::array kPlayerScoreChanged{E::Any, E::Int,    E::Int,    E:
                                                 E::Int, E::String, E::String, E::String};
 inline constexpr std::array kPlayerEntered{E::Any, E::String};
 // The older family, client to server.
-inline constexpr std::array kDamageEvent{E::Int,   E::Int,   E::Int, E::Int,    E::Float,  E::Float, E::Float,
+inline constexpr std::array kDamageEvent{E::Int,   E::Int,   E::Int,  E::Int,    E::Float,  E::Float, E::Float,
                                          E::Float, E::Float, E::Bool, E::String, E::String, E::Bool,  E::String};
 inline constexpr std::array kStringInt{E::String, E::Int};
 inline constexpr std::array kIntInt{E::Int, E::Int};
@@ -95,12 +95,30 @@ inline constexpr PayloadShape RestartRound{C::RestartRound, "RestartRound", d::k
 inline constexpr PayloadShape PlayerScoreChanged{C::PlayerScoreChanged, "PlayerScoreChanged", d::kPlayerScoreChanged};
 inline constexpr PayloadShape StormStarted{C::StormStarted, "StormStarted", d::kNone};
 // Indexed by code - ServerToClientCodes::First.
-inline constexpr std::array All{InstantiatePlayerEvent, PlayerDamaged,   PlayerDied,   StartMatch,
-                                PlayerPropertyChanged,  MatchTimeChanged, AllPlayersReady, MatchEnded,
-                                Feedback,               DestroyPlayer,   PlayerHealed, RespawnPlayer,
-                                RespawnPlayerCountdown, PlayerEquipped,  DropsSpawned, BaseDamaged,
-                                CloseRoom,              PlayerReceived,  AllPlayersOperative, MatchEnding,
-                                RoundEnded,             RestartRound,    PlayerScoreChanged,  StormStarted};
+inline constexpr std::array All{InstantiatePlayerEvent,
+                                PlayerDamaged,
+                                PlayerDied,
+                                StartMatch,
+                                PlayerPropertyChanged,
+                                MatchTimeChanged,
+                                AllPlayersReady,
+                                MatchEnded,
+                                Feedback,
+                                DestroyPlayer,
+                                PlayerHealed,
+                                RespawnPlayer,
+                                RespawnPlayerCountdown,
+                                PlayerEquipped,
+                                DropsSpawned,
+                                BaseDamaged,
+                                CloseRoom,
+                                PlayerReceived,
+                                AllPlayersOperative,
+                                MatchEnding,
+                                RoundEnded,
+                                RestartRound,
+                                PlayerScoreChanged,
+                                StormStarted};
 static_assert(All.size() == ServerToClientCodes::Last - ServerToClientCodes::First + 1);
 
 // The shape of a server-to-client code, or nullptr for any other code.
@@ -132,9 +150,10 @@ inline constexpr PayloadShape DamageReductionPlayer{C::OnSetPlayerDamageReductio
                                                     d::kStringFloat, 2};
 inline constexpr PayloadShape DebuffPlayerEvent{C::OnDebuffPlayer, "DebuffPlayerEvent", d::kDebuffPlayer, 3};
 inline constexpr PayloadShape ExtraDamageEvent{C::OnExtraDamage, "ExtraDamageEvent", d::kStringFloat, 2};
-inline constexpr std::array All{DamageEvent,       OutsideStormEvent, InsideStormEvent, OutsideMapEvent,
-                                PlayerInstantiateEvent, SynchPlayerConfigEvent, HealPlayerEvent, InstantKillEvent,
-                                UltimatumPlayer,   DamageReductionPlayer, DebuffPlayerEvent, ExtraDamageEvent};
+inline constexpr std::array All{DamageEvent,           OutsideStormEvent,      InsideStormEvent,
+                                OutsideMapEvent,       PlayerInstantiateEvent, SynchPlayerConfigEvent,
+                                HealPlayerEvent,       InstantKillEvent,       UltimatumPlayer,
+                                DamageReductionPlayer, DebuffPlayerEvent,      ExtraDamageEvent};
 }  // namespace OlderClientToServerPayloads
 
 // The older family's receiver-group events.

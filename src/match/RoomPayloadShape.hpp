@@ -28,14 +28,22 @@ enum class PayloadElement : std::uint8_t {
 
 constexpr const char* PayloadElementName(PayloadElement element) {
     switch (element) {
-        case PayloadElement::String: return "a string";
-        case PayloadElement::Int: return "an int";
-        case PayloadElement::Float: return "a float";
-        case PayloadElement::Bool: return "a bool";
-        case PayloadElement::Empty: return "nothing";
-        case PayloadElement::Any: return "any value";
-        case PayloadElement::IntOrFloat: return "an int or a float";
-        case PayloadElement::StringOrEmpty: return "a string or nothing";
+        case PayloadElement::String:
+            return "a string";
+        case PayloadElement::Int:
+            return "an int";
+        case PayloadElement::Float:
+            return "a float";
+        case PayloadElement::Bool:
+            return "a bool";
+        case PayloadElement::Empty:
+            return "nothing";
+        case PayloadElement::Any:
+            return "any value";
+        case PayloadElement::IntOrFloat:
+            return "an int or a float";
+        case PayloadElement::StringOrEmpty:
+            return "a string or nothing";
     }
     return "?";
 }
@@ -58,14 +66,22 @@ struct PayloadShape {
 constexpr bool Accepts(PayloadElement element, engine::rooms::RoomValueType type) {
     using engine::rooms::RoomValueType;
     switch (element) {
-        case PayloadElement::String: return type == RoomValueType::String;
-        case PayloadElement::Int: return type == RoomValueType::Int;
-        case PayloadElement::Float: return type == RoomValueType::Float;
-        case PayloadElement::Bool: return type == RoomValueType::Bool;
-        case PayloadElement::Empty: return type == RoomValueType::Empty;
-        case PayloadElement::Any: return true;
-        case PayloadElement::IntOrFloat: return type == RoomValueType::Int || type == RoomValueType::Float;
-        case PayloadElement::StringOrEmpty: return type == RoomValueType::String || type == RoomValueType::Empty;
+        case PayloadElement::String:
+            return type == RoomValueType::String;
+        case PayloadElement::Int:
+            return type == RoomValueType::Int;
+        case PayloadElement::Float:
+            return type == RoomValueType::Float;
+        case PayloadElement::Bool:
+            return type == RoomValueType::Bool;
+        case PayloadElement::Empty:
+            return type == RoomValueType::Empty;
+        case PayloadElement::Any:
+            return true;
+        case PayloadElement::IntOrFloat:
+            return type == RoomValueType::Int || type == RoomValueType::Float;
+        case PayloadElement::StringOrEmpty:
+            return type == RoomValueType::String || type == RoomValueType::Empty;
     }
     return false;
 }

@@ -13,7 +13,9 @@ using namespace payload;
 
 namespace {
 
-std::string Describe(const PayloadShape& shape) { return std::string(shape.name) + " (" + std::to_string(shape.code) + ")"; }
+std::string Describe(const PayloadShape& shape) {
+    return std::string(shape.name) + " (" + std::to_string(shape.code) + ")";
+}
 
 std::optional<InstantiationRecord> ReadRecord(const PayloadShape& shape, const RoomArray& p) {
     if (!AcceptPayload(shape, p)) return std::nullopt;
@@ -50,7 +52,8 @@ std::optional<InstantiationRecord> PlayerReceived::Read(const RoomArray& payload
 
 std::optional<PlayerDamaged::Payload> PlayerDamaged::Read(const RoomArray& p) {
     if (!AcceptPayload(ServerToClientPayloads::PlayerDamaged, p)) return std::nullopt;
-    return Payload{FloatAt(p, 0), FloatAt(p, 1), IntAt(p, 4), IntAt(p, 5), StringAt(p, 6), StringAt(p, 7), StringAt(p, 8)};
+    return Payload{FloatAt(p, 0),  FloatAt(p, 1),  IntAt(p, 4),   IntAt(p, 5),
+                   StringAt(p, 6), StringAt(p, 7), StringAt(p, 8)};
 }
 
 std::optional<PlayerDied::Payload> PlayerDied::Read(const RoomArray& p) {
@@ -136,7 +139,7 @@ std::optional<RoundEnded::Payload> RoundEnded::Read(const RoomArray& p) {
 
 std::optional<PlayerScoreChanged::Payload> PlayerScoreChanged::Read(const RoomArray& p) {
     if (!AcceptPayload(ServerToClientPayloads::PlayerScoreChanged, p)) return std::nullopt;
-    return Payload{IntAt(p, 1),    IntAt(p, 2),    IntAt(p, 3),   IntAt(p, 4),
+    return Payload{IntAt(p, 1), IntAt(p, 2),    IntAt(p, 3),    IntAt(p, 4),
                    IntAt(p, 5), StringAt(p, 6), StringAt(p, 7), StringAt(p, 8)};
 }
 

@@ -39,8 +39,10 @@ public:
     static constexpr std::uint8_t EvCode = Code;
     explicit ServerUserIdEvent(std::string id) : NetworkEvent(Code), userId(std::move(id)) {}
     [[nodiscard]] engine::rooms::RoomArray EventData() const override {
-        if constexpr (InPayload) return {engine::rooms::RoomValue{userId}};
-        else return {};
+        if constexpr (InPayload)
+            return {engine::rooms::RoomValue{userId}};
+        else
+            return {};
     }
     std::string userId;
 };
@@ -51,8 +53,10 @@ public:
     static constexpr std::uint8_t EvCode = Code;
     explicit ServerCounterEvent(std::int32_t value) : NetworkEvent(Code), counter(value) {}
     [[nodiscard]] engine::rooms::RoomArray EventData() const override {
-        if constexpr (InPayload) return {engine::rooms::RoomValue{counter}};
-        else return {};
+        if constexpr (InPayload)
+            return {engine::rooms::RoomValue{counter}};
+        else
+            return {};
     }
     std::int32_t counter;
 };
@@ -206,7 +210,7 @@ public:
     using ServerUserIdEvent::ServerUserIdEvent;
     struct Payload {
         std::string m_UserId;
-        std::string m_WeaponAsset;  // decimal digits
+        std::string m_WeaponAsset;        // decimal digits
         std::int32_t m_DefinitionId = 0;  // the asset read as a decimal integer
         std::string m_WeaponId;
         std::int32_t m_Ammo = 0;

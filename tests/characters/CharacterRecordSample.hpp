@@ -21,10 +21,17 @@ inline RoomArray SampleCharacterRecord() {
     RoomArray record(zk::CharacterSlot::Count);
     for (std::size_t i = 0; i < record.size(); ++i) {
         switch (zk::kCharacterRecordElements[i]) {
-            case zk::PayloadElement::StringOrEmpty: record[i] = RoomValue{StringSlot(i)}; break;
-            case zk::PayloadElement::Int: record[i] = RoomValue{IntSlot(i)}; break;
-            case zk::PayloadElement::Float: record[i] = RoomValue{FloatSlot(i)}; break;
-            default: break;
+            case zk::PayloadElement::StringOrEmpty:
+                record[i] = RoomValue{StringSlot(i)};
+                break;
+            case zk::PayloadElement::Int:
+                record[i] = RoomValue{IntSlot(i)};
+                break;
+            case zk::PayloadElement::Float:
+                record[i] = RoomValue{FloatSlot(i)};
+                break;
+            default:
+                break;
         }
     }
     record[zk::CharacterSlot::IsBot] = RoomValue{false};

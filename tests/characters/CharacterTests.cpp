@@ -53,8 +53,10 @@ TEST(CharacterRecord, DecodesEverySlotIntoItsField) {
         EXPECT_EQ(weapon.WeaponId(), StringSlot(first + 1));
         EXPECT_EQ(weapon.Ammo(), IntSlot(first + 2));
         EXPECT_EQ(weapon.FireRate(), FloatSlot(first + 3));
-        EXPECT_EQ(weapon.RecoilMin(), (engine::Vector3{FloatSlot(first + 4), FloatSlot(first + 5), FloatSlot(first + 6)}));
-        EXPECT_EQ(weapon.RecoilMax(), (engine::Vector3{FloatSlot(first + 7), FloatSlot(first + 8), FloatSlot(first + 9)}));
+        EXPECT_EQ(weapon.RecoilMin(),
+                  (engine::Vector3{FloatSlot(first + 4), FloatSlot(first + 5), FloatSlot(first + 6)}));
+        EXPECT_EQ(weapon.RecoilMax(),
+                  (engine::Vector3{FloatSlot(first + 7), FloatSlot(first + 8), FloatSlot(first + 9)}));
         EXPECT_EQ(weapon.RecoilAccumulative(), FloatSlot(first + 10));
         EXPECT_EQ(weapon.RarityId(), IntSlot(48 + w));
         EXPECT_EQ(weapon.Accuracy(), FloatSlot(51 + w));
@@ -158,10 +160,12 @@ Weapon WeaponOf(const std::string& asset, const std::string& skin, std::int32_t 
 }
 
 TEST(WeaponRecord, RarityNamesComplementsAndSkinSeries) {
-    const std::vector<std::pair<std::int32_t, const char*>> rarities = {
-        {0, "COMMON"}, {1, "LOW RARE"}, {2, "RARE"}, {3, "EPIC"}, {4, "LEGENDARY"}, {5, "MYTHIC"}, {7, "COMMON"}, {-1, "COMMON"}};
+    const std::vector<std::pair<std::int32_t, const char*>> rarities = {{0, "COMMON"}, {1, "LOW RARE"},  {2, "RARE"},
+                                                                        {3, "EPIC"},   {4, "LEGENDARY"}, {5, "MYTHIC"},
+                                                                        {7, "COMMON"}, {-1, "COMMON"}};
     for (const auto& [rarity, name] : rarities) EXPECT_EQ(WeaponOf("00", "", rarity).RarityName(), name) << rarity;
-    for (const char* asset : {"07", "11", "13", "18", "21"}) EXPECT_TRUE(WeaponOf(asset, "", 0).IsComplement()) << asset;
+    for (const char* asset : {"07", "11", "13", "18", "21"})
+        EXPECT_TRUE(WeaponOf(asset, "", 0).IsComplement()) << asset;
     for (const char* asset : {"7", "00", "12", "-1", ""}) EXPECT_FALSE(WeaponOf(asset, "", 0).IsComplement()) << asset;
     EXPECT_EQ(WeaponOf("00", "", 0).SkinSerie(), "SX");
     EXPECT_EQ(WeaponOf("00", "S0", 0).SkinSerie(), "S0");
@@ -218,7 +222,8 @@ class CharacterPoolTest : public testsupport::EngineFixture {};
 
 TEST_F(CharacterPoolTest, KeepsTheLatestRecordPerHashedIdUntilItsComponentGoes) {
     engine::Ref<zk::CharacterPool> pool;
-    LoadScene("Match", [&](engine::Scene& scene) { pool = &scene.CreateGameObject("Pool").AddComponent<zk::CharacterPool>(); });
+    LoadScene("Match",
+              [&](engine::Scene& scene) { pool = &scene.CreateGameObject("Pool").AddComponent<zk::CharacterPool>(); });
     CharacterPtr first = Fighter(100, 100, 0, 0);
     CharacterPtr second = Fighter(50, 100, 0, 0);
     zk::CharacterPool::Add(first);

@@ -34,7 +34,8 @@ TEST(UltimateStrings, TheTextsAreTheDesignersOwn) {
     EXPECT_EQ(UltimateStrings::ultimateHeroDetailedString().at("13"),
               "Hook Stickybombs into the enemy for each bullet hit. (Enemy can only have one bomb attached)");
     EXPECT_EQ(UltimateStrings::ultimateWeaponsString().at("20"), "Overheating! It's getting out of control");
-    EXPECT_EQ(UltimateStrings::ultimateWeaponsDetailedString().at("13"), "Converts the pistol into a three-shot burst.");
+    EXPECT_EQ(UltimateStrings::ultimateWeaponsDetailedString().at("13"),
+              "Converts the pistol into a three-shot burst.");
 }
 
 }  // namespace

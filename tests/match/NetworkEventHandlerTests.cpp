@@ -8,8 +8,8 @@
 #include "MatchTestSupport.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
-#include "match/NetworkEventHandler.hpp"
 #include "match/ClientToServerEvents.hpp"
+#include "match/NetworkEventHandler.hpp"
 #include "match/ServerToClientEvents.hpp"
 
 namespace {
@@ -31,7 +31,9 @@ protected:
         }
         return *m_Handler;
     }
-    void Dispatch(std::uint8_t code, const RoomValue& data, int sender = kServer) { Handler().OnEvent(code, data, sender); }
+    void Dispatch(std::uint8_t code, const RoomValue& data, int sender = kServer) {
+        Handler().OnEvent(code, data, sender);
+    }
 
     engine::Ref<NetworkEventHandler> m_Handler;
 };
@@ -137,9 +139,10 @@ public:
 TEST_F(HandlerTest, AReceiverDestroyedWithoutUnregisteringIsSkipped) {
     Handler();
     engine::Ref<ReceiverComponent> receiver;
-    LoadScene("Other", [&](engine::Scene& scene) {
-        receiver = &scene.CreateGameObject("Receiver").AddComponent<ReceiverComponent>();
-    }, engine::LoadSceneMode::Additive);
+    LoadScene(
+        "Other",
+        [&](engine::Scene& scene) { receiver = &scene.CreateGameObject("Receiver").AddComponent<ReceiverComponent>(); },
+        engine::LoadSceneMode::Additive);
     Listen(kCode, {receiver.Get(), &ReceiverComponent::Heard});
     Dispatch(kCode, kPayload);
     EXPECT_EQ(receiver->heard, 1);

@@ -72,7 +72,8 @@ protected:
             std::lock_guard lock(m_Mutex);
             expected = m_Me.events.size() + m_Queued.size();
         }
-        m_Me.client.RaiseEvent(kSendQueued, RoomValue{}, {engine::rooms::ReceiverGroup::Others, {engine::rooms::kServerLogicActor}});
+        m_Me.client.RaiseEvent(kSendQueued, RoomValue{},
+                               {engine::rooms::ReceiverGroup::Others, {engine::rooms::kServerLogicActor}});
         return m_Rooms->Pump({&m_Me, &m_Other}, [&] { return m_Me.events.size() == expected; });
     }
     std::vector<Seen> SeenByLogic() {
@@ -212,16 +213,17 @@ TEST_F(LoopbackTest, AMalformedServerEventIsLoggedAndChangesNothing) {
     HealthReceiver receiver;
     Listen(zk::PlayerDamaged::EvCode, {&receiver, &HealthReceiver::OnDamaged});
     const RoomValue s{"x"};
-    Queue(zk::PlayerDamaged::EvCode, {RoomValue{20}, RoomValue{0.0f}, s, s, RoomValue{1}, RoomValue{2}, s, s, s});  // int damage
-    Queue(zk::PlayerDamaged::EvCode, {RoomValue{20.0f}, RoomValue{0.0f}});                                        // short
+    Queue(zk::PlayerDamaged::EvCode,
+          {RoomValue{20}, RoomValue{0.0f}, s, s, RoomValue{1}, RoomValue{2}, s, s, s});  // int damage
+    Queue(zk::PlayerDamaged::EvCode, {RoomValue{20.0f}, RoomValue{0.0f}});               // short
     ASSERT_TRUE(SendQueued());
     EXPECT_EQ(receiver.health, 100);
     EXPECT_EQ(receiver.text, "100");
     EXPECT_TRUE(Logged("[match] PlayerDamaged (101) refused: the payload element 0 holds int, expected a float"));
     EXPECT_TRUE(Logged("[match] PlayerDamaged (101) refused: the payload has 2 elements, needs 9"));
 
-    Queue(zk::PlayerDamaged::EvCode,
-          {RoomValue{20.0f}, RoomValue{0.4f}, s, s, RoomValue{1}, RoomValue{2}, RoomValue{"20"}, RoomValue{"80"}, RoomValue{"0"}});
+    Queue(zk::PlayerDamaged::EvCode, {RoomValue{20.0f}, RoomValue{0.4f}, s, s, RoomValue{1}, RoomValue{2},
+                                      RoomValue{"20"}, RoomValue{"80"}, RoomValue{"0"}});
     ASSERT_TRUE(SendQueued());
     EXPECT_EQ(receiver.health, 80);
     EXPECT_EQ(receiver.text, "80");
@@ -237,7 +239,7 @@ TEST_F(LoopbackTest, TheEquipAccuracyArrivesAsAnIntOrAFloatAndBothAreTaken) {
     Queue(zk::PlayerEquipped::EvCode, {s, RoomValue{"00"}, s, s, i, f, f, f, f, f, f, f, f, i, RoomValue{0.8f}, s, i});
     ASSERT_TRUE(SendQueued());
     ASSERT_EQ(equipped.heard.size(), 2u);
-    EXPECT_EQ(equipped.heard[0][14], RoomValue{80});   // no conversion on the way
+    EXPECT_EQ(equipped.heard[0][14], RoomValue{80});  // no conversion on the way
     EXPECT_EQ(equipped.heard[1][14], RoomValue{0.8f});
     EXPECT_EQ(zk::PlayerEquipped::Read(equipped.heard[0])->m_Accuracy, 80.0f);
     EXPECT_EQ(zk::PlayerEquipped::Read(equipped.heard[1])->m_Accuracy, 0.8f);

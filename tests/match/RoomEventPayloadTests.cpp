@@ -112,7 +112,8 @@ TEST(ClientEvents, AHitReportIsRefilledInPlace) {
     zk::PlayerHitted& same = hit.Refill("a", "v", "w", 0.8f, 0.5f);
     EXPECT_EQ(&same, &hit);
     EXPECT_EQ(hit.Reducer(), 0.5f);
-    EXPECT_EQ(hit.EventData(), (RoomArray{RoomValue{"a"}, RoomValue{"v"}, RoomValue{"w"}, RoomValue{0.8f}, RoomValue{0.5f}}));
+    EXPECT_EQ(hit.EventData(),
+              (RoomArray{RoomValue{"a"}, RoomValue{"v"}, RoomValue{"w"}, RoomValue{0.8f}, RoomValue{0.5f}}));
 }
 
 TEST(ClientEvents, TheHitMultiplierFallsFromTheCriticalPointToZeroAtOneUnit) {
@@ -178,9 +179,10 @@ TEST(ServerEvents, TheClassesCarryTheirCodes) {
 class ServerEventReadTest : public testsupport::EngineFixture {};
 
 RoomArray Equipped(const RoomValue& accuracy) {
-    return {RoomValue{"u"},  RoomValue{"07"}, RoomValue{"0420"}, RoomValue{"w7"}, RoomValue{30},   RoomValue{2.5f},
-            RoomValue{0.1f}, RoomValue{0.2f}, RoomValue{0.3f},   RoomValue{1.1f}, RoomValue{1.2f}, RoomValue{1.3f},
-            RoomValue{0.05f}, RoomValue{3},   accuracy,          RoomValue{"Grenade"}, RoomValue{6}};
+    return {RoomValue{"u"},       RoomValue{"07"}, RoomValue{"0420"}, RoomValue{"w7"}, RoomValue{30},
+            RoomValue{2.5f},      RoomValue{0.1f}, RoomValue{0.2f},   RoomValue{0.3f}, RoomValue{1.1f},
+            RoomValue{1.2f},      RoomValue{1.3f}, RoomValue{0.05f},  RoomValue{3},    accuracy,
+            RoomValue{"Grenade"}, RoomValue{6}};
 }
 
 TEST_F(ServerEventReadTest, TheEquipAccuracyIsTakenAsAnIntOrAFloat) {
@@ -205,7 +207,8 @@ TEST_F(ServerEventReadTest, TheEquipAccuracyIsTakenAsAnIntOrAFloat) {
     EXPECT_TRUE(Errors().empty());
 
     EXPECT_FALSE(zk::PlayerEquipped::Read(Equipped(RoomValue{"80"})));
-    EXPECT_TRUE(Logged("[match] PlayerEquipped (113) refused: the payload element 14 holds string, expected an int or a float"));
+    EXPECT_TRUE(Logged(
+        "[match] PlayerEquipped (113) refused: the payload element 14 holds string, expected an int or a float"));
 }
 
 TEST_F(ServerEventReadTest, AnEquipWhoseAssetIsNotDecimalIsRefused) {
@@ -287,8 +290,9 @@ TEST_F(ServerEventReadTest, EveryReaderRefusesAShortOrMistypedPayload) {
 }
 
 TEST_F(ServerEventReadTest, ReadersGiveTheElementsTheyName) {
-    auto damaged = zk::PlayerDamaged::Read({RoomValue{12.5f}, RoomValue{0.4f}, RoomValue{"a"}, RoomValue{"v"}, RoomValue{11},
-                                            RoomValue{22}, RoomValue{"17"}, RoomValue{"80"}, RoomValue{"0"}});
+    auto damaged =
+        zk::PlayerDamaged::Read({RoomValue{12.5f}, RoomValue{0.4f}, RoomValue{"a"}, RoomValue{"v"}, RoomValue{11},
+                                 RoomValue{22}, RoomValue{"17"}, RoomValue{"80"}, RoomValue{"0"}});
     ASSERT_TRUE(damaged);
     EXPECT_EQ(damaged->m_AppliedDamage, 12.5f);
     EXPECT_EQ(damaged->m_Multiplier, 0.4f);

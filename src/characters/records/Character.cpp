@@ -21,18 +21,18 @@ constexpr PayloadShape kRecordShape{0, "character record", kCharacterRecordEleme
 Weapon WeaponAt(const RoomArray& d, std::size_t slot) {
     return Weapon(StringAt(d, S::Weapon(slot, S::WeaponId)), StringAt(d, S::WeaponName + slot),
                   StringAt(d, S::Weapon(slot, S::WeaponAsset)), StringAt(d, S::WeaponSkin + slot),
-                  IntAt(d, S::Weapon(slot, S::Ammo)), IntAt(d, S::ClipSize + slot), FloatAt(d, S::Weapon(slot, S::FireRate)),
-                  Vector3At(d, S::Weapon(slot, S::RecoilMin)), Vector3At(d, S::Weapon(slot, S::RecoilMax)),
-                  FloatAt(d, S::Weapon(slot, S::RecoilAccumulative)), FloatAt(d, S::Accuracy + slot),
-                  IntAt(d, S::RarityId + slot), IntAt(d, S::DefinitionId + slot));
+                  IntAt(d, S::Weapon(slot, S::Ammo)), IntAt(d, S::ClipSize + slot),
+                  FloatAt(d, S::Weapon(slot, S::FireRate)), Vector3At(d, S::Weapon(slot, S::RecoilMin)),
+                  Vector3At(d, S::Weapon(slot, S::RecoilMax)), FloatAt(d, S::Weapon(slot, S::RecoilAccumulative)),
+                  FloatAt(d, S::Accuracy + slot), IntAt(d, S::RarityId + slot), IntAt(d, S::DefinitionId + slot));
 }
 
 }  // namespace
 
 Character::Character(std::string userId, std::string nickname, std::int32_t level, std::int32_t team,
                      std::string characterAsset, std::string characterSkin, float health, float maxHealth, float shield,
-                     float maxShield, float speed, Weapon primaryWeapon, Weapon secondaryWeapon, Weapon complementWeapon,
-                     bool isBot, bool verified, zk::RankedCategory rankedCategory, float scale,
+                     float maxShield, float speed, Weapon primaryWeapon, Weapon secondaryWeapon,
+                     Weapon complementWeapon, bool isBot, bool verified, zk::RankedCategory rankedCategory, float scale,
                      std::string characterAssetObject, std::int32_t hashedUserId, std::string formattedHealth,
                      std::string formattedShield)
     : m_UserId(std::move(userId)),
@@ -107,10 +107,17 @@ void Character::Die() {
 
 void Character::ChangeWeapon(const Weapon& weapon, std::int32_t slot) {
     switch (slot) {
-        case 0: m_PrimaryWeapon = weapon; break;
-        case 1: m_SecondaryWeapon = weapon; break;
-        case 2: m_ComplementWeapon = weapon; break;
-        default: break;
+        case 0:
+            m_PrimaryWeapon = weapon;
+            break;
+        case 1:
+            m_SecondaryWeapon = weapon;
+            break;
+        case 2:
+            m_ComplementWeapon = weapon;
+            break;
+        default:
+            break;
     }
 }
 

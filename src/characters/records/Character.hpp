@@ -31,8 +31,9 @@ public:
     Character(std::string userId, std::string nickname, std::int32_t level, std::int32_t team,
               std::string characterAsset, std::string characterSkin, float health, float maxHealth, float shield,
               float maxShield, float speed, Weapon primaryWeapon, Weapon secondaryWeapon, Weapon complementWeapon,
-              bool isBot, bool verified, zk::RankedCategory rankedCategory, float scale, std::string characterAssetObject,
-              std::int32_t hashedUserId, std::string formattedHealth, std::string formattedShield);
+              bool isBot, bool verified, zk::RankedCategory rankedCategory, float scale,
+              std::string characterAssetObject, std::int32_t hashedUserId, std::string formattedHealth,
+              std::string formattedShield);
 
     // Decodes the room server's 75-slot list (CharacterRecordLayout.hpp): every slot must hold exactly its
     // kind (a string slot may hold nothing, read as ""); numbers are never converted. Slots past 74 are not

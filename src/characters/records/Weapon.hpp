@@ -13,8 +13,9 @@ class Weapon {
 public:
     Weapon() = default;
     Weapon(std::string weaponId, std::string weaponName, std::string weaponAsset, std::string weaponSkin,
-           std::int32_t ammo, std::int32_t clipSize, float fireRate, engine::Vector3 recoilMin, engine::Vector3 recoilMax,
-           float recoilAccumulative, float accuracy, std::int32_t rarityId, std::int32_t definitionId);
+           std::int32_t ammo, std::int32_t clipSize, float fireRate, engine::Vector3 recoilMin,
+           engine::Vector3 recoilMax, float recoilAccumulative, float accuracy, std::int32_t rarityId,
+           std::int32_t definitionId);
 
     // The weapon hero's id; "-1" in an empty slot.
     [[nodiscard]] const std::string& WeaponId() const { return m_WeaponId; }

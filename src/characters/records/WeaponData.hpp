@@ -18,10 +18,10 @@
 namespace zk {
 
 struct NetworkWeaponData {
-    std::string m_AssetIndex;  // the weapon's definition id as decimal text
+    std::string m_AssetIndex;      // the weapon's definition id as decimal text
     engine::Vector3 m_Position{};  // local placement of the weapon model
     engine::Vector3 m_Rotation{};
-    bool m_WithAmmo = false;  // the weapon uses ammunition
+    bool m_WithAmmo = false;       // the weapon uses ammunition
     std::string m_AddressableKey;  // the networked weapon template
 };
 
@@ -31,9 +31,9 @@ struct NetworkWeaponDataSerieCollection {
 };
 
 struct DumbWeaponData {
-    std::string m_AssetIndex;  // the weapon's two-digit asset code as decimal text
+    std::string m_AssetIndex;                       // the weapon's two-digit asset code as decimal text
     std::int32_t m_PersonalizedAnimatorIndex = -1;  // animator weapon index to use instead of the asset code
-    engine::Vector3 m_Position{};  // local placement of the display model
+    engine::Vector3 m_Position{};                   // local placement of the display model
     engine::Vector3 m_Rotation{};
     std::string m_AddressableKey;  // the display model; the lobby's key table fills it
 };
