@@ -39,8 +39,9 @@ protected:
                            });
     }
     void ListenToCamera() {
-        EventBus::Register(cameraObject, CameraController::kOnCameraAttachCharacterEvent,
-                           [this](const Ref<GameObject>& c) { journal.push_back("camera heard " + (c ? c->Name() : "none")); });
+        EventBus::Register(
+            cameraObject, CameraController::kOnCameraAttachCharacterEvent,
+            [this](const Ref<GameObject>& c) { journal.push_back("camera heard " + (c ? c->Name() : "none")); });
     }
     std::vector<std::string> journal;
 };
@@ -70,8 +71,8 @@ TEST_F(CameraAttach, AttachRaisesBothEventsInOrderAndReachesEveryMonitorOldAndNe
 
     journal.clear();
     controller->SetCharacter(rival);
-    EXPECT_EQ(journal,
-              (std::vector<std::string>{"Hero heard none", "Early:Rival", "camera heard Rival", "Rival heard Main Camera"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"Hero heard none", "Early:Rival", "camera heard Rival",
+                                                 "Rival heard Main Camera"}));
     EXPECT_EQ(late.attaches, (std::vector<std::string>{"Hero", "Rival"}));
 
     journal.clear();

@@ -44,10 +44,11 @@ protected:
     GameObject& Copy(TestClient& c, int viewId, const std::string& name) {
         GameObject& object = SceneView<CharacterHealth, NetworkHealthMonitor>(c, viewId, name).GetGameObject();
         int actor = c.client.LocalActorNumber();
-        EventBus::Register(&object, CharacterHealth::kOnHealthDamageEvent,
-                           [this, actor](float amount, Vector3 p, Vector3 f, Ref<GameObject> who, Ref<Collider> col) {
-                               heard.push_back({actor, amount, p, f, who, static_cast<bool>(col)});
-                           });
+        EventBus::Register(
+            &object, CharacterHealth::kOnHealthDamageEvent,
+            [this, actor](float amount, Vector3 p, Vector3 f, const Ref<GameObject>& who, const Ref<Collider>& col) {
+                heard.push_back({actor, amount, p, f, who, static_cast<bool>(col)});
+            });
         return object;
     }
     static NetworkHealthMonitor& Monitor(GameObject& o) { return *o.GetComponent<NetworkHealthMonitor>(); }
@@ -123,8 +124,7 @@ TEST_F(HealthNetwork, ForgedMalformedAndNonFiniteCallsAreRefusedByNameAndTheNext
                        std::int32_t{0}, 0.0f, std::int32_t{0}, std::int32_t{0});
          },
          "health monitor of Hero: a damage call from actor 2"},
-        {"too few arguments",
-         [&] { viewA.RPC(NetworkHealthMonitor::kDamageRpc, RpcTarget::Others, 25.0f); },
+        {"too few arguments", [&] { viewA.RPC(NetworkHealthMonitor::kDamageRpc, RpcTarget::Others, 25.0f); },
          "health monitor of Hero: a malformed damage call (1 arguments)"},
         {"an argument of the wrong kind",
          [&] {

@@ -48,7 +48,7 @@ protected:
         collider = &body->AddComponent<SphereCollider>();
         attacker = &GameObject::Create("Villain");
         EventBus::Register(character, CharacterHealth::kOnHealthDamageEvent,
-                           [this](float a, Vector3 p, Vector3 f, Ref<GameObject> who, Ref<Collider> c) {
+                           [this](float a, Vector3 p, Vector3 f, const Ref<GameObject>& who, const Ref<Collider>& c) {
                                heard.push_back({a, p, f, who, c});
                            });
         Frames(1);

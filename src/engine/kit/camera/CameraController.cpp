@@ -40,10 +40,10 @@ void CameraController::SetCharacter(Ref<GameObject> character) {
         character = nullptr;
     }
     if (character == m_Character && m_HasCharacter == static_cast<bool>(character)) return;
-    Attach(std::move(character));
+    Attach(character);
 }
 
-void CameraController::Attach(Ref<GameObject> character) {
+void CameraController::Attach(const Ref<GameObject>& character) {
     Ref<GameObject> previous = m_Character;
     m_Character = character;
     m_HasCharacter = static_cast<bool>(character);
@@ -53,7 +53,8 @@ void CameraController::Attach(Ref<GameObject> character) {
         m_Pitch = 0;
     }
     if (previous)
-        EventBus::Execute<Ref<CameraController>>(previous.Get(), kOnCharacterAttachCameraEvent, Ref<CameraController>());
+        EventBus::Execute<Ref<CameraController>>(previous.Get(), kOnCharacterAttachCameraEvent,
+                                                 Ref<CameraController>());
     EventBus::Execute<Ref<GameObject>>(&GetGameObject(), kOnCameraAttachCharacterEvent, character);
     // A listener may have attached another character meanwhile: only the one still attached is told.
     if (character && m_Character == character)

@@ -85,7 +85,7 @@ protected:
     void LateUpdate() override;
 
 private:
-    void Attach(Ref<GameObject> character);
+    void Attach(const Ref<GameObject>& character);
 
     ThirdPersonView m_View{"camera"};
     Ref<GameObject> m_Character;

@@ -58,8 +58,8 @@ void CharacterHealth::OnDamage(const DamageData& data) {
     if (data.m_Amount == 0 || !IsAlive() || IsInvincibleNow()) return;
     m_Value = std::max(0.0f, m_Value - data.m_Amount);
     EventBus::Execute<float, Vector3, Vector3, Ref<GameObject>, Ref<Collider>>(
-        &GetGameObject(), kOnHealthDamageEvent, data.m_Amount, data.m_Position, data.Force(),
-        data.m_Originator.Owner(), data.m_HitCollider);
+        &GetGameObject(), kOnHealthDamageEvent, data.m_Amount, data.m_Position, data.Force(), data.m_Originator.Owner(),
+        data.m_HitCollider);
 }
 
 void CharacterHealth::OnRespawn() {

@@ -9,7 +9,9 @@
 namespace engine::kit {
 
 namespace {
-bool IsFinite(Quaternion q) { return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w); }
+bool IsFinite(Quaternion q) {
+    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
 }  // namespace
 
 void CharacterRespawner::Awake() {
@@ -42,7 +44,8 @@ void CharacterRespawner::Announce(Vector3 position, Quaternion rotation) {
     // A handler may destroy the object or drop the component: the list is a snapshot and the object lives
     // until the end of the frame.
     GameObject& object = GetGameObject();
-    for (IRespawnHandler* handler : object.GetComponents<IRespawnHandler>()) handler->OnRespawnPlacement(position, rotation);
+    for (IRespawnHandler* handler : object.GetComponents<IRespawnHandler>())
+        handler->OnRespawnPlacement(position, rotation);
     EventBus::Execute(&object, kOnRespawnEvent);
 }
 

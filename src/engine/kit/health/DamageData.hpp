@@ -40,8 +40,14 @@ struct DamageData {
     // The record of one hit; the originator is copied.
     static DamageData Of(float amount, Vector3 position, Vector3 direction, float forceMagnitude, int forceFrames,
                          float radius, const IDamageOriginator* originator, Collider* hitCollider) {
-        return DamageData{amount,  position, direction, forceMagnitude, forceFrames, radius,
-                          DefaultDamageOriginator(originator), Ref<Collider>(hitCollider)};
+        return DamageData{amount,
+                          position,
+                          direction,
+                          forceMagnitude,
+                          forceFrames,
+                          radius,
+                          DefaultDamageOriginator(originator),
+                          Ref<Collider>(hitCollider)};
     }
 
     float m_Amount = 0;

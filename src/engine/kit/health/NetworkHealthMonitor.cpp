@@ -111,8 +111,8 @@ void NetworkHealthMonitor::OnDamageRpc(const RoomArray& args, const NetworkMessa
         Log::Error("[kit] health monitor of " + Name() + ": a damage call with a non-finite number; ignored");
         return;
     }
-    call->data.m_Originator =
-        DefaultDamageOriginator(ObjectOfView(call->ownerView, "owner"), ObjectOfView(call->originatorView, "originator"));
+    call->data.m_Originator = DefaultDamageOriginator(ObjectOfView(call->ownerView, "owner"),
+                                                      ObjectOfView(call->originatorView, "originator"));
     if (CharacterHealth* health = m_Health.Get()) health->Damage(call->data);
 }
 

@@ -43,8 +43,8 @@ void HealthFlashMonitor::Attach(Ref<GameObject> character) {
         EndFlash();
         return;
     }
-    m_DamageToken = EventBus::Register(attached, CharacterHealth::kOnHealthDamageEvent, this,
-                                       &HealthFlashMonitor::OnHealthDamage);
+    m_DamageToken =
+        EventBus::Register(attached, CharacterHealth::kOnHealthDamageEvent, this, &HealthFlashMonitor::OnHealthDamage);
 }
 
 void HealthFlashMonitor::OnHealthDamage(float /*amount*/, Vector3 /*position*/, Vector3 /*force*/,
