@@ -1,0 +1,136 @@
+#include "engine/kit/camera/CameraController.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/EventBus.hpp"
+#include "engine/Log.hpp"
+
+namespace engine::kit {
+
+std::vector<CameraController*>& CameraController::Instances() {
+    static std::vector<CameraController*> instances;
+    return instances;
+}
+
+CameraController::~CameraController() {
+    auto& all = Instances();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
+}
+
+CameraController* CameraController::Main() {
+    for (CameraController* c : Instances())
+        if (!c->IsDestroying() && c->GetGameObject().ActiveInHierarchy() &&
+            c->GetGameObject().CompareTag(Camera::kMainCameraTag))
+            return c;
+    return nullptr;
+}
+
+void CameraController::Awake() {
+    m_View.SetOwnerName(GetGameObject().Name());
+    m_Camera = GetComponent<Camera>();
+    if (!m_Camera) Log::Warning("[kit] camera controller of " + GetGameObject().Name() + ": no Camera on the object");
+    Instances().push_back(this);
+}
+
+void CameraController::SetCharacter(Ref<GameObject> character) {
+    if (character && character->IsDestroying()) {
+        Log::Error("[kit] camera controller of " + GetGameObject().Name() + ": character " + character->Name() +
+                   " is being destroyed; attached as none");
+        character = nullptr;
+    }
+    if (character == m_Character && m_HasCharacter == static_cast<bool>(character)) return;
+    Attach(character);
+}
+
+void CameraController::Attach(const Ref<GameObject>& character) {
+    Ref<GameObject> previous = m_Character;
+    m_Character = character;
+    m_HasCharacter = static_cast<bool>(character);
+    m_CharacterName = character ? character->Name() : std::string();
+    if (character) {
+        m_Yaw = character->GetTransform().Rotation().EulerAngles().y;
+        m_Pitch = 0;
+    }
+    if (previous)
+        EventBus::Execute<Ref<CameraController>>(previous.Get(), kOnCharacterAttachCameraEvent,
+                                                 Ref<CameraController>());
+    EventBus::Execute<Ref<GameObject>>(&GetGameObject(), kOnCameraAttachCharacterEvent, character);
+    // A listener may have attached another character meanwhile: only the one still attached is told.
+    if (character && m_Character == character)
+        EventBus::Execute<Ref<CameraController>>(character.Get(), kOnCharacterAttachCameraEvent,
+                                                 Ref<CameraController>(this));
+    if (character && m_Character == character && IsActiveAndEnabled()) PlaceCamera();
+}
+
+void CameraController::Rotate(float yawDegrees, float pitchDegrees) {
+    if (!std::isfinite(yawDegrees) || !std::isfinite(pitchDegrees)) {
+        Log::Error("[kit] camera controller of " + GetGameObject().Name() + ": a non-finite look input refused");
+        return;
+    }
+    m_Yaw = Mathf::Repeat(m_Yaw + yawDegrees, 360.0f);
+    m_Pitch = Mathf::Clamp(m_Pitch + pitchDegrees, m_MinPitch, m_MaxPitch);
+}
+
+void CameraController::SetPitchLimits(float minDegrees, float maxDegrees) {
+    if (!std::isfinite(minDegrees) || !std::isfinite(maxDegrees) || minDegrees > maxDegrees || minDegrees <= -90 ||
+        maxDegrees >= 90) {
+        Log::Error("[kit] camera controller of " + GetGameObject().Name() + ": pitch limits refused");
+        return;
+    }
+    m_MinPitch = minDegrees;
+    m_MaxPitch = maxDegrees;
+    m_Pitch = Mathf::Clamp(m_Pitch, m_MinPitch, m_MaxPitch);
+}
+
+void CameraController::SetCanZoom(bool canZoom) {
+    m_CanZoom = canZoom;
+    if (!canZoom) StopZoom();
+}
+
+bool CameraController::TryStartZoom() {
+    if (!m_CanZoom || m_Zooming || !IsActiveAndEnabled()) return false;
+    m_Zooming = true;
+    EventBus::Execute(&GetGameObject(), kOnStartCameraZoomEvent, true);
+    return true;
+}
+
+void CameraController::StopZoom() {
+    if (!m_Zooming) return;
+    m_Zooming = false;
+    EventBus::Execute(&GetGameObject(), kOnStartCameraZoomEvent, false);
+}
+
+void CameraController::SetVolumeAnimator(Ref<Animator> animator) {
+    m_VolumeAnimator = std::move(animator);
+    if (Animator* a = m_VolumeAnimator.Get()) {
+        a->SetBool(kBlindParameter, false);
+        a->SetBool(kVignetteParameter, false);
+    }
+}
+
+void CameraController::OnDisable() { StopZoom(); }
+
+void CameraController::LateUpdate() {
+    if (m_HasCharacter && !m_Character) {
+        Log::Warning("[kit] camera controller of " + GetGameObject().Name() + ": character " + m_CharacterName +
+                     " was destroyed; detached");
+        Attach(nullptr);
+        return;
+    }
+    PlaceCamera();
+}
+
+void CameraController::PlaceCamera() {
+    GameObject* character = m_Character.Get();
+    if (!character) return;
+    const Transform& target = character->GetTransform();
+    Quaternion heading = Quaternion::Euler(0, m_Yaw, 0);
+    Vector3 anchor = target.Position() + heading * m_View.AnchorOffset();
+    Vector3 forward = Quaternion::Euler(m_Pitch, m_Yaw, 0) * m_View.ForwardAxis().Normalized();
+    Quaternion rotation = Quaternion::LookRotation(forward);
+    GetTransform().SetPositionAndRotation(anchor + rotation * m_View.LookOffset(), rotation);
+    if (Camera* camera = m_Camera.Get()) camera->SetFieldOfView(m_View.FieldOfView());
+}
+
+}  // namespace engine::kit

@@ -1,0 +1,106 @@
+#pragma once
+// The kit's camera controller, on the main camera object (beside the engine's Camera): follows the character
+// it is attached to through its third-person view, turns with the look input its handler feeds it, zooms when
+// allowed, and holds the camera's volume animator (bools "blind" and "vignette").
+//
+// Attaching a character (SetCharacter), in this order: the character it followed before hears
+// "OnCharacterAttachCamera"(none); "OnCameraAttachCharacter"(character) is raised on the camera's object, where
+// every HUD monitor and camera state listens; then the new character hears "OnCharacterAttachCamera"(this).
+// Attaching the character already followed does nothing. A character being destroyed is attached as none
+// (an error line); one destroyed while followed is detached at the next late update (a warning), which again
+// tells every HUD monitor.
+//
+// Frame-order slot: LateUpdate, after the characters moved in their updates and fixed steps.
+#include <vector>
+
+#include "engine/Component.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/kit/camera/ThirdPersonView.hpp"
+#include "engine/media/Animator.hpp"
+#include "engine/render/Camera.hpp"
+
+namespace engine::kit {
+
+class CameraController : public Behaviour {
+public:
+    // (Ref<GameObject> character, empty for none) on the camera controller's object.
+    static constexpr const char* kOnCameraAttachCharacterEvent = "OnCameraAttachCharacter";
+    // (Ref<CameraController> camera, empty when the camera leaves) on the character.
+    static constexpr const char* kOnCharacterAttachCameraEvent = "OnCharacterAttachCamera";
+    // (bool zooming) on the camera controller's object, when a zoom starts and when it ends.
+    static constexpr const char* kOnStartCameraZoomEvent = "OnStartCameraZoom";
+    static constexpr const char* kBlindParameter = "blind";
+    static constexpr const char* kVignetteParameter = "vignette";
+
+    CameraController() = default;
+    ~CameraController() override;
+    CameraController(const CameraController&) = delete;
+    CameraController& operator=(const CameraController&) = delete;
+
+    // The controller a HUD monitor without a camera of its own follows: of the controllers created so far
+    // (woken, not destroyed), the first whose object is active and tagged "MainCamera"; nullptr when none is.
+    [[nodiscard]] static CameraController* Main();
+
+    [[nodiscard]] Ref<GameObject> Character() const { return m_Character; }
+    void SetCharacter(Ref<GameObject> character);
+
+    [[nodiscard]] ThirdPersonView& CurrentThirdPersonView() { return m_View; }
+    [[nodiscard]] const ThirdPersonView& CurrentThirdPersonView() const { return m_View; }
+
+    // Degrees. Yaw turns about the world up axis; pitch (positive looks down) stays within the pitch limits.
+    [[nodiscard]] float Yaw() const { return m_Yaw; }
+    [[nodiscard]] float Pitch() const { return m_Pitch; }
+    // Non-finite amounts are an error line and change nothing.
+    void Rotate(float yawDegrees, float pitchDegrees);
+    [[nodiscard]] float MinPitch() const { return m_MinPitch; }
+    [[nodiscard]] float MaxPitch() const { return m_MaxPitch; }
+    // Finite, min <= max, within (-90, 90); else an error line.
+    void SetPitchLimits(float minDegrees, float maxDegrees);
+
+    [[nodiscard]] bool CanZoom() const { return m_CanZoom; }
+    // Forbidding the zoom ends a running one.
+    void SetCanZoom(bool canZoom);
+    [[nodiscard]] bool IsZooming() const { return m_Zooming; }
+    // Starts a zoom and raises "OnStartCameraZoom"(true); false (nothing raised) when zooming is not allowed,
+    // the controller is not active and enabled, or it zooms already.
+    bool TryStartZoom();
+    // Ends a running zoom and raises "OnStartCameraZoom"(false).
+    void StopZoom();
+
+    [[nodiscard]] Ref<Animator> VolumeAnimator() const { return m_VolumeAnimator; }
+    // The animator of the camera's post-processing volume; "blind" and "vignette" are made off on it.
+    void SetVolumeAnimator(Ref<Animator> animator);
+
+    // Puts the camera where the view says for the followed character now (the late update does it each frame).
+    void PlaceCamera();
+
+protected:
+    // Creation, once, when the object is first active: takes the Camera on its object and joins the
+    // controllers Main() looks through.
+    void Awake() override;
+    // When disabled or deactivated: a running zoom ends; the camera stays where it is.
+    void OnDisable() override;
+    // Every frame after the updates: drops a destroyed character, then places the camera and writes the field
+    // of view.
+    void LateUpdate() override;
+
+private:
+    void Attach(const Ref<GameObject>& character);
+
+    ThirdPersonView m_View{"camera"};
+    Ref<GameObject> m_Character;
+    bool m_HasCharacter = false;  // tells "destroyed since attached" from "none attached"
+    std::string m_CharacterName;
+    Ref<Camera> m_Camera;
+    Ref<Animator> m_VolumeAnimator;
+    float m_Yaw = 0;
+    float m_Pitch = 0;
+    float m_MinPitch = -70;
+    float m_MaxPitch = 70;
+    bool m_CanZoom = true;
+    bool m_Zooming = false;
+
+    static std::vector<CameraController*>& Instances();
+};
+
+}  // namespace engine::kit
