@@ -103,6 +103,11 @@ public:
         if (ListenerCount() > 0) Mutate().listeners.clear();
     }
 
+    // Drops every call: the persistent ones and the run-time listeners.
+    void Clear() {
+        if (PersistentCount() > 0 || ListenerCount() > 0) m_State = std::make_shared<State>();
+    }
+
     [[nodiscard]] std::size_t PersistentCount() const { return m_State ? m_State->persistent.size() : 0; }
     [[nodiscard]] std::size_t ListenerCount() const { return m_State ? m_State->listeners.size() : 0; }
 
