@@ -134,6 +134,21 @@ TEST_F(SpriteTest, PrizeImagesParkedOnAReferenceInFlightAreAllReleasedWhenItLoad
     EXPECT_EQ(engine::Addressables::LoadsStarted(), 1u);
 }
 
+TEST_F(SpriteTest, FortyRewardIconsSharingSpritesCostOneLoadPerDistinctSprite) {
+    std::vector<Image*> icons;
+    for (int i = 0; i < 40; ++i) {
+        icons.push_back(&NewImage("Icon" + std::to_string(i)));
+        Run(container->SetPrizeSprite(icons.back(), 1 + i % 3));  // prizes 1 and 2 share "gem", 3 is "box"
+    }
+    ASSERT_TRUE(Until([&] {
+        for (Image* icon : icons)
+            if (icon->GetColor().a != 1.0f) return false;
+        return true;
+    }));
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(icons[i]->SpriteId(), i % 3 == 2 ? "id/box" : "id/gem") << i;
+    EXPECT_EQ(engine::Addressables::LoadsStarted(), 2u);
+}
+
 TEST_F(SpriteTest, AParkedPrizeImageIsReleasedByAnotherFormLoadingTheSameReference) {
     container->m_WeaponSpriteData.push_back({"GEM", {{0, Ref("gem")}}});
     Image& weapon = NewImage("Weapon");
