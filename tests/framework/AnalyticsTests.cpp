@@ -45,22 +45,16 @@ protected:
         EngineFixture::TearDown();
         engine::Sdk::Reset();
     }
-    // Event names each service received, in order.
-    std::vector<std::string> SocialNames() const {
+    // Event names a service received, in order.
+    template <typename Events>
+    static std::vector<std::string> Names(const Events& events) {
         std::vector<std::string> out;
-        for (const auto& e : social->Events()) out.push_back(e.name);
+        for (const auto& e : events) out.push_back(e.name);
         return out;
     }
-    std::vector<std::string> AnalyticsNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : analytics->Events()) out.push_back(e.name);
-        return out;
-    }
-    std::vector<std::string> AttributionNames() const {
-        std::vector<std::string> out;
-        for (const auto& e : attribution->Events()) out.push_back(e.name);
-        return out;
-    }
+    std::vector<std::string> SocialNames() const { return Names(social->Events()); }
+    std::vector<std::string> AnalyticsNames() const { return Names(analytics->Events()); }
+    std::vector<std::string> AttributionNames() const { return Names(attribution->Events()); }
 
     std::shared_ptr<engine::StandInSocialSdk> social;
     std::shared_ptr<engine::StandInAnalyticsSdk> analytics;
