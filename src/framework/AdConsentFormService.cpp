@@ -14,7 +14,7 @@ void AdConsentFormService::UpdateConsent() {
     if (engine::GameObject* loading = m_LoadingConsentForm.Get()) loading->SetActive(true);
     engine::Ref<AdConsentFormService> self(this);
     engine::Sdk::Ads().RequestConsentInfoUpdate(engine::ConsentRequestParameters{},
-                                                [self](std::optional<engine::AdError> error) {
+                                                [self](const std::optional<engine::AdError>& error) {
                                                     if (AdConsentFormService* service = self.Get())
                                                         service->OnConsentInfoUpdated(error);
                                                 });

@@ -19,7 +19,8 @@ protected:
     void Start() override;
 
 private:
-    static engine::Routine LoadSprite(engine::Ref<AddressableAtlasImage> self, engine::AssetReferenceAtlasedSprite sprite);
+    static engine::Routine LoadSprite(engine::Ref<AddressableAtlasImage> self,
+                                      engine::AssetReferenceAtlasedSprite sprite);
 };
 
 }  // namespace zk

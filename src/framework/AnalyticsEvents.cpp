@@ -11,8 +11,8 @@ namespace zk {
 void AnalyticsLogMatchEvent::Awake() {
     const int count = GetStoredValue<int>(kMatchPlaysPreference, 0);
     const std::array<std::pair<const std::string*, int>, 3> thresholds = {{{&m_FirstEventName, m_FirstEventMatches},
-                                                                         {&m_SecondEventName, m_SecondEventMatches},
-                                                                         {&m_ThirdEventName, m_ThirdEventMatches}}};
+                                                                           {&m_SecondEventName, m_SecondEventMatches},
+                                                                           {&m_ThirdEventName, m_ThirdEventMatches}}};
     for (const auto& [name, matches] : thresholds) {
         if (count != matches) continue;
         const std::string description = "Play " + std::to_string(count) + " matches";

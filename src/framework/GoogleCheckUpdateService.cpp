@@ -45,8 +45,8 @@ engine::Routine GoogleCheckUpdateService::CheckForUpdate(engine::TaskCompletionS
         answer.TrySetResult(true);
         co_return;
     }
-    engine::Task<void> flow =
-        engine::Sdk::AppUpdate().StartUpdate(info, engine::AppUpdateOptions{.immediate = true, .allowAssetPackDeletion = false});
+    engine::Task<void> flow = engine::Sdk::AppUpdate().StartUpdate(
+        info, engine::AppUpdateOptions{.immediate = true, .allowAssetPackDeletion = false});
     engine::WaitUntil updated{[&flow] { return flow.IsCompleted(); }};
     co_await updated;
     if (flow.IsFaulted())

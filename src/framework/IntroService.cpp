@@ -21,8 +21,8 @@ namespace {
 class SdkStartTimedOut : public std::runtime_error {
 public:
     explicit SdkStartTimedOut(const std::string& what)
-        : std::runtime_error(what + " did not answer within " + std::to_string(static_cast<int>(IntroService::kSdkStartTimeout)) +
-                             " s") {}
+        : std::runtime_error(what + " did not answer within " +
+                             std::to_string(static_cast<int>(IntroService::kSdkStartTimeout)) + " s") {}
 };
 
 engine::Task<void> RelayOutcome(engine::Task<bool> task, engine::TaskCompletionSource<bool> result) {

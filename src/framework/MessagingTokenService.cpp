@@ -8,7 +8,8 @@
 
 namespace zk {
 
-engine::Task<void> MessageTokenSaver::Execute(std::optional<std::string> m_Token, std::optional<std::string> m_Language) {
+engine::Task<void> MessageTokenSaver::Execute(std::optional<std::string> m_Token,
+                                              std::optional<std::string> m_Language) {
     ProfileRepository* repository = m_ProfileRepository.Get();
     if (!repository)
         return engine::Task<void>::FromException(

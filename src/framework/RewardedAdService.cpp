@@ -29,14 +29,15 @@ void RewardedAdService::LoadRewardedAd() {
         return;
     }
     if (_rewardedAd && !IsCachePassed()) {
-        OnLoaded(_rewardedAd, std::nullopt);
+        const AdPtr kept = _rewardedAd;  // a copy: a listener may drop the class-wide one
+        OnLoaded(kept, std::nullopt);
         return;
     }
     if (!_adRequest || IsCachePassed()) _adRequest = std::make_shared<const engine::AdRequest>();
     engine::Sdk::Ads().LoadRewardedAd(_adUnitId, _adRequest, &RewardedAdService::OnLoaded);
 }
 
-void RewardedAdService::OnLoaded(AdPtr ad, const std::optional<engine::AdError>& error) {
+void RewardedAdService::OnLoaded(const AdPtr& ad, const std::optional<engine::AdError>& error) {
     if (!ad || error) {
         engine::Log::Warning("[ads] no rewarded advert: " + (error ? error->message : std::string("none was given")));
         OnAdErrorLoaded.Invoke(ad);
@@ -45,7 +46,8 @@ void RewardedAdService::OnLoaded(AdPtr ad, const std::optional<engine::AdError>&
     if (ad != _rewardedAd) {
         std::shared_ptr<Profile> profile = SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile);
         if (!profile) engine::Log::Warning("[ads] no profile is stored: the advert's reward names no player");
-        ad->SetServerSideVerificationOptions(engine::ServerSideVerificationOptions{profile ? profile->UserId() : "", ""});
+        ad->SetServerSideVerificationOptions(
+            engine::ServerSideVerificationOptions{profile ? profile->UserId() : "", ""});
         _rewardedAd = ad;
         _loadedAt = engine::Time::RealtimeSinceStartup();
     }

@@ -62,7 +62,7 @@ public:
     void UnregisterEventHandlers(const AdPtr& /*ad*/) {}
 
 private:
-    static void OnLoaded(AdPtr ad, const std::optional<engine::AdError>& error);
+    static void OnLoaded(const AdPtr& ad, const std::optional<engine::AdError>& error);
 };
 
 }  // namespace zk

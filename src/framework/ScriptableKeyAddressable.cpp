@@ -11,7 +11,7 @@ namespace {
 
 // Series "S0" has no weapons 12, 14, 15 and 21, and writes "Crossbow" where "SX" writes "CrossBow".
 constexpr std::array<std::string_view, 42> kWeaponAssetNames = {
-    "SX_00_AssaultRifle", "SX_01_Bazookah",  "SX_02_ChemicalGun",  "SX_03_CrossBow",     "SX_04_ElectricGun",
+    "SX_00_AssaultRifle", "SX_01_Bazookah",   "SX_02_ChemicalGun",  "SX_03_CrossBow",     "SX_04_ElectricGun",
     "SX_05_FlameThrower", "SX_06_GravityGun", "SX_07_Grenade",      "SX_08_HMG",          "SX_09_HuntingRifle",
     "SX_10_IceGun",       "SX_11_Knife",      "SX_12_MiniGun",      "SX_13_Pistol",       "SX_14_RailGun",
     "SX_15_SawGun",       "SX_16_ShotGun",    "SX_17_SMG",          "SX_18_SmokeGrenade", "SX_19_SniperRifle",

@@ -48,7 +48,8 @@ struct SpritesContainer::Acquired {
 // are handed to the container to load again.
 class SpritesContainer::CallingGuard {
 public:
-    CallingGuard(Self self, engine::AssetReference reference) : m_Self(std::move(self)), m_Reference(std::move(reference)) {
+    CallingGuard(Self self, engine::AssetReference reference)
+        : m_Self(std::move(self)), m_Reference(std::move(reference)) {
         if (SpritesContainer* container = m_Self.Get()) container->CurrentlyCalling.push_back(m_Reference);
     }
     CallingGuard(const CallingGuard&) = delete;
@@ -110,17 +111,17 @@ std::optional<engine::AssetReference> SpritesContainer::PrizeEntry(int prizeId) 
     return ListEntry(m_PrizeSpriteData, prizeId);
 }
 
-engine::Routine SpritesContainer::SetCharacterIdleSprite(ImageRef image, std::string serie, int id) {
+engine::Routine SpritesContainer::SetCharacterIdleSprite(ImageRef image, const std::string& serie, int id) {
     return LoadPicture(Self(this), std::move(image), SeriesEntry(Family::Idle, serie, id),
                        "idle character " + serie + " " + std::to_string(id));
 }
 
-engine::Routine SpritesContainer::SetCharacterPoseSprite(ImageRef image, std::string serie, int id) {
+engine::Routine SpritesContainer::SetCharacterPoseSprite(ImageRef image, const std::string& serie, int id) {
     return LoadPicture(Self(this), std::move(image), SeriesEntry(Family::Pose, serie, id),
                        "character pose " + serie + " " + std::to_string(id));
 }
 
-engine::Routine SpritesContainer::SetWeaponSprite(ImageRef image, std::string serie, int id) {
+engine::Routine SpritesContainer::SetWeaponSprite(ImageRef image, const std::string& serie, int id) {
     return LoadPicture(Self(this), std::move(image), SeriesEntry(Family::Weapon, serie, id),
                        "weapon " + serie + " " + std::to_string(id));
 }
@@ -195,8 +196,8 @@ engine::Routine SpritesContainer::LoadSkinPicture(Self self, ImageRef image, std
     co_await std::move(picture);
 }
 
-engine::Routine SpritesContainer::LoadPicture(Self self, ImageRef image, std::optional<engine::AssetReference> reference,
-                                              std::string what) {
+engine::Routine SpritesContainer::LoadPicture(Self self, ImageRef image,
+                                              std::optional<engine::AssetReference> reference, std::string what) {
     ImageExtensions::ChangeAlpha(image.Get(), 0);
     if (!self) co_return;
     if (!reference) {

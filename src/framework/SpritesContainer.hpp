@@ -68,9 +68,9 @@ public:
     std::map<engine::AssetReference, std::vector<ImageRef>> m_StalledPrizeImages;
 
     // Each returns a routine that sets the picture when it runs; it ends when the image has its sprite.
-    engine::Routine SetCharacterIdleSprite(ImageRef image, std::string serie, int id);
-    engine::Routine SetCharacterPoseSprite(ImageRef image, std::string serie, int id);
-    engine::Routine SetWeaponSprite(ImageRef image, std::string serie, int id);
+    engine::Routine SetCharacterIdleSprite(ImageRef image, const std::string& serie, int id);
+    engine::Routine SetCharacterPoseSprite(ImageRef image, const std::string& serie, int id);
+    engine::Routine SetWeaponSprite(ImageRef image, const std::string& serie, int id);
     // A character hero: its idle picture of series "SX"; any other hero: its weapon picture of "SX"; id =
     // the hero's asset chain as an integer.
     engine::Routine SetHeroDefaultSprite(ImageRef image, std::shared_ptr<Zentrik::Hero> hero);
@@ -98,7 +98,8 @@ private:
     using Self = engine::Ref<SpritesContainer>;
     enum class Family { Idle, Pose, Weapon };
 
-    [[nodiscard]] std::optional<engine::AssetReference> SeriesEntry(Family family, const std::string& serie, int id) const;
+    [[nodiscard]] std::optional<engine::AssetReference> SeriesEntry(Family family, const std::string& serie,
+                                                                    int id) const;
     static std::optional<engine::AssetReference> ListEntry(const std::vector<AddressableSpriteData>& list, int id);
     [[nodiscard]] std::optional<engine::AssetReference> PrizeEntry(int prizeId) const;
 

@@ -94,7 +94,8 @@ TEST_F(AppTest, StartUpRunsAgainstTheLocalBackendAndHandsOverToTheNextScene) {
 
     AppRun first = Run("show\nwait scene Initial 10\nquit\n", {}, true, env);
     EXPECT_EQ(first.exitCode, 0) << first.err;
-    EXPECT_THAT(first.out, HasSubstr("== Intro ==\nCanvas/Title  Text  \"Zentrik\"\nCanvas/Version  Text  \"2.4.3\"\n"));
+    EXPECT_THAT(first.out,
+                HasSubstr("== Intro ==\nCanvas/Title  Text  \"Zentrik\"\nCanvas/Version  Text  \"2.4.3\"\n"));
     EXPECT_THAT(first.out, HasSubstr("== Initial ==\n"));
     EXPECT_THAT(first.err, HasSubstr("[scenes] 'Initial' is a placeholder until sign-in comes"));
     // The first-run event went out once: its flag is in the preferences file.
@@ -161,10 +162,9 @@ TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
 }
 
 TEST_F(AppTest, InputCommandsReachTheEngineInput) {
-    AppRun run =
-        Run(std::string(kToInitial) +
-            "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
-            "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
+    AppRun run = Run(std::string(kToInitial) +
+                     "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
+                     "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));

@@ -45,8 +45,10 @@ protected:
         service->m_AdConsentFormService = consent;
 
         tokens.push_back(RewardedAdService::OnAdLoaded.Add([this](const AdPtr& ad) { loaded.push_back(ad); }));
-        errorTokens.push_back(RewardedAdService::OnAdErrorLoaded.Add([this](const AdPtr& ad) { failed.push_back(ad); }));
-        rewardToken = RewardedAdService::OnAdCanRewarded.Add([this](const engine::AdReward& r) { rewards.push_back(r); });
+        errorTokens.push_back(
+            RewardedAdService::OnAdErrorLoaded.Add([this](const AdPtr& ad) { failed.push_back(ad); }));
+        rewardToken =
+            RewardedAdService::OnAdCanRewarded.Add([this](const engine::AdReward& r) { rewards.push_back(r); });
         consentToken = AdConsentFormService::OnConsentUpdated.Add([this](bool ok) { consentOutcomes.push_back(ok); });
     }
     void TearDown() override {
@@ -194,8 +196,10 @@ TEST_F(AdvertTest, AConsentFailureIsAnnouncedAndReportedToTheBackend) {
         ads->Script().consentFormRequired = true;
         ads->Script().consentInfoError.reset();
         ads->Script().consentFormError.reset();
-        if (c.infoFails) ads->Script().consentInfoError = engine::AdError{1, c.message};
-        else ads->Script().consentFormError = engine::AdError{2, c.message};
+        if (c.infoFails)
+            ads->Script().consentInfoError = engine::AdError{1, c.message};
+        else
+            ads->Script().consentFormError = engine::AdError{2, c.message};
         const std::size_t before = state->DiagnosticEvents().size();
         consent->UpdateConsent();
         ASSERT_TRUE(UntilIo([&] { return state->DiagnosticEvents().size() > before; }));

@@ -49,6 +49,7 @@ protected:
     template <typename Events>
     static std::vector<std::string> Names(const Events& events) {
         std::vector<std::string> out;
+        out.reserve(events.size());
         for (const auto& e : events) out.push_back(e.name);
         return out;
     }
@@ -258,8 +259,10 @@ TEST_F(MessagingTokenTest, AFailingStepEndsAsAnExceptionLineAndSendsNothing) {
     for (Case c : {Case{"no token", true, true, "no token to be had"},
                    Case{"no saver", false, false, "has no service of class"}}) {
         SCOPED_TRACE(c.name);
-        if (c.tokenFails) analytics->FailToken("no token to be had");
-        else analytics->SetToken("push-1");
+        if (c.tokenFails)
+            analytics->FailToken("no token to be had");
+        else
+            analytics->SetToken("push-1");
         StartService(c.withSaver);
         ASSERT_TRUE(UntilIo([&] { return Logged(c.logged); }));
         bool exceptionLine = false;

@@ -176,7 +176,8 @@ TEST_F(DiagnosticsTest, ALineLoggedWhileNoSceneIsActiveIsForwardedToo) {
     engine::Log::Exception("[engine] exception in a hook: boom");
     const DiagnosticEvent event = Events(1).at(0);
     EXPECT_EQ(event.event, "exception_log_callback");
-    EXPECT_EQ(event.description.find("2.4.3 - Scene:. Condition: [engine] exception in a hook: boom. StackTrace: "), 0u);
+    EXPECT_EQ(event.description.find("2.4.3 - Scene:. Condition: [engine] exception in a hook: boom. StackTrace: "),
+              0u);
     EXPECT_EQ(Errors().size(), 1u) << "the post itself logs nothing";
 }
 

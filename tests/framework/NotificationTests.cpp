@@ -422,8 +422,9 @@ TEST_F(NotificationTest, TheActionReplacesEveryEarlierPressHandlerDesignerSetOne
     int designerCalls = 0;
     button->OnClick().AddPersistent(engine::Ref<engine::Object>(button), [&designerCalls] { ++designerCalls; });
     int actionCalls = 0;
-    container->Configure(0, "T", "M", nullptr,
-                         std::make_shared<zk::NotificationAction>("Go", [&actionCalls](const std::any&) { ++actionCalls; }));
+    container->Configure(
+        0, "T", "M", nullptr,
+        std::make_shared<zk::NotificationAction>("Go", [&actionCalls](const std::any&) { ++actionCalls; }));
     EXPECT_EQ(button->OnClick().PersistentCount(), 0u);
     EXPECT_EQ(button->OnClick().ListenerCount(), 1u);
     ASSERT_TRUE(InputDriver::Click("Notifications/NotificationPanel 0/Action").Ok());

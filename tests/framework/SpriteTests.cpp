@@ -65,8 +65,8 @@ protected:
         container->m_CharacterSpritePoseData = {{"S0", {{2, Ref("pose_s0_2")}}}};
         container->m_WeaponSpriteData = {{"SX", {{3, Ref("weapon_sx_3")}}}, {"S0", {{3, Ref("weapon_s0_3")}}}};
         // Prizes 1 and 2 share one picture; 9 names a sprite the atlas lacks; the second 1 is never used.
-        container->m_PrizeSpriteData = {{1, Ref("gem")}, {2, Ref("gem")}, {3, Ref("box")}, {9, Ref("lost")},
-                                        {1, Ref("box")}};
+        container->m_PrizeSpriteData = {
+            {1, Ref("gem")}, {2, Ref("gem")}, {3, Ref("box")}, {9, Ref("lost")}, {1, Ref("box")}};
         container->m_ProductSmallSpriteData = {{7, Ref("product_7")}};
         container->m_ProductLargeSpriteData = {{7, Ref("product_7_large")}};
         object.SetActive(true);

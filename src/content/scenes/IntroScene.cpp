@@ -43,8 +43,7 @@ GameObject& Panel(GameObject& canvas, const char* name, const char* message, con
 }  // namespace
 
 void RegisterIntroTemplates(engine::Templates& templates) {
-    templates.Register(kIntroEventSystemTemplate,
-                       [](GameObject& root) { root.AddComponent<engine::EventSystem>(); });
+    templates.Register(kIntroEventSystemTemplate, [](GameObject& root) { root.AddComponent<engine::EventSystem>(); });
 }
 
 void BuildIntroScene(engine::Scene& scene) {
