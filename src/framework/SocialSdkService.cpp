@@ -11,7 +11,8 @@ engine::Task<bool> SocialSdkService::Execute() {
         sdk.ActivateApp();
         return engine::Task<bool>::FromResult(true);
     }
-    if (!m_Initializing && !m_Initialized.IsCompleted()) {
+    // One source for the component's lifetime: a later start (after a failed one) hands out its settled task.
+    if (!m_Initializing) {
         m_Initializing = true;
         engine::Ref<SocialSdkService> self(this);
         // The source is copied into the callback: the answer settles the task even after this component went.
