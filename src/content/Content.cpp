@@ -3,19 +3,25 @@
 #include "content/Catalogue.hpp"
 #include "content/Layers.hpp"
 #include "content/localization/RegisterLocalization.hpp"
+#include "content/scenes/IntroScene.hpp"
 #include "content/scenes/PlaceholderScene.hpp"
 #include "engine/Engine.hpp"
+#include "framework/IntroService.hpp"
 #include "framework/NotificationPanels.hpp"
 
 namespace content {
 
-const char* FirstScene() { return kPlaceholderSceneName; }
+const char* FirstScene() { return kIntroSceneName; }
 
 void RegisterAll(engine::Engine& engine) {
     RegisterLayers();
     RegisterLocalization();
     RegisterCatalogue();
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
+    RegisterIntroTemplates(engine.GetTemplates());
+    engine.Scenes().RegisterScene(kIntroSceneName, BuildIntroScene);
+    engine.Scenes().RegisterScene(zk::IntroService::kSignInScene, BuildSignInPlaceholderScene);
+    engine.Scenes().RegisterScene(zk::IntroService::kFirstRunScene, BuildSignInPlaceholderScene);
     engine.Scenes().RegisterScene(kPlaceholderSceneName, BuildPlaceholderScene);
 }
 

@@ -105,6 +105,11 @@ public:
         if (m_State && !m_State->listeners.empty()) Mutate().listeners.clear();
     }
 
+    // Drops every call: the persistent ones and the run-time listeners.
+    void Clear() {
+        if (PersistentCount() > 0 || ListenerCount() > 0) m_State = std::make_shared<State>();
+    }
+
     [[nodiscard]] std::size_t PersistentCount() const { return m_State ? m_State->persistent.size() : 0; }
     // Live listeners: those of destroyed objects are not counted.
     [[nodiscard]] std::size_t ListenerCount() const {

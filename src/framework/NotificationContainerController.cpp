@@ -50,7 +50,8 @@ void NotificationContainerController::ConfigureActionButton() {
         engine::Log::Error("[notifications] the action object '" + button->Path() + "' has no button");
         return;
     }
-    widget->OnClick().RemoveAllListeners();
+    // Every earlier press handler goes, the designer-set ones too: only the action may run.
+    widget->OnClick().Clear();
     engine::Ref<NotificationContainerController> self(this);
     widget->OnClick().AddListener([self] {
         if (self) self->OnActionPressed();

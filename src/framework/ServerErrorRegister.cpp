@@ -64,7 +64,9 @@ void ServerErrorRegister::OnLogMessage(const std::string& condition, const std::
     // What a diagnostic post logs while it starts is not reported again.
     if (ServerEventDispatcher::IsPosting()) return;
     const std::string trace = stackTrace.empty() ? engine::Log::CaptureStackTrace() : stackTrace;
-    ServerEventDispatcher::Send(event, LogDescription(ActiveSceneName(), condition, trace));
+    // On the forwarder itself, not the routine holder of the active scene: a line logged while no scene is
+    // active (a hook failing during a scene change) is forwarded too.
+    ServerEventDispatcher::SendOn(*this, event, LogDescription(ActiveSceneName(), condition, trace));
 }
 
 void ServerErrorRegister::OnSceneLoaded(engine::Scene& scene, engine::LoadSceneMode /*mode*/) {
@@ -76,7 +78,14 @@ void ServerErrorRegister::OnApplicationQuit() {
 }
 
 void ServerErrorRegister::OnDestroy() {
-    if (IsNewPlayer()) ServerEventDispatcher::Send(kDestroyEvent, "Scene:" + ActiveSceneName());
+    if (!IsNewPlayer()) return;
+    engine::Engine* engine = engine::Engine::TryCurrent();
+    if (!engine || !engine->Scenes().GetActiveScene()) {
+        // The engine is going down with the game: nothing could carry the post any more.
+        engine::Log::Info(std::string("[diagnostics] '") + kDestroyEvent + "' is not sent: no scene is left");
+        return;
+    }
+    ServerEventDispatcher::Send(kDestroyEvent, "Scene:" + ActiveSceneName());
 }
 
 void SCFPSCounter::OnApplicationQuit() {

@@ -60,4 +60,10 @@ void ServerEventDispatcher::Send(std::string eventName, std::string description,
     RoutineUtility::ExecuteRoutine(Dispatch(std::move(eventName), std::move(description), std::move(userId)));
 }
 
+void ServerEventDispatcher::SendOn(engine::Behaviour& host, std::string eventName, std::string description,
+                                   std::string userId) {
+    PostingScope posting;
+    host.StartRoutine(Dispatch(std::move(eventName), std::move(description), std::move(userId)));
+}
+
 }  // namespace zk

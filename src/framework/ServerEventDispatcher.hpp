@@ -10,6 +10,7 @@
 // redacted (RedactSecrets). An empty user id takes the stored "user_id". Main thread only.
 #include <string>
 
+#include "engine/Component.hpp"
 #include "engine/Routine.hpp"
 
 namespace zk {
@@ -27,6 +28,9 @@ public:
     // Runs Dispatch through RoutineUtility without waiting; nothing happens (an error line) without an
     // active scene.
     static void Send(std::string eventName, std::string description, std::string userId = "");
+    // Runs Dispatch on `host` (a component that outlives scene changes) without waiting.
+    static void SendOn(engine::Behaviour& host, std::string eventName, std::string description,
+                       std::string userId = "");
 
     // True while a diagnostic post is being started (its routine, its request): what that logs must not be
     // reported again (ServerErrorRegister), or a post that cannot start would report itself for ever.

@@ -1,4 +1,5 @@
-// Runs the built zentrik with a piped script, as a player at a terminal would.
+// Runs the built zentrik with a piped script, as a player at a terminal would. Every run starts on the start-up
+// scene "Intro", whose launch sequence plays a short intro before it hands over to "Initial" (or "Auth").
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,6 +10,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "engine/PreferenceStore.hpp"
+#include "localbackend/LocalBackend.hpp"
+#include "localbackend/state/GameState.hpp"
 
 namespace {
 
@@ -50,15 +55,18 @@ protected:
     fs::path DataDir() const { return m_Dir / "data"; }
 
     // Runs zentrik with the script on standard input; --data-dir points into the test's folder unless
-    // the arguments are given in full.
-    AppRun Run(const std::string& script, std::vector<std::string> args = {}, bool addDataDir = true) {
+    // the arguments are given in full. `env` holds NAME=value assignments for the run.
+    AppRun Run(const std::string& script, std::vector<std::string> args = {}, bool addDataDir = true,
+               const std::vector<std::string>& env = {}) {
         if (addDataDir) {
             args.insert(args.begin(), DataDir().string());
             args.insert(args.begin(), "--data-dir");
         }
         const fs::path in = m_Dir / "script.txt", out = m_Dir / "out.txt", err = m_Dir / "err.txt";
         std::ofstream(in, std::ios::binary) << script;
-        std::string command = "timeout 60 " + ShellQuoted(ZK_APP_BINARY);
+        std::string command = "timeout 60 env";
+        for (const auto& assignment : env) command += " " + ShellQuoted(assignment);
+        command += " " + ShellQuoted(ZK_APP_BINARY);
         for (const auto& a : args) command += " " + ShellQuoted(a);
         command +=
             " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
@@ -74,17 +82,55 @@ private:
     fs::path m_Dir;
 };
 
+// The first lines of every script that acts on the next scene's placeholder screen.
+constexpr const char* kToInitial = "wait scene Initial 10\n";
+
+TEST_F(AppTest, StartUpRunsAgainstTheLocalBackendAndHandsOverToTheNextScene) {
+    localbackend::BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    localbackend::LocalBackend backend(options);
+    backend.Start();
+    const std::vector<std::string> env = {"ZK_API=" + backend.BaseUrl(), "ZK_WS=" + backend.WebSocketUrl()};
+
+    AppRun first = Run("show\nwait scene Initial 10\nquit\n", {}, true, env);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out,
+                HasSubstr("== Intro ==\nCanvas/Title  Text  \"Zentrik\"\nCanvas/Version  Text  \"2.4.3\"\n"));
+    EXPECT_THAT(first.out, HasSubstr("== Initial ==\n"));
+    EXPECT_THAT(first.err, HasSubstr("[scenes] 'Initial' is a placeholder until sign-in comes"));
+    // The first-run event went out once: its flag is in the preferences file.
+    {
+        auto prefs = engine::PreferenceStore::OpenFile((DataDir() / "prefs.db").string());
+        EXPECT_EQ(prefs->GetInt("first_initial_sended"), 1);
+        // The first-run flow's end, as "Initial" will store it.
+        prefs->SetInt("has_initial", 1);
+    }
+    // The backend heard of the new player's scenes.
+    auto received = [&backend](const std::string& description) {
+        for (const auto& event : backend.State()->DiagnosticEvents())
+            if (event.event == "scene_loaded_for_new_user" && event.description == description) return true;
+        return false;
+    };
+    EXPECT_TRUE(received("2.4.3 - Scene:Intro."));
+    EXPECT_TRUE(received("2.4.3 - Scene:Initial."));
+
+    AppRun second = Run("wait scene Auth 10\nquit\n", {}, true, env);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.err, HasSubstr("[scenes] 'Auth' is a placeholder until sign-in comes"));
+    EXPECT_THAT(second.err, Not(HasSubstr("'Initial' is a placeholder")));
+}
+
 TEST_F(AppTest, TheStartButtonAnswers) {
-    AppRun run = Run("show\nclick Canvas/Start\nwait text Started 2\nquit\n");
+    AppRun run = Run(std::string(kToInitial) + "show\nclick Canvas/Start\nwait text Started 2\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("== Placeholder ==\n"));
+    EXPECT_THAT(run.out, HasSubstr("== Initial ==\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Title  Text  \"Zentrik\"\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Start  Button  \"Start\"  [click]\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Name  InputField  \"\"  [type]\n"));
     EXPECT_THAT(run.out, HasSubstr("> click Canvas/Start\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started\"\n"));
-    EXPECT_THAT(run.err, HasSubstr("[scenes] loaded 'Placeholder'")) << "the engine log goes to standard error";
+    EXPECT_THAT(run.err, HasSubstr("[scenes] loaded 'Intro'")) << "the engine log goes to standard error";
     EXPECT_THAT(run.out, Not(HasSubstr("[scenes]")));
 }
 
@@ -99,13 +145,14 @@ TEST_F(AppTest, AFailedWaitStopsTheScriptWithANonZeroExit) {
 TEST_F(AppTest, EndOfInputQuitsCleanly) {
     EXPECT_EQ(Run("").exitCode, 0);
     // A last line without a newline still runs, and its effect is shown before the end.
-    AppRun run = Run("type Canvas/Name Ada\nclick Canvas/Start");
+    AppRun run = Run(std::string(kToInitial) + "type Canvas/Name Ada\nclick Canvas/Start");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started. Welcome, Ada!\"\n"));
 }
 
 TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
-    AppRun run = Run("dance\nclick Canvas/Nowhere\nclick Canvas/Title\nclick Canvas/Start\nwait text Started 2\n");
+    AppRun run = Run(std::string(kToInitial) +
+                     "dance\nclick Canvas/Nowhere\nclick Canvas/Title\nclick Canvas/Start\nwait text Started 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("error: unknown command 'dance'"));
@@ -115,9 +162,9 @@ TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
 }
 
 TEST_F(AppTest, InputCommandsReachTheEngineInput) {
-    AppRun run =
-        Run("key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
-            "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
+    AppRun run = Run(std::string(kToInitial) +
+                     "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
+                     "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));
@@ -130,20 +177,23 @@ TEST_F(AppTest, InputCommandsReachTheEngineInput) {
 }
 
 TEST_F(AppTest, OptionsReachTheApplication) {
-    AppRun run =
-        Run("wait text v9.9.9-test offline 2\n", {"--version-text", "9.9.9-test", "--offline", "--fps", "120"});
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Offline, the start-up scene stays on its retry text.
+    AppRun offline = Run("wait text No internet connection 5\nwait text 9.9.9-test 1\nshow\n",
+                         {"--version-text", "9.9.9-test", "--offline", "--fps", "120"});
+    EXPECT_EQ(offline.exitCode, 0) << offline.out << offline.err;
+    EXPECT_THAT(offline.out, HasSubstr("Canvas/NoInternet/Retry  Button  \"Retry\"  [click]\n"));
+    EXPECT_THAT(offline.out, Not(HasSubstr("== Initial ==")));
 
-    AppRun online = Run("wait text v2.4.3 online 2\n");
+    AppRun online = Run(std::string(kToInitial) + "wait text v2.4.3 online 2\n");
     EXPECT_EQ(online.exitCode, 0) << online.out << online.err;
 }
 
 TEST_F(AppTest, PreferencesLiveInTheDataFolder) {
-    AppRun first = Run("type Canvas/Name Ada\nquit\n");
+    AppRun first = Run(std::string(kToInitial) + "type Canvas/Name Ada\nquit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_TRUE(fs::exists(DataDir() / "prefs.db"));
 
-    AppRun second = Run("click Canvas/Start\nwait text Welcome, Ada 2\n");
+    AppRun second = Run(std::string(kToInitial) + "click Canvas/Start\nwait text Welcome, Ada 2\n");
     EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
     EXPECT_THAT(second.out, HasSubstr("Canvas/Name  InputField  \"Ada\"  [type]\n"));
 }

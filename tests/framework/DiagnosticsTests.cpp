@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/Preferences.hpp"
+#include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
+#include "engine/Task.hpp"
 #include "framework/SecretRedaction.hpp"
 #include "framework/ServerErrorRegister.hpp"
 #include "framework/ServerEventDispatcher.hpp"
@@ -25,6 +28,18 @@
 namespace {
 
 using localbackend::DiagnosticEvent;
+
+class RoutineHost : public engine::Behaviour {};
+
+engine::Routine BreakingRoutine() {
+    co_await engine::NextFrame{};
+    throw std::runtime_error("routine broke");
+}
+
+engine::Task<void> BreakingTask() {
+    co_await engine::Yield();
+    throw std::runtime_error("task broke");
+}
 using zk::ServerErrorRegister;
 using zk::ServerEventDispatcher;
 
@@ -153,15 +168,39 @@ TEST_F(DiagnosticsTest, ReEnablingTheForwarderLeavesOneSubscription) {
     EXPECT_EQ(EventsAfterAWhile().size(), 1u);
 }
 
-TEST_F(DiagnosticsTest, APostThatCannotStartDoesNotReportItselfAgain) {
-    // No scene is active yet: the dispatcher's routine cannot start and says so in an error line, which the
-    // forwarder must not turn into another post (and so on for ever).
+TEST_F(DiagnosticsTest, ALineLoggedWhileNoSceneIsActiveIsForwardedToo) {
+    // No scene is active (as between the scenes of a change): the forwarder carries the post itself.
     auto& forwarder = Scenes().PersistentScene().CreateGameObject("Errors").AddComponent<ServerErrorRegister>();
     Frames(1);
     ASSERT_TRUE(forwarder.IsActiveAndEnabled());
-    engine::Log::Error("first");
-    EXPECT_EQ(Errors().size(), 2u);  // the line, and the routine holder's refusal
-    EXPECT_TRUE(Logged("no scene is active"));
+    engine::Log::Exception("[engine] exception in a hook: boom");
+    const DiagnosticEvent event = Events(1).at(0);
+    EXPECT_EQ(event.event, "exception_log_callback");
+    EXPECT_EQ(event.description.find("2.4.3 - Scene:. Condition: [engine] exception in a hook: boom. StackTrace: "),
+              0u);
+    EXPECT_EQ(Errors().size(), 1u) << "the post itself logs nothing";
+}
+
+TEST_F(DiagnosticsTest, EveryEngineExceptionLineIsForwarded) {
+    engine::Scene& scene = EmptyScene();
+    AddRegister();
+    // A routine that throws and a task whose fault nobody observes: the engine writes both as exception lines.
+    scene.CreateGameObject("Host").AddComponent<RoutineHost>().StartRoutine(BreakingRoutine());
+    engine::Forget(BreakingTask());
+    engine::Log::Exception("direct line");
+    std::vector<std::string> conditions;
+    for (const DiagnosticEvent& event : Events(3)) {
+        EXPECT_EQ(event.event, "exception_log_callback");
+        conditions.push_back(event.description);
+    }
+    auto has = [&conditions](const std::string& text) {
+        for (const std::string& c : conditions)
+            if (c.find(text) != std::string::npos && c.find(". StackTrace: ") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("routine broke"));
+    EXPECT_TRUE(has("task broke"));
+    EXPECT_TRUE(has("Condition: direct line. StackTrace: "));
 }
 
 TEST_F(DiagnosticsTest, NewPlayersAreFollowedThroughSceneLoadsQuitAndTheForwardersEnd) {

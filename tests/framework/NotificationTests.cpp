@@ -413,4 +413,23 @@ TEST_F(NotificationTest, APanelCanBeReconfiguredWithOrWithoutAnAction) {
     EXPECT_EQ(presenter.containerClonePool.size(), 1u);
 }
 
+TEST_F(NotificationTest, TheActionReplacesEveryEarlierPressHandlerDesignerSetOnesToo) {
+    StartPresenter();
+    NotificationBridge::Instance().Send("T", "M", std::make_shared<zk::NotificationAction>("First", nullptr));
+    auto* container = Panel(0)->GetComponent<zk::NotificationContainerController>();
+    ASSERT_NE(container, nullptr);
+    auto* button = container->action->GetComponent<engine::Button>();
+    int designerCalls = 0;
+    button->OnClick().AddPersistent(engine::Ref<engine::Object>(button), [&designerCalls] { ++designerCalls; });
+    int actionCalls = 0;
+    container->Configure(
+        0, "T", "M", nullptr,
+        std::make_shared<zk::NotificationAction>("Go", [&actionCalls](const std::any&) { ++actionCalls; }));
+    EXPECT_EQ(button->OnClick().PersistentCount(), 0u);
+    EXPECT_EQ(button->OnClick().ListenerCount(), 1u);
+    ASSERT_TRUE(InputDriver::Click("Notifications/NotificationPanel 0/Action").Ok());
+    EXPECT_EQ(actionCalls, 1);
+    EXPECT_EQ(designerCalls, 0);
+}
+
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include "engine/Application.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
 #include "engine/Preferences.hpp"
 #include "engine/Scene.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Widgets.hpp"
-#include "framework/NotificationPanels.hpp"
 
 namespace content {
 
@@ -17,7 +17,6 @@ using engine::GameObject;
 void BuildPlaceholderScene(engine::Scene& scene) {
     scene.CreateGameObject("Main Camera");
     scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
-    zk::NotificationPanels::CreatePresenter(scene);
 
     GameObject& canvas = scene.CreateGameObject("Canvas");
     canvas.AddComponent<engine::Canvas>();
@@ -48,6 +47,11 @@ void BuildPlaceholderScene(engine::Scene& scene) {
     const bool online = engine::Application::InternetReachability() != engine::NetworkReachability::NotReachable;
     GameObject::Create("Footer", &canvas)
         .AddComponent<engine::Text>("v" + engine::Application::Version() + (online ? " online" : " offline"));
+}
+
+void BuildSignInPlaceholderScene(engine::Scene& scene) {
+    engine::Log::Info("[scenes] '" + scene.Name() + "' is a placeholder until sign-in comes");
+    BuildPlaceholderScene(scene);
 }
 
 }  // namespace content

@@ -13,4 +13,8 @@ inline constexpr const char* kPlayerNameKey = "player.name";
 
 void BuildPlaceholderScene(engine::Scene& scene);
 
+// "Auth" and "Initial" until sign-in and the first-run choices come: the placeholder screen, and a log line
+// naming the scene.
+void BuildSignInPlaceholderScene(engine::Scene& scene);
+
 }  // namespace content
