@@ -76,6 +76,7 @@ std::vector<zk::NetworkWeaponDataSerieCollection> NetworkWeaponSeries() {
 std::vector<zk::DumbWeaponDataSerieCollection> DumbWeaponSeries() {
     return EachSeries<zk::DumbWeaponDataSerieCollection>(
         [](zk::DumbWeaponData& d, const char* serie, const WeaponName& w) {
+            d.m_Name = std::string(serie) + "_" + w.index + "_" + w.name;
             d.m_AddressableKey = std::string("Dumb/") + serie + "/" + w.name;
         });
 }

@@ -14,6 +14,7 @@
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
 #include "heroes/DecimalText.hpp"
+#include "heroes/DumbWeaponData.hpp"
 
 namespace zk {
 
@@ -28,14 +29,6 @@ struct NetworkWeaponData {
 struct NetworkWeaponDataSerieCollection {
     std::string m_Serie;  // skin series code, such as "SX"
     std::vector<NetworkWeaponData> m_Weapons;
-};
-
-struct DumbWeaponData {
-    std::string m_AssetIndex;                       // the weapon's two-digit asset code as decimal text
-    std::int32_t m_PersonalizedAnimatorIndex = -1;  // animator weapon index to use instead of the asset code
-    engine::Vector3 m_Position{};                   // local placement of the display model
-    engine::Vector3 m_Rotation{};
-    std::string m_AddressableKey;  // the display model; the lobby's key table fills it
 };
 
 struct DumbWeaponDataSerieCollection {
