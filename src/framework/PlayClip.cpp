@@ -1,31 +1,12 @@
 #include "framework/PlayClip.hpp"
 
-#include "engine/Engine.hpp"
-#include "engine/Scene.hpp"
+#include "engine/GameObject.hpp"
 
 namespace zk {
 
 engine::Ref<GameAudioManager> PlayClip::m_CachedGameAudioManager;
 
 namespace {
-
-// Depth first from a root; an inactive object hides its children.
-engine::GameObject* FindActiveWithTag(engine::GameObject& object, std::string_view tag) {
-    if (!object.ActiveSelf()) return nullptr;
-    if (object.CompareTag(tag)) return &object;
-    for (const auto& child : object.Children())
-        if (engine::GameObject* found = FindActiveWithTag(*child, tag)) return found;
-    return nullptr;
-}
-
-engine::GameObject* FindWithTag(std::string_view tag) {
-    engine::Engine* engine = engine::Engine::TryCurrent();
-    if (!engine) return nullptr;
-    for (engine::Scene* scene : engine->Scenes().AllScenes())
-        for (engine::GameObject* root : scene->RootObjects())
-            if (engine::GameObject* found = FindActiveWithTag(*root, tag)) return found;
-    return nullptr;
-}
 
 // The clip is checked first, so a missing one is reported even where no manager is.
 template <typename Call>
@@ -38,7 +19,7 @@ void OnManager(const engine::AudioClip& clip, const char* operation, Call call) 
 
 GameAudioManager* PlayClip::GetAudioManager() {
     if (!m_CachedGameAudioManager) {
-        if (engine::GameObject* tagged = FindWithTag(kManagerTag))
+        if (engine::GameObject* tagged = engine::GameObject::FindWithTag(kManagerTag))
             m_CachedGameAudioManager = tagged->GetComponent<GameAudioManager>();
     }
     return m_CachedGameAudioManager.Get();

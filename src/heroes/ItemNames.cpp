@@ -1,6 +1,7 @@
 #include "heroes/ItemNames.hpp"
 
 #include "engine/GameObject.hpp"
+#include "framework/SingleInstance.hpp"
 
 namespace zk::Zentrik {
 
@@ -20,14 +21,7 @@ ItemName FindByIndex(const std::map<std::string, std::vector<ItemName>, std::les
 
 }  // namespace
 
-void ItemNames::Awake() {
-    if (instance && instance.Get() != this) {
-        engine::Destroy(&GetGameObject());
-        return;
-    }
-    instance = this;
-    engine::DontDestroyOnLoad(GetGameObject());
-}
+void ItemNames::Awake() { KeepFirstInstance(instance, *this); }
 
 void ItemNames::RequireInstance() {
     if (!instance) throw ItemNamesNotLive();

@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
+#include "framework/ServerEventDispatcher.hpp"
 #include "framework/SingleInstance.hpp"
 #include "match/RoomEventCodes.hpp"
 
@@ -41,6 +42,8 @@ void NetworkEventHandler::Unregister(std::uint8_t code, const RoomEventCallback&
         if ((*found->second)[i] == callback) {
             CallbackList& list = Mutable(code);
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            // A code nobody listens to any more is the same as one nobody ever listened to.
+            if (list.empty()) Actions().erase(code);
             return;
         }
     }
@@ -105,7 +108,7 @@ void NetworkEventHandler::OnEvent(std::uint8_t code, const RoomValue& data, int 
     const std::shared_ptr<const CallbackList> callbacks = found->second;
     for (const RoomEventCallback& callback : *callbacks) {
         if (callback.IsEmpty()) {
-            engine::Log::Error("[match] action_from_list_is_null: action from list is null (" + EventName(code) + ")");
+            ServerEventDispatcher::Send("action_from_list_is_null", "action from list is null");
             continue;
         }
         if (!callback.TargetAlive()) {

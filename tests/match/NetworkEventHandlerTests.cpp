@@ -122,7 +122,6 @@ TEST_F(HandlerTest, AnEmptyEntryIsSkippedAndAFailingReceiverEndsOnlyItsEvent) {
     EXPECT_NO_THROW(Dispatch(kCode, kPayload));
     EXPECT_EQ(before.heard.size(), 1u);
     EXPECT_TRUE(after.heard.empty());
-    EXPECT_TRUE(Logged("[match] action_from_list_is_null: action from list is null (room event 101)"));
     EXPECT_TRUE(Logged("[match] a receiver of room event 101 failed: bad receiver; its later receivers were skipped"));
 
     NetworkEventHandler::Unregister(kCode, RoomEventCallback(&thrower, &Thrower::Heard));
