@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +42,7 @@ using namespace engine::rooms;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-constexpr const char* kToken = "bench-token";
+const std::string kToken = "bench-session:";
 constexpr int kClients = 10;
 constexpr int kViews = 10;
 constexpr int kUpdatesPerSecond = 40;
@@ -118,7 +119,7 @@ AuthValues Auth(const std::string& userId) {
     AuthValues auth;
     auth.userId = userId;
     auth.AddAuthParameter("api_version", "2");
-    auth.AddAuthParameter("session_token", kToken);
+    auth.AddAuthParameter("session_token", kToken + userId);
     auth.AddAuthParameter("version", "1");
     return auth;
 }
@@ -394,7 +395,11 @@ int main(int argc, char** argv) {
 
     localbackend::rooms::RoomServerOptions options;
     options.port = 0;
-    options.isLiveSession = [](const std::string& token) { return token == kToken; };
+    // The bench's sessions: its token and the user's name.
+    options.sessionUser = [](const std::string& token) -> std::optional<std::string> {
+        if (token.rfind(kToken, 0) != 0) return std::nullopt;
+        return token.substr(kToken.size());
+    };
     localbackend::rooms::RoomServer server(std::move(options));
     try {
         server.Start();

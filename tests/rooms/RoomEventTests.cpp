@@ -149,7 +149,7 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
     raw.SendBinary(std::string("\xC1\xFF\x00garbage", 10));
     raw.SendText("hello");
     raw.SendBinary(request(OperationCode::Authenticate,
-                           {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kLiveToken}}}}}}));
+                           {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf("eve")}}}}}}));
     raw.SendBinary(request(99, {}));
     raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(5)}, {RoomParam::Receivers, RoomValue::Byte(1)}}));
     raw.SendBinary(request(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{"r"}}}));

@@ -47,7 +47,7 @@ TEST(RoomServerInput, BadEngineEventPayloadsAreDroppedAndGoodOnesRouted) {
         {EventCode::AsyncInstantiation, RoomMap{{"key", RoomValue{"hero"}}, {"views", Ints({1003})}}, true},
         {EventCode::OwnershipTransfer, RoomMap{{"view", RoomValue{1001}}}, false},
         {EventCode::OwnershipTransfer, RoomMap{{"view", RoomValue{"1001"}}, {"owner", RoomValue{2}}}, false},
-        {EventCode::OwnershipTransfer, RoomMap{{"view", RoomValue{1001}}, {"owner", RoomValue{2}}}, true},
+        {EventCode::OwnershipTransfer, RoomMap{{"view", RoomValue{1003}}, {"owner", RoomValue{2}}}, true},
         {EventCode::Destroy, RoomMap{{"views", Ints({})}}, false},
         {EventCode::Destroy, RoomMap{{"views", RoomValue{1001}}}, false},
         {EventCode::Destroy, RoomMap{{"views", Ints({1001})}}, true},

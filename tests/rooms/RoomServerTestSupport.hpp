@@ -55,7 +55,8 @@ struct RawClient {
         m.parameters = std::move(params);
         socket.SendBinary(EncodeRoomMessage(m));
     }
-    void Authenticate(const std::string& userId, const std::string& token = kLiveToken) {
+    void Authenticate(const std::string& userId) { Authenticate(userId, SessionOf(userId)); }
+    void Authenticate(const std::string& userId, const std::string& token) {
         Send(OperationCode::Authenticate, {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{token}}}}},
                                            {RoomParam::UserId, RoomValue{userId}}});
     }
