@@ -157,9 +157,10 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
                                                        {RoomParam::Sender, RoomValue{1}},
                                                        {RoomParam::Data, RoomValue{"claim"}}}));
     raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(230)}}));  // reserved code
+    // The raw client's own answers come on its connection, not necessarily before the event reaches a.
     ASSERT_TRUE(f.Pump({&a}, [&] {
         raw.DispatchMessageQueue();
-        return !a.events.empty();
+        return !a.events.empty() && received.size() >= 2;
     }));
     ASSERT_EQ(a.events.size(), 1u);
     EXPECT_EQ(a.events[0].code, 6);
