@@ -147,7 +147,7 @@ public:
         return Pump({&c}, [&] { return c.client.IsConnectedAndReady(); });
     }
 
-    bool Create(TestClient& c, const std::string& userId, const std::string& room, RoomOptions options = {}) {
+    bool Create(TestClient& c, const std::string& userId, const std::string& room, const RoomOptions& options = {}) {
         if (!Connect(c, userId)) return false;
         c.client.CreateRoom(room, options);
         return Pump({&c}, [&] { return c.client.InRoom(); });
