@@ -21,6 +21,7 @@ RoomMap ToMap(const std::map<std::string, std::string>& strings) {
 }
 
 constexpr std::chrono::seconds kServerTimeInterval{1};
+constexpr std::size_t kMaxTimeRequests = 16;
 
 // The operations the server answers (a raised event is answered only when refused).
 bool IsAnswered(std::uint8_t op) {
@@ -46,7 +47,6 @@ bool IsLoopbackLiteral(const std::string& address) {
     in6_addr v6{};
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
-constexpr std::size_t kMaxTimeRequests = 16;
 
 // Adds with int32 wrap-around (the protocol's timestamps wrap).
 std::int32_t WrapAdd(std::int32_t a, std::int64_t b) {
