@@ -1,8 +1,9 @@
 // Soak of a standalone room server: the server in a process of its own, 50 rooms of 10 clients, each room's
 // clients in a process of their own (this executable again, in its server and room roles). Every client raises
-// 10 small state updates a second to the 9 others of its room; once the run is over every client drains, and
-// each room process reports what its clients raised and received and a histogram of the receive lags (send
-// stamps are steady-clock times, which every process on the machine shares).
+// 10 small state updates a second to the 9 others of its room (the 500 clients staggered over the tenth of a
+// second); once the run is over every client drains, and each room process reports what its clients raised and
+// received and a histogram of the receive lags (send stamps are steady-clock times, which every process on the
+// machine shares).
 // Printed: events raised, delivered and lost, lag percentiles, and the server's resident memory at the start
 // (no clients), with every room full, at the end of the load, and once every client has gone.
 // Modes: full (60 s of load) when run by hand; short (20 s) under scripts/bench: a --benchmark_min_time under
@@ -49,6 +50,8 @@ constexpr int kDefaultRooms = 50;
 constexpr int kClientsPerRoom = 10;
 constexpr int kUpdatesPerSecond = 10;
 constexpr std::uint8_t kUpdateCode = 3;
+// Each room process services its clients, then pauses this long.
+constexpr int kServicePauseMicros = 500;
 constexpr const char* kSessionPrefix = "soak-session:";
 // Lag histogram: 10 µs buckets up to 500 ms, the last one for everything slower.
 constexpr int kBucketMicros = 10;
@@ -215,7 +218,7 @@ Clock::time_point ReadStamp(const RoomArray& payload) {
     return Clock::time_point(std::chrono::nanoseconds(ns));
 }
 
-int RunRoom(std::uint16_t port, int room, double seconds) {
+int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     struct Member {
         RoomClient client;
         long long raised = 0;
@@ -282,7 +285,9 @@ int RunRoom(std::uint16_t port, int room, double seconds) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<Clock::time_point> next;
-    for (int i = 0; i < kClientsPerRoom; ++i) next.push_back(start + period * i / kClientsPerRoom);  // staggered
+    // Staggered over every client of every room, as players' clients are: all in step, they would come in bursts.
+    for (int i = 0; i < kClientsPerRoom; ++i)
+        next.push_back(start + period * (i * rooms + room) / (kClientsPerRoom * rooms));
     std::int32_t seq = 0;
     for (Clock::time_point now = start; now < end; now = Clock::now()) {
         for (std::size_t i = 0; i < members.size(); ++i) {
@@ -295,7 +300,7 @@ int RunRoom(std::uint16_t port, int room, double seconds) {
             if (members[i]->client.RaiseEvent(kUpdateCode, RoomValue{std::move(payload)})) ++members[i]->raised;
         }
         serviceAll();
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::sleep_for(std::chrono::microseconds(kServicePauseMicros));
     }
     long long raised = 0;
     for (auto& m : members) raised += m->raised;
@@ -349,7 +354,8 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
 
     std::vector<std::unique_ptr<Child>> rooms;
     for (int r = 0; r < kRooms; ++r)
-        rooms.push_back(std::make_unique<Child>(std::vector<std::string>{"--soak-room", port, std::to_string(r), std::to_string(seconds)}));
+        rooms.push_back(std::make_unique<Child>(std::vector<std::string>{
+            "--soak-room", port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));
     for (int r = 0; r < kRooms; ++r) {
         if (!rooms[static_cast<std::size_t>(r)]->WaitFor("ready", std::chrono::seconds(60))) {
             std::fprintf(stderr, "room soak: room %d did not fill\n", r);
@@ -427,8 +433,9 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--soak-server") == 0) return ServeRooms(std::atoi(argv[2]));
-    if (argc >= 5 && std::strcmp(argv[1], "--soak-room") == 0)
-        return RunRoom(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]), std::strtod(argv[4], nullptr));
+    if (argc >= 6 && std::strcmp(argv[1], "--soak-room") == 0)
+        return RunRoom(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]),
+                       std::strtod(argv[5], nullptr));
     bool isShort = IsShortRun(argc, argv);
     int rooms = kDefaultRooms;
     int threads = 2;
