@@ -35,6 +35,10 @@ public:
                                nullptr});
         m_Backend.Start();
     }
+    // Its threads stop before the records they write go.
+    ~MuteServer() { m_Backend.Stop(); }
+    MuteServer(const MuteServer&) = delete;
+    MuteServer& operator=(const MuteServer&) = delete;
     [[nodiscard]] std::uint16_t Port() const { return m_Backend.Port(); }
     [[nodiscard]] std::vector<std::uint8_t> Got() const {
         std::lock_guard lock(m_Mutex);
