@@ -53,9 +53,18 @@ constexpr std::uint8_t kUpdateCode = 3;
 // Each room process services its clients, then pauses this long.
 constexpr int kServicePauseMicros = 500;
 constexpr const char* kSessionPrefix = "soak-session:";
-// Lag histogram: 10 µs buckets up to 500 ms, the last one for everything slower.
-constexpr int kBucketMicros = 10;
-constexpr int kBuckets = 50000;
+// Lag histogram: 10 µs buckets up to 100 ms, then 1 ms buckets up to 60 s (the last also for anything slower).
+constexpr int kFineBuckets = 10000;
+constexpr int kBuckets = kFineBuckets + 59900;
+
+std::size_t Bucket(double us) {
+    double b = us < 100000 ? us / 10 : kFineBuckets + (us - 100000) / 1000;
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(kBuckets - 1)));
+}
+// The upper end of a bucket, in ms.
+double BucketEndMs(std::size_t b) {
+    return b < kFineBuckets ? static_cast<double>(b + 1) / 100 : 100 + static_cast<double>(b - kFineBuckets + 1);
+}
 
 // ---- processes
 
@@ -237,7 +246,7 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
             ++self->received;
             double us = std::chrono::duration<double, std::micro>(Clock::now() - ReadStamp(*payload)).count();
             maxLagMs = std::max(maxLagMs, us / 1000);
-            histogram[static_cast<std::size_t>(std::clamp(us / kBucketMicros, 0.0, static_cast<double>(kBuckets - 1)))]++;
+            histogram[Bucket(us)]++;
         });
         AuthValues auth;
         std::string user = name + "-" + std::to_string(i);
@@ -310,8 +319,13 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
         for (auto& m : members) n += m->received;
         return n;
     };
-    // What is still on the way at the end is delivered, not lost.
-    until([&] { return received() >= expected; }, std::chrono::seconds(5));
+    // What is still on the way at the end is delivered, not lost: the drain goes on while events still come
+    // (a second without one ends it), 30 s at most.
+    long long before = -1;
+    for (int second = 0; second < 30 && received() < expected && received() != before; ++second) {
+        before = received();
+        until([&] { return received() >= expected; }, std::chrono::seconds(1));
+    }
     std::ostringstream out;
     out << "result " << raised << ' ' << received() << ' ' << expected << ' ' << maxLagMs;
     for (std::size_t b = 0; b < histogram.size(); ++b)
@@ -332,9 +346,9 @@ double PercentileMs(const std::vector<long long>& histogram, long long total, do
     long long seen = 0;
     for (std::size_t b = 0; b < histogram.size(); ++b) {
         seen += histogram[b];
-        if (seen >= rank) return static_cast<double>((b + 1) * kBucketMicros) / 1000;
+        if (seen >= rank) return BucketEndMs(b);
     }
-    return static_cast<double>(histogram.size() * kBucketMicros) / 1000;
+    return BucketEndMs(histogram.size() - 1);
 }
 
 int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
@@ -370,7 +384,7 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     double atEnd = full;
     double peak = full;
     std::vector<long long> histogram(kBuckets, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 60);
+    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90);
     std::size_t reported = 0;
     std::vector<bool> done(rooms.size(), false);
     auto lastSample = Clock::now();
