@@ -440,7 +440,8 @@ void Replay(std::uint16_t port, std::size_t cached, std::atomic<std::size_t>& re
                 seen += m.kind == RoomMessageKind::Event && m.code == kHeavyCode;
             }
         };
-        send(OperationCode::Authenticate, {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kToken + "replayer"}}}}}});
+        send(OperationCode::Authenticate,
+             {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kToken + "replayer"}}}}}});
         answer(OperationCode::Authenticate, 0);
         while (replayed < kReplayBytes) {
             send(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{"heavy"}}});
@@ -467,7 +468,8 @@ std::vector<double> CanaryRounds(const Clients& canary, int rounds, const std::f
         ++seq;
         arrived = false;
         Clock::time_point sent = Clock::now();
-        canary[0]->client.RaiseEvent(kRoundTripCode, RoomValue{RoomArray{RoomValue{seq}}}, {ReceiverGroup::Others, {}, {}});
+        canary[0]->client.RaiseEvent(kRoundTripCode, RoomValue{RoomArray{RoomValue{seq}}},
+                                     {ReceiverGroup::Others, {}, {}});
         while (!arrived && Clock::now() - sent < std::chrono::seconds(1)) ServiceAll(canary);
         if (arrived) out.push_back(Ms(Clock::now() - sent));
         while (Clock::now() - sent < kRoundPace) ServiceAll(canary);
@@ -487,7 +489,8 @@ Replays MeasureReplays(const localbackend::rooms::RoomServer& server, int rounds
     const RaiseEventOptions cached{ReceiverGroup::Others, {}, EventCaching::AddToRoomCache};
     for (int i = 0; i < kHeavyEventsPerMember; ++i)
         for (const auto& member : heavy)
-            member->client.RaiseEvent(kHeavyCode, RoomValue{RoomArray{RoomValue{std::string(kHeavyEventBytes, 'h')}}}, cached);
+            member->client.RaiseEvent(kHeavyCode, RoomValue{RoomArray{RoomValue{std::string(kHeavyEventBytes, 'h')}}},
+                                      cached);
     int echoes = 0;
     for (const auto& member : heavy)
         member->onEvent = [&echoes](std::uint8_t code, const RoomArray&) { echoes += code == kHeavyCode; };
@@ -601,9 +604,10 @@ int main(int argc, char** argv) {
                     Percentile(cost.ms, 0.99), mean / budget, budget, Verdict(mean / budget));
     }
     Replays replays = MeasureReplays(server, mode.isShort ? 200 : 1000);
-    std::printf("\n4. A canary room's round trip while another room's cache (%d events, %.1f MB) is replayed to a joiner "
-                "until %.0f MB have gone:\n",
-                2 * kHeavyEventsPerMember, 2.0 * kHeavyEventsPerMember * kHeavyEventBytes / 1e6, kReplayBytes / 1e6);
+    std::printf(
+        "\n4. A canary room's round trip while another room's cache (%d events, %.1f MB) is replayed to a joiner "
+        "until %.0f MB have gone:\n",
+        2 * kHeavyEventsPerMember, 2.0 * kHeavyEventsPerMember * kHeavyEventBytes / 1e6, kReplayBytes / 1e6);
     if (!replays.problem.empty()) {
         std::printf("  not measured: %s\n", replays.problem.c_str());
         status = 1;
@@ -617,7 +621,8 @@ int main(int argc, char** argv) {
         std::printf("  canary during them:  median %7.3f ms, p99 %7.3f ms, max %7.3f ms (%zu rounds)\n",
                     Percentile(replays.busy, 0.5), busy99, Percentile(replays.busy, 1.0), replays.busy.size());
         std::printf("  p99 during / alone: %.2f; p99 during against the %.0f ms target: ratio %.2f  %s\n",
-                    quiet99 > 0 ? busy99 / quiet99 : 0.0, kP99TargetMs, busy99 / kP99TargetMs, Verdict(busy99 / kP99TargetMs));
+                    quiet99 > 0 ? busy99 / quiet99 : 0.0, kP99TargetMs, busy99 / kP99TargetMs,
+                    Verdict(busy99 / kP99TargetMs));
     }
     if (!errors.empty()) {
         std::printf("\n%zu error lines from the room layer, the first: %s\n", errors.size(), errors.front().c_str());

@@ -270,13 +270,19 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     auto all = [&](const std::function<bool(const RoomClient&)>& test) {
         return std::all_of(members.begin(), members.end(), [&](const auto& m) { return test(m->client); });
     };
-    if (!until([&] { return all([](const RoomClient& c) { return c.IsConnectedAndReady(); }); }, std::chrono::seconds(30)))
+    if (!until([&] { return all([](const RoomClient& c) { return c.IsConnectedAndReady(); }); },
+               std::chrono::seconds(30)))
         return 1;
     members[0]->client.CreateRoom(name, RoomOptions{});
     if (!until([&] { return members[0]->client.InRoom(); }, std::chrono::seconds(30))) return 1;
     for (int i = 1; i < kClientsPerRoom; ++i) members[static_cast<std::size_t>(i)]->client.JoinRoom(name);
-    if (!until([&] { return all([](const RoomClient& c) { return c.InRoom() && c.CurrentRoom()->PlayerCount() == kClientsPerRoom; }); },
-               std::chrono::seconds(30)))
+    if (!until(
+            [&] {
+                return all([](const RoomClient& c) {
+                    return c.InRoom() && c.CurrentRoom()->PlayerCount() == kClientsPerRoom;
+                });
+            },
+            std::chrono::seconds(30)))
         return 1;
     std::printf("ready\n");
     std::fflush(stdout);
@@ -290,9 +296,11 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     }
     if (!go) return 1;
 
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kUpdatesPerSecond));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kUpdatesPerSecond));
     const Clock::time_point start = Clock::now();
-    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<Clock::time_point> next;
     // Staggered over every client of every room, as players' clients are: all in step, they would come in bursts.
     for (int i = 0; i < kClientsPerRoom; ++i)
@@ -353,9 +361,10 @@ double PercentileMs(const std::vector<long long>& histogram, long long total, do
 
 int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     const int kRooms = roomCount;
-    std::printf("Room server soak (%s mode): %d rooms of %d clients, one process per room, %d updates/s per client "
-                "for %.0f s\n",
-                isShort ? "short" : "full", kRooms, kClientsPerRoom, kUpdatesPerSecond, seconds);
+    std::printf(
+        "Room server soak (%s mode): %d rooms of %d clients, one process per room, %d updates/s per client "
+        "for %.0f s\n",
+        isShort ? "short" : "full", kRooms, kClientsPerRoom, kUpdatesPerSecond, seconds);
     std::fflush(stdout);
     Child server({"--soak-server", std::to_string(serverThreads)});
     std::optional<std::string> portLine = server.WaitFor("port ", std::chrono::seconds(10));
@@ -432,13 +441,15 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     const long long lost = expected - std::min(received, expected);
     std::printf("  raised %lld, delivered %lld of %lld (%.0f/s), lost %lld (%.4f%%)%s\n", raised, received, expected,
                 static_cast<double>(received) / seconds, lost,
-                expected ? 100.0 * static_cast<double>(lost) / static_cast<double>(expected) : 0.0, lost ? "  LOSS" : "");
+                expected ? 100.0 * static_cast<double>(lost) / static_cast<double>(expected) : 0.0,
+                lost ? "  LOSS" : "");
     std::printf("  receive lag: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%lld samples)\n",
                 PercentileMs(histogram, samples, 0.5), PercentileMs(histogram, samples, 0.9),
                 PercentileMs(histogram, samples, 0.99), PercentileMs(histogram, samples, 0.999), maxLag, samples);
-    std::printf("  server memory (resident): %.1f MiB at the start, %.1f MiB with every room full, %.1f MiB at the end "
-                "of the load (peak %.1f MiB), %.1f MiB once the clients had gone\n",
-                idle, full, atEnd, peak, after);
+    std::printf(
+        "  server memory (resident): %.1f MiB at the start, %.1f MiB with every room full, %.1f MiB at the end "
+        "of the load (peak %.1f MiB), %.1f MiB once the clients had gone\n",
+        idle, full, atEnd, peak, after);
     std::fflush(stdout);
     return 0;
 }

@@ -43,19 +43,27 @@ public:
 class EchoLogic final : public RoomServerLogic {
 public:
     void OnEvent(RoomLogicContext& room, int sender, std::uint8_t code, const RoomValue& data) override {
-        room.SendEvent(static_cast<std::uint8_t>(100 + code % 24), data, code % 2 ? std::vector<int>{sender} : std::vector<int>{});
+        room.SendEvent(static_cast<std::uint8_t>(100 + code % 24), data,
+                       code % 2 ? std::vector<int>{sender} : std::vector<int>{});
     }
 };
 
 RoomValue FuzzValue(FuzzedDataProvider& in, int depth) {
     switch (in.ConsumeIntegralInRange<int>(0, depth > 0 ? 9 : 6)) {
-        case 0: return {};
-        case 1: return RoomValue{in.ConsumeBool()};
-        case 2: return RoomValue::Byte(in.ConsumeIntegral<std::uint8_t>());
-        case 3: return RoomValue{in.ConsumeIntegral<std::int32_t>()};
-        case 4: return RoomValue{in.ConsumeFloatingPoint<float>()};
-        case 5: return RoomValue{in.ConsumeRandomLengthString(64)};
-        case 6: return RoomValue{engine::Vector3{in.ConsumeFloatingPoint<float>(), 0.0f, 1.0f}};
+        case 0:
+            return {};
+        case 1:
+            return RoomValue{in.ConsumeBool()};
+        case 2:
+            return RoomValue::Byte(in.ConsumeIntegral<std::uint8_t>());
+        case 3:
+            return RoomValue{in.ConsumeIntegral<std::int32_t>()};
+        case 4:
+            return RoomValue{in.ConsumeFloatingPoint<float>()};
+        case 5:
+            return RoomValue{in.ConsumeRandomLengthString(64)};
+        case 6:
+            return RoomValue{engine::Vector3{in.ConsumeFloatingPoint<float>(), 0.0f, 1.0f}};
         case 7: {
             RoomArray a(in.ConsumeIntegralInRange<std::size_t>(0, 4));
             for (RoomValue& v : a) v = FuzzValue(in, depth - 1);
@@ -74,8 +82,10 @@ RoomMap FuzzMap(FuzzedDataProvider& in) {
     RoomMap m;
     for (std::size_t n = in.ConsumeIntegralInRange<std::size_t>(0, 3); n > 0; --n) {
         static const char* kKeys[] = {"gm_id", "level", "team", "first", "big"};
-        std::string key = in.ConsumeBool() ? kKeys[in.ConsumeIntegralInRange<int>(0, 4)] : in.ConsumeRandomLengthString(8);
-        m[key] = key == "big" ? RoomValue{std::string(in.ConsumeIntegralInRange<std::size_t>(0, 3000), 'x')} : FuzzValue(in, 2);
+        std::string key =
+            in.ConsumeBool() ? kKeys[in.ConsumeIntegralInRange<int>(0, 4)] : in.ConsumeRandomLengthString(8);
+        m[key] = key == "big" ? RoomValue{std::string(in.ConsumeIntegralInRange<std::size_t>(0, 3000), 'x')}
+                              : FuzzValue(in, 2);
     }
     return m;
 }
@@ -99,9 +109,12 @@ RoomValue NetworkPayload(FuzzedDataProvider& in, std::uint8_t code, int actor) {
             m[NetParam::Views] = Ints(in, actor);
             m[NetParam::RoomOwned] = RoomValue{in.ConsumeBool()};
             break;
-        case EventCode::Destroy: m[NetParam::Views] = Ints(in, actor); break;
+        case EventCode::Destroy:
+            m[NetParam::Views] = Ints(in, actor);
+            break;
         case EventCode::OwnershipTransfer:
-            m[NetParam::View] = RoomValue{in.ConsumeIntegralInRange<int>(0, 3) * kViewIdsPerActor + in.ConsumeIntegralInRange<int>(0, 3)};
+            m[NetParam::View] = RoomValue{in.ConsumeIntegralInRange<int>(0, 3) * kViewIdsPerActor +
+                                          in.ConsumeIntegralInRange<int>(0, 3)};
             m[NetParam::Owner] = RoomValue{in.ConsumeIntegralInRange<int>(-1, 3)};
             break;
         case EventCode::Rpc:
@@ -109,7 +122,8 @@ RoomValue NetworkPayload(FuzzedDataProvider& in, std::uint8_t code, int actor) {
             m[NetParam::Method] = RoomValue{"Hit"};
             m[NetParam::Args] = RoomValue{RoomArray{}};
             break;
-        default: m[NetParam::States] = RoomValue{RoomArray{}};
+        default:
+            m[NetParam::States] = RoomValue{RoomArray{}};
     }
     if (in.ConsumeBool()) m[in.ConsumeRandomLengthString(6)] = FuzzValue(in, 1);  // and now and then a stray field
     return RoomValue{std::move(m)};
@@ -125,7 +139,7 @@ std::string Request(std::uint8_t op, RoomMap params) {
 struct Slot {
     RoomConnectionId id = 0;  // 0: not connected
     std::shared_ptr<CheckingPeer> peer;
-    int actor = 0;            // a guess, good enough to aim at its own things
+    int actor = 0;  // a guess, good enough to aim at its own things
 };
 
 }  // namespace
@@ -165,7 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Slot& s = slots[in.ConsumeIntegralInRange<std::size_t>(0, 1)];
         int step = in.ConsumeIntegralInRange<int>(0, 13);
         if (s.id == 0 && step != 12 && step != 13) step = 0;
-        auto send = [&](std::uint8_t op, RoomMap params) { service.Received(s.id, Request(op, std::move(params)), true); };
+        auto send = [&](std::uint8_t op, RoomMap params) {
+            service.Received(s.id, Request(op, std::move(params)), true);
+        };
         std::string room = kRooms[in.ConsumeIntegralInRange<int>(0, 2)];
         switch (step) {
             case 0:
@@ -177,18 +193,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 static const char* kTokens[] = {"ann-session", "bob-session", "stale", ""};
                 static const char* kClaims[] = {"", "ann", "bob"};
                 send(OperationCode::Authenticate,
-                     {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kTokens[in.ConsumeIntegralInRange<int>(0, 3)]}}}}},
+                     {{RoomParam::Auth,
+                       RoomValue{RoomMap{{"session_token", RoomValue{kTokens[in.ConsumeIntegralInRange<int>(0, 3)]}}}}},
                       {RoomParam::UserId, RoomValue{kClaims[in.ConsumeIntegralInRange<int>(0, 2)]}}});
                 break;
             }
             case 2:
                 send(OperationCode::CreateRoom,
                      {{RoomParam::Name, RoomValue{room}},
-                      {RoomParam::Options, RoomValue{RoomMap{{RoomParam::MaxPlayers, RoomValue{in.ConsumeIntegralInRange<int>(-1, 3)}},
-                                                             {RoomParam::PlayerTtl, RoomValue{in.ConsumeIntegralInRange<int>(-1, 5000)}},
-                                                             {RoomParam::EmptyTtl, RoomValue{in.ConsumeIntegralInRange<int>(-1, 5000)}},
-                                                             {RoomParam::Open, RoomValue{in.ConsumeBool()}},
-                                                             {RoomParam::Props, RoomValue{FuzzMap(in)}}}}},
+                      {RoomParam::Options,
+                       RoomValue{RoomMap{{RoomParam::MaxPlayers, RoomValue{in.ConsumeIntegralInRange<int>(-1, 3)}},
+                                         {RoomParam::PlayerTtl, RoomValue{in.ConsumeIntegralInRange<int>(-1, 5000)}},
+                                         {RoomParam::EmptyTtl, RoomValue{in.ConsumeIntegralInRange<int>(-1, 5000)}},
+                                         {RoomParam::Open, RoomValue{in.ConsumeBool()}},
+                                         {RoomParam::Props, RoomValue{FuzzMap(in)}}}}},
                       {RoomParam::ActorProps, RoomValue{FuzzMap(in)}}});
                 s.actor = 1;
                 break;
@@ -199,11 +217,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                {RoomParam::ActorProps, RoomValue{FuzzMap(in)}}});
                 s.actor = in.ConsumeIntegralInRange<int>(1, 3);
                 break;
-            case 4: send(OperationCode::JoinRandom, {{RoomParam::Expected, RoomValue{FuzzMap(in)}}}); break;
-            case 5: send(OperationCode::LeaveRoom, {{RoomParam::Inactive, RoomValue{in.ConsumeBool()}}}); break;
+            case 4:
+                send(OperationCode::JoinRandom, {{RoomParam::Expected, RoomValue{FuzzMap(in)}}});
+                break;
+            case 5:
+                send(OperationCode::LeaveRoom, {{RoomParam::Inactive, RoomValue{in.ConsumeBool()}}});
+                break;
             case 6: {
-                RoomMap params{{RoomParam::Actor, RoomValue{in.ConsumeBool() ? s.actor : in.ConsumeIntegralInRange<int>(0, 3)}},
-                               {RoomParam::Props, RoomValue{FuzzMap(in)}}};
+                RoomMap params{
+                    {RoomParam::Actor, RoomValue{in.ConsumeBool() ? s.actor : in.ConsumeIntegralInRange<int>(0, 3)}},
+                    {RoomParam::Props, RoomValue{FuzzMap(in)}}};
                 if (in.ConsumeBool()) params[RoomParam::Expected] = RoomValue{FuzzMap(in)};
                 if (in.ConsumeBool()) params[RoomParam::Open] = RoomValue{in.ConsumeBool()};
                 if (in.ConsumeBool()) params[RoomParam::EmptyTtl] = RoomValue{in.ConsumeIntegralInRange<int>(-5, 5000)};
@@ -212,10 +235,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             case 7:
             case 8: {
-                static const std::uint8_t kNetwork[] = {EventCode::Rpc, EventCode::SerializeState, EventCode::Instantiation,
-                                                        EventCode::Destroy, EventCode::OwnershipTransfer,
-                                                        EventCode::AsyncInstantiation};
-                std::uint8_t code = step == 7 ? in.ConsumeIntegral<std::uint8_t>() : kNetwork[in.ConsumeIntegralInRange<int>(0, 5)];
+                static const std::uint8_t kNetwork[] = {
+                    EventCode::Rpc,     EventCode::SerializeState,    EventCode::Instantiation,
+                    EventCode::Destroy, EventCode::OwnershipTransfer, EventCode::AsyncInstantiation};
+                std::uint8_t code =
+                    step == 7 ? in.ConsumeIntegral<std::uint8_t>() : kNetwork[in.ConsumeIntegralInRange<int>(0, 5)];
                 RoomMap params{{RoomParam::Ev, RoomValue::Byte(code)},
                                {RoomParam::Data, step == 7 ? FuzzValue(in, 3) : NetworkPayload(in, code, s.actor)},
                                {RoomParam::Cache, RoomValue::Byte(in.PickValueInArray<std::uint8_t>({0, 4, 5, 6}))},
@@ -228,7 +252,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 send(OperationCode::RaiseEvent, std::move(params));
                 break;
             }
-            case 9: send(OperationCode::ServerTime, {{RoomParam::ClientTime, RoomValue{in.ConsumeIntegral<std::int32_t>()}}}); break;
+            case 9:
+                send(OperationCode::ServerTime,
+                     {{RoomParam::ClientTime, RoomValue{in.ConsumeIntegral<std::int32_t>()}}});
+                break;
             case 10: {
                 std::string bytes = in.ConsumeRandomLengthString(512);
                 service.Received(s.id, bytes, in.ConsumeBool());
@@ -242,7 +269,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 now += std::chrono::milliseconds(in.ConsumeIntegralInRange<int>(0, 2500));
                 service.Sweep();
                 break;
-            default: service.EndSession(in.ConsumeBool() ? "ann-session" : "bob-session"); break;
+            default:
+                service.EndSession(in.ConsumeBool() ? "ann-session" : "bob-session");
+                break;
         }
         // A connection the service closed is gone for good.
         for (Slot& each : slots)

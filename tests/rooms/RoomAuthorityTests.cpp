@@ -41,9 +41,18 @@ TEST(RoomAuthority, PlayersChangeTheirOwnPropertiesAndOnlyTheMasterTheRoom) {
         std::function<bool()> attempt;
     };
     const Case refused[] = {
-        {"another player's properties", [&] { return b.client.SetPlayerProperties(1, {{"team", RoomValue{2}}}); }},
-        {"room properties", [&] { return b.client.SetRoomProperties({{"map", RoomValue{"dunes"}}}); }},
-        {"the synced level", [&] { return b.client.SetRoomProperties({{kLevelProperty, RoomValue{"Arena"}}}); }},
+        {"another player's properties",
+         [&] {
+             return b.client.SetPlayerProperties(1, {{"team", RoomValue{2}}});
+         }},
+        {"room properties",
+         [&] {
+             return b.client.SetRoomProperties({{"map", RoomValue{"dunes"}}});
+         }},
+        {"the synced level",
+         [&] {
+             return b.client.SetRoomProperties({{kLevelProperty, RoomValue{"Arena"}}});
+         }},
         {"open", [&] { return b.client.SetRoomOpen(false); }},
         {"visible", [&] { return b.client.SetRoomVisible(false); }},
         {"empty-room time to live", [&] { return b.client.SetEmptyRoomTtl(0); }},
@@ -122,8 +131,7 @@ TEST(RoomAuthority, ServerLogicCodesGoToTheServerLogicOnly) {
     };
     const Case cases[] = {
         {103, false, false},  // StartMatch, as if from the server
-        {100, false, false},
-        {123, false, false},
+        {100, false, false}, {123, false, false},
         {101, true, true},   // the older family's damage report, to the server logic
         {124, false, true},  // outside the range
         {151, false, true},
@@ -152,10 +160,14 @@ TEST(RoomAuthority, NetworkObjectsAnswerToTheirController) {
     ASSERT_TRUE(f.Create(a, "ann", "r"));   // actor 1, the master
     ASSERT_TRUE(f.JoinRaw(b, "bob", "r"));  // actor 2
     auto creation = [](std::initializer_list<int> views, bool room = false) {
-        return RoomValue{RoomMap{{NetParam::Key, RoomValue{"hero"}}, {NetParam::Views, Ints(views)}, {NetParam::RoomOwned, RoomValue{room}}}};
+        return RoomValue{RoomMap{{NetParam::Key, RoomValue{"hero"}},
+                                 {NetParam::Views, Ints(views)},
+                                 {NetParam::RoomOwned, RoomValue{room}}}};
     };
     auto destroy = [](int view) { return RoomValue{RoomMap{{NetParam::Views, Ints({view})}}}; };
-    auto transfer = [](int view, int owner) { return RoomValue{RoomMap{{NetParam::View, RoomValue{view}}, {NetParam::Owner, RoomValue{owner}}}}; };
+    auto transfer = [](int view, int owner) {
+        return RoomValue{RoomMap{{NetParam::View, RoomValue{view}}, {NetParam::Owner, RoomValue{owner}}}};
+    };
     const RaiseEventOptions cached{ReceiverGroup::Others, {}, EventCaching::AddToRoomCache};
     ASSERT_TRUE(RoomClientTestAccess::Raise(a.client, EventCode::Instantiation, creation({1001, 1002}), cached));
     ASSERT_TRUE(RoomClientTestAccess::Raise(a.client, EventCode::Instantiation, creation({7}, true), cached));
@@ -163,14 +175,15 @@ TEST(RoomAuthority, NetworkObjectsAnswerToTheirController) {
 
     // Bob's attempts on what ann controls, and on ids that are not his: each refused, none delivered.
     const RoomValue refused[] = {
-        destroy(1001), destroy(7), transfer(1001, 2), transfer(7, 2), creation({1003}), creation({8}, true),
-        creation({2001, 3001}),
+        destroy(1001),    destroy(7),          transfer(1001, 2),      transfer(7, 2),
+        creation({1003}), creation({8}, true), creation({2001, 3001}),
     };
     const std::uint8_t codes[] = {
-        EventCode::Destroy, EventCode::Destroy, EventCode::OwnershipTransfer, EventCode::OwnershipTransfer,
+        EventCode::Destroy,       EventCode::Destroy,       EventCode::OwnershipTransfer, EventCode::OwnershipTransfer,
         EventCode::Instantiation, EventCode::Instantiation, EventCode::Instantiation,
     };
-    for (std::size_t i = 0; i < std::size(refused); ++i) b.Send(OperationCode::RaiseEvent, RaiseParams(codes[i], refused[i], EventCaching::AddToRoomCache));
+    for (std::size_t i = 0; i < std::size(refused); ++i)
+        b.Send(OperationCode::RaiseEvent, RaiseParams(codes[i], refused[i], EventCaching::AddToRoomCache));
     ASSERT_TRUE(f.Pump({&a}, [&] { return b.RaiseAnswers().size() == std::size(refused); }, {&b}));
     EXPECT_EQ(b.RaiseAnswers(), std::vector<std::int16_t>(std::size(refused), RoomError::OperationDenied));
     f.PumpFor({&a}, milliseconds(30), {&b});
@@ -179,10 +192,14 @@ TEST(RoomAuthority, NetworkObjectsAnswerToTheirController) {
     EXPECT_EQ(late.EventCodes(), (std::vector<int>{EventCode::Instantiation, EventCode::Instantiation}));
 
     // Handed to bob, the object is his to destroy: its creation leaves the cache.
-    ASSERT_TRUE(RoomClientTestAccess::Raise(a.client, EventCode::OwnershipTransfer, transfer(1001, 2), RaiseEventOptions{}));
-    ASSERT_TRUE(f.Pump({&a}, [&] { return b.CountOf(RoomMessageKind::Event, EventCode::OwnershipTransfer) == 1; }, {&b}));
-    b.Send(OperationCode::RaiseEvent, RaiseParams(EventCode::Destroy, RoomValue{RoomMap{{NetParam::Views, Ints({1001, 1002})}}}));
-    b.Send(OperationCode::RaiseEvent, RaiseParams(EventCode::Instantiation, creation({2001}), EventCaching::AddToRoomCache));
+    ASSERT_TRUE(
+        RoomClientTestAccess::Raise(a.client, EventCode::OwnershipTransfer, transfer(1001, 2), RaiseEventOptions{}));
+    ASSERT_TRUE(
+        f.Pump({&a}, [&] { return b.CountOf(RoomMessageKind::Event, EventCode::OwnershipTransfer) == 1; }, {&b}));
+    b.Send(OperationCode::RaiseEvent,
+           RaiseParams(EventCode::Destroy, RoomValue{RoomMap{{NetParam::Views, Ints({1001, 1002})}}}));
+    b.Send(OperationCode::RaiseEvent,
+           RaiseParams(EventCode::Instantiation, creation({2001}), EventCaching::AddToRoomCache));
     ASSERT_TRUE(f.Settle({&b}));
     ASSERT_TRUE(f.JoinRaw(later, "liz", "r"));
     ASSERT_TRUE(f.Pump({&a}, [&] { return later.EventCodes().size() >= 2; }, {&later}));

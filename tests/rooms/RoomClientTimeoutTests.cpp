@@ -20,19 +20,20 @@ class MuteServer {
 public:
     explicit MuteServer(std::set<std::uint8_t> unanswered) : m_Unanswered(std::move(unanswered)) {
         m_Backend.AcceptWebSocketsOn({kRoomServicePath});
-        m_Backend.SetWebSocketHandlers(
-            kRoomServicePath, {nullptr, [this](localbackend::ConnectionId id, const localbackend::WebSocketFrame& f) {
-                                   RoomMessage m = DecodeRoomMessage(f.data);
-                                   {
-                                       std::lock_guard lock(m_Mutex);
-                                       m_Got.push_back(m.code);
-                                       m_Connection = id;
-                                   }
-                                   // The clock requests go unanswered too: they wait for nothing.
-                                   if (!m_Unanswered.count(m.code) && m.code != OperationCode::ServerTime)
-                                       m_Backend.SendBinary(id, Answer(m.code));
-                               },
-                               nullptr});
+        m_Backend.SetWebSocketHandlers(kRoomServicePath,
+                                       {nullptr,
+                                        [this](localbackend::ConnectionId id, const localbackend::WebSocketFrame& f) {
+                                            RoomMessage m = DecodeRoomMessage(f.data);
+                                            {
+                                                std::lock_guard lock(m_Mutex);
+                                                m_Got.push_back(m.code);
+                                                m_Connection = id;
+                                            }
+                                            // The clock requests go unanswered too: they wait for nothing.
+                                            if (!m_Unanswered.count(m.code) && m.code != OperationCode::ServerTime)
+                                                m_Backend.SendBinary(id, Answer(m.code));
+                                        },
+                                        nullptr});
         m_Backend.Start();
     }
     // Its threads stop before the records they write go.
@@ -55,9 +56,11 @@ public:
         m.kind = RoomMessageKind::Response;
         m.code = op;
         if (op == OperationCode::CreateRoom || op == OperationCode::JoinRoom || op == OperationCode::JoinRandom)
-            m.parameters = {{RoomParam::Actor, RoomValue{1}},
-                            {RoomParam::Room, RoomValue{RoomMap{{RoomParam::Name, RoomValue{"r"}}, {RoomParam::Master, RoomValue{1}}}}},
-                            {RoomParam::Actors, RoomValue{RoomArray{RoomValue{RoomMap{{RoomParam::Actor, RoomValue{1}}}}}}}};
+            m.parameters = {
+                {RoomParam::Actor, RoomValue{1}},
+                {RoomParam::Room,
+                 RoomValue{RoomMap{{RoomParam::Name, RoomValue{"r"}}, {RoomParam::Master, RoomValue{1}}}}},
+                {RoomParam::Actors, RoomValue{RoomArray{RoomValue{RoomMap{{RoomParam::Actor, RoomValue{1}}}}}}}};
         return EncodeRoomMessage(m);
     }
 
@@ -103,8 +106,8 @@ TEST(RoomClientTimeout, EveryRoomOperationFailsWithItsOwnCallback) {
     const Case cases[] = {
         {"create", OperationCode::CreateRoom, false, [](RoomClient& c) { return c.CreateRoom("r", {}); },
          "create-failed:" + timedOut, ClientState::ConnectedToMaster},
-        {"join", OperationCode::JoinRoom, false, [](RoomClient& c) { return c.JoinRoom("r"); }, "join-failed:" + timedOut,
-         ClientState::ConnectedToMaster},
+        {"join", OperationCode::JoinRoom, false, [](RoomClient& c) { return c.JoinRoom("r"); },
+         "join-failed:" + timedOut, ClientState::ConnectedToMaster},
         {"join or create", OperationCode::JoinRoom, false, [](RoomClient& c) { return c.JoinOrCreateRoom("r", {}); },
          "join-failed:" + timedOut, ClientState::ConnectedToMaster},
         {"random", OperationCode::JoinRandom, false, [](RoomClient& c) { return c.JoinRandomRoom(); },
@@ -112,8 +115,10 @@ TEST(RoomClientTimeout, EveryRoomOperationFailsWithItsOwnCallback) {
         {"lobby", OperationCode::JoinLobby, false, [](RoomClient& c) { return c.JoinLobby(); }, "",
          ClientState::ConnectedToMaster},
         {"properties", OperationCode::SetProperties, true,
-         [](RoomClient& c) { return c.SetPlayerProperties(1, {{"team", RoomValue{1}}}); }, "set-failed:" + timedOut,
-         ClientState::InRoom},
+         [](RoomClient& c) {
+             return c.SetPlayerProperties(1, {{"team", RoomValue{1}}});
+         },
+         "set-failed:" + timedOut, ClientState::InRoom},
     };
     for (const Case& k : cases) {
         MuteServer server({k.op});
@@ -127,9 +132,10 @@ TEST(RoomClientTimeout, EveryRoomOperationFailsWithItsOwnCallback) {
         ASSERT_TRUE(k.send(c.client)) << k.what;
         auto start = std::chrono::steady_clock::now();
         if (k.failure.empty()) {
-            ASSERT_TRUE(PumpUntil([&] { c.client.Service(); }, [&] {
-                return std::chrono::steady_clock::now() - start > kTimeout && c.client.State() == k.after;
-            })) << k.what;
+            ASSERT_TRUE(PumpUntil(
+                [&] { c.client.Service(); },
+                [&] { return std::chrono::steady_clock::now() - start > kTimeout && c.client.State() == k.after; }))
+                << k.what;
         } else {
             ASSERT_TRUE(PumpUntil([&] { c.client.Service(); }, [&] { return c.Has(k.failure); })) << k.what;
             EXPECT_GE(std::chrono::steady_clock::now() - start, kTimeout) << k.what;
@@ -159,10 +165,11 @@ TEST(RoomClientTimeout, ALateJoinAnswerIsLeftAgainUnseen) {
     c.client.JoinRoom("r");
     ASSERT_TRUE(PumpUntil([&] { c.client.Service(); }, [&] { return !c.failures.empty(); }));
     server.AnswerLate(OperationCode::JoinRoom);
-    ASSERT_TRUE(PumpUntil([&] { c.client.Service(); }, [&] {
-        std::vector<std::uint8_t> got = server.Got();
-        return std::count(got.begin(), got.end(), OperationCode::LeaveRoom) == 1;
-    }));
+    ASSERT_TRUE(PumpUntil([&] { c.client.Service(); },
+                          [&] {
+                              std::vector<std::uint8_t> got = server.Got();
+                              return std::count(got.begin(), got.end(), OperationCode::LeaveRoom) == 1;
+                          }));
     PumpFor([&] { c.client.Service(); }, milliseconds(50));
     EXPECT_FALSE(c.Has("joined"));
     EXPECT_FALSE(c.Has("left"));

@@ -35,7 +35,9 @@ TEST(RoomIdentity, TheUserIsTheSessionsAndAnotherClaimIsRefused) {
     ASSERT_TRUE(f.Pump({&quiet}, [&] { return quiet.client.IsConnectedAndReady(); }));
     EXPECT_EQ(quiet.client.UserId(), "eve");
     quiet.client.RejoinRoom("r");
-    ASSERT_TRUE(f.Pump({&quiet}, [&] { return quiet.Has("join-failed:" + std::to_string(RoomError::JoinFailedWithRejoinerNotFound)); }));
+    ASSERT_TRUE(f.Pump({&quiet}, [&] {
+        return quiet.Has("join-failed:" + std::to_string(RoomError::JoinFailedWithRejoinerNotFound));
+    }));
     quiet.client.JoinRoom("r");
     ASSERT_TRUE(f.Pump({&quiet}, [&] { return quiet.client.InRoom(); }));
     EXPECT_EQ(quiet.client.LocalActorNumber(), 2);
@@ -52,7 +54,8 @@ TEST(RoomIdentity, TheUserIsTheSessionsAndAnotherClaimIsRefused) {
 class SessionEnds : public ::testing::Test {
 protected:
     SessionEnds() : m_Fixture(Options(m_State)) {
-        m_Listener = m_State->AddSessionEndListener([this](const std::string& token) { m_Fixture.Server().EndSession(token); });
+        m_Listener =
+            m_State->AddSessionEndListener([this](const std::string& token) { m_Fixture.Server().EndSession(token); });
     }
     ~SessionEnds() override { m_State->RemoveSessionEndListener(m_Listener); }
 
@@ -89,7 +92,8 @@ TEST_F(SessionEnds, SignOutRenewalAndDeletionDropTheRoomConnections) {
     const Case cases[] = {
         {"signed out", [&](const localbackend::SessionTokens& t) { EXPECT_TRUE(m_State->SignOut(t.session)); }},
         {"renewed", [&](const localbackend::SessionTokens& t) { EXPECT_TRUE(m_State->Renew(t.refreshToken)); }},
-        {"account deleted", [&](const localbackend::SessionTokens& t) { EXPECT_TRUE(m_State->DeleteAccount(t.userId)); }},
+        {"account deleted",
+         [&](const localbackend::SessionTokens& t) { EXPECT_TRUE(m_State->DeleteAccount(t.userId)); }},
     };
     TestClient witness;
     JoinAsGuest(witness);
@@ -107,7 +111,8 @@ TEST_F(SessionEnds, SignOutRenewalAndDeletionDropTheRoomConnections) {
         auth.AddAuthParameter("session_token", tokens.session);
         again.client.ConnectToMaster("127.0.0.1", m_Fixture.Server().Port(), "2.4.3", auth);
         ASSERT_TRUE(m_Fixture.Pump({&again}, [&] { return !again.disconnects.empty(); })) << k.what;
-        EXPECT_EQ(again.disconnects, std::vector<DisconnectCause>{DisconnectCause::CustomAuthenticationFailed}) << k.what;
+        EXPECT_EQ(again.disconnects, std::vector<DisconnectCause>{DisconnectCause::CustomAuthenticationFailed})
+            << k.what;
     }
     EXPECT_TRUE(witness.client.InRoom());
     EXPECT_EQ(m_Fixture.Server().ConnectionCount(), 1u);

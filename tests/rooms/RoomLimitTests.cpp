@@ -44,11 +44,13 @@ TEST(RoomLimits, TheEventCacheHasARoomCapAndASenderShare) {
     RawClient a(f.Server().Url()), b(f.Server().Url()), late(f.Server().Url());
     ASSERT_TRUE(f.JoinRaw(a, "ann", "r"));
     ASSERT_TRUE(f.JoinRaw(b, "bob", "r"));
-    for (int i = 0; i < 5; ++i) a.Send(OperationCode::RaiseEvent, RaiseParams(10, RoomValue{i}, EventCaching::AddToRoomCache));
+    for (int i = 0; i < 5; ++i)
+        a.Send(OperationCode::RaiseEvent, RaiseParams(10, RoomValue{i}, EventCaching::AddToRoomCache));
     ASSERT_TRUE(f.Pump({}, [&] { return a.RaiseAnswers().size() == 1; }, {&a}));
     EXPECT_EQ(a.RaiseAnswers(), std::vector<std::int16_t>{RoomError::LimitExceeded});  // the fifth: over its share
     // The other sender still has room, up to the room's cap.
-    for (int i = 0; i < 3; ++i) b.Send(OperationCode::RaiseEvent, RaiseParams(20, RoomValue{i}, EventCaching::AddToRoomCacheGlobal));
+    for (int i = 0; i < 3; ++i)
+        b.Send(OperationCode::RaiseEvent, RaiseParams(20, RoomValue{i}, EventCaching::AddToRoomCacheGlobal));
     ASSERT_TRUE(f.Pump({}, [&] { return b.RaiseAnswers().size() == 1; }, {&a, &b}));
     EXPECT_EQ(b.RaiseAnswers(), std::vector<std::int16_t>{RoomError::LimitExceeded});
     // A refused raise reaches nobody.
@@ -76,7 +78,9 @@ TEST(RoomLimits, TargetListsAreDeduplicatedAndNoLongerThanTheRoom) {
     std::atomic<int> logicCalls{0};
     ServerFixture f([&logicCalls](const std::string&) {
         return std::make_unique<localbackend::rooms::ScriptedRoomLogic>(
-            [&logicCalls](localbackend::rooms::RoomLogicContext&, int, std::uint8_t, const RoomValue&) { ++logicCalls; });
+            [&logicCalls](localbackend::rooms::RoomLogicContext&, int, std::uint8_t, const RoomValue&) {
+                ++logicCalls;
+            });
     });
     RawClient a(f.Server().Url()), b(f.Server().Url());
     ASSERT_TRUE(f.JoinRaw(a, "ann", "r"));
@@ -136,7 +140,8 @@ TEST(RoomLimits, EventsOverTheRateAreDroppedWithOneLogLineASecond) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 200; ++i) a.Send(OperationCode::RaiseEvent, RaiseParams(9, RoomValue{i}));
     a.Send(OperationCode::LeaveRoom, {});  // answered after every event before it was handled
-    ASSERT_TRUE(f.Pump({}, [&] { return a.CountOf(RoomMessageKind::Response, OperationCode::LeaveRoom) == 1; }, {&a, &b}));
+    ASSERT_TRUE(
+        f.Pump({}, [&] { return a.CountOf(RoomMessageKind::Response, OperationCode::LeaveRoom) == 1; }, {&a, &b}));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     f.PumpFor({}, milliseconds(30), {&a, &b});
     std::size_t got = b.CountOf(RoomMessageKind::Event, 9);
@@ -161,7 +166,8 @@ TEST(RoomLimits, AUserHasAFewRoomsAtOnce) {
         a.client.CreateRoom(next, kept);
         ASSERT_TRUE(f.Pump({&a}, [&] { return a.client.InRoom() || !a.failures.empty(); })) << next;
     }
-    EXPECT_EQ(a.failures, (std::vector<std::pair<int, std::string>>{{RoomError::LimitExceeded, "user ann has 2 rooms already"}}));
+    EXPECT_EQ(a.failures,
+              (std::vector<std::pair<int, std::string>>{{RoomError::LimitExceeded, "user ann has 2 rooms already"}}));
     EXPECT_FALSE(f.HasRoom("three"));
     // Another user is not counted with it.
     ASSERT_TRUE(f.Create(b, "bob", "three", kept));

@@ -123,9 +123,7 @@ TEST(RoomMessage, DeepNestingAndOversizeAreRefused) {
 
 TEST(RoomMessage, DecodedSizeCountsWhatValuesExpandTo) {
     // Small on the wire, large in memory: one-byte empty arrays, nils and repeated one-byte keys.
-    auto message = [](const std::string& value) {
-        return std::string("\x95\x00\x00\x00\xA0\x81\xA1v", 8) + value;
-    };
+    auto message = [](const std::string& value) { return std::string("\x95\x00\x00\x00\xA0\x81\xA1v", 8) + value; };
     auto array32 = [](std::uint32_t n) {
         std::string header = "\xDD";
         for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((n >> shift) & 0xFF);
@@ -135,11 +133,12 @@ TEST(RoomMessage, DecodedSizeCountsWhatValuesExpandTo) {
     const std::string cases[] = {
         array32(many) + std::string(many, '\x90'),
         array32(many) + std::string(many, '\xC0'),
-        array32(many / 2) + [&] {
-            std::string maps;
-            for (std::uint32_t i = 0; i < many / 2; ++i) maps += std::string("\x81\xA0\xC0", 3);
-            return maps;
-        }(),
+        array32(many / 2) +
+            [&] {
+                std::string maps;
+                for (std::uint32_t i = 0; i < many / 2; ++i) maps += std::string("\x81\xA0\xC0", 3);
+                return maps;
+            }(),
     };
     for (const std::string& value : cases) {
         std::string bytes = message(value);

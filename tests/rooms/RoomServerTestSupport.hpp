@@ -79,7 +79,8 @@ struct RawClient {
     // The return codes of the answers to its raised events (the server answers only refusals).
     std::vector<std::int16_t> RaiseAnswers() const {
         std::vector<std::int16_t> out;
-        for (const RoomMessage& m : Of(RoomMessageKind::Response, OperationCode::RaiseEvent)) out.push_back(m.returnCode);
+        for (const RoomMessage& m : Of(RoomMessageKind::Response, OperationCode::RaiseEvent))
+            out.push_back(m.returnCode);
         return out;
     }
     // The received messages of this kind and code.
@@ -137,14 +138,16 @@ public:
         socket.connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
         m_Ws.handshake("127.0.0.1", kRoomServicePath);
         m_Ws.binary(true);
-        Send(OperationCode::Authenticate, {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf(userId)}}}}}});
+        Send(OperationCode::Authenticate,
+             {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf(userId)}}}}}});
         Send(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{room}}});
         // Reads up to the join's answer, then never again.
         for (int i = 0; i < 100 && !m_Joined; ++i) {
             boost::beast::flat_buffer buffer;
             m_Ws.read(buffer);
             RoomMessage m = DecodeRoomMessage(boost::beast::buffers_to_string(buffer.data()));
-            m_Joined = m.kind == RoomMessageKind::Response && m.code == OperationCode::JoinRoom && m.returnCode == RoomError::Ok;
+            m_Joined = m.kind == RoomMessageKind::Response && m.code == OperationCode::JoinRoom &&
+                       m.returnCode == RoomError::Ok;
         }
     }
     [[nodiscard]] bool Joined() const { return m_Joined; }
@@ -195,12 +198,15 @@ public:
             before.push_back(r->CountOf(RoomMessageKind::Response, OperationCode::ServerTime));
             r->Send(OperationCode::ServerTime, {{RoomParam::ClientTime, RoomValue{0}}});
         }
-        return Pump({}, [&] {
-            std::size_t i = 0;
-            for (RawClient* r : raws)
-                if (r->CountOf(RoomMessageKind::Response, OperationCode::ServerTime) <= before[i++]) return false;
-            return true;
-        }, raws);
+        return Pump(
+            {},
+            [&] {
+                std::size_t i = 0;
+                for (RawClient* r : raws)
+                    if (r->CountOf(RoomMessageKind::Response, OperationCode::ServerTime) <= before[i++]) return false;
+                return true;
+            },
+            raws);
     }
 
     bool HasRoom(const std::string& name) {

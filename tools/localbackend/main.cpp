@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
         localbackend::rooms::RoomServer rooms(std::move(roomOptions));
         // A session that ends (sign-out, renewal, a deleted account) takes its room connections with it.
         std::size_t listener = 0;
-        if (state) listener = state->AddSessionEndListener([&rooms](const std::string& token) { rooms.EndSession(token); });
+        if (state)
+            listener = state->AddSessionEndListener([&rooms](const std::string& token) { rooms.EndSession(token); });
         backend.Start();
         rooms.Start();
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));

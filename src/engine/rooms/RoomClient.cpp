@@ -32,8 +32,10 @@ bool IsAnswered(std::uint8_t op) {
         case OperationCode::JoinRoom:
         case OperationCode::JoinRandom:
         case OperationCode::LeaveRoom:
-        case OperationCode::SetProperties: return true;
-        default: return false;
+        case OperationCode::SetProperties:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -232,7 +234,8 @@ void RoomClient::SetServerTime(std::int32_t serverTime, double halfRoundTripMs) 
 }
 
 bool RoomClient::TakeAnswer(const RoomMessage& m) {
-    auto it = std::find_if(m_Pending.begin(), m_Pending.end(), [&](const PendingOperation& p) { return p.op == m.code; });
+    auto it =
+        std::find_if(m_Pending.begin(), m_Pending.end(), [&](const PendingOperation& p) { return p.op == m.code; });
     if (it == m_Pending.end()) return true;  // a refused event, or an answer to nothing: handled as it comes
     PendingOperation answered = *it;
     m_Pending.erase(it);
@@ -263,7 +266,8 @@ void RoomClient::HandleTimeout(std::uint8_t op) {
     Log::Error("[rooms] operation " + std::to_string(op) + " failed: " + text);
     switch (op) {
         case OperationCode::Authenticate:
-        case OperationCode::LeaveRoom: return Finish(DisconnectCause::ServerTimeout);
+        case OperationCode::LeaveRoom:
+            return Finish(DisconnectCause::ServerTimeout);
         case OperationCode::JoinLobby:
             if (m_State == ClientState::JoiningLobby) m_State = ClientState::ConnectedToMaster;
             return;
@@ -275,8 +279,10 @@ void RoomClient::HandleTimeout(std::uint8_t op) {
             if (op == OperationCode::JoinRoom) OnJoinRoomFailed(RoomError::OperationTimedOut, text);
             if (op == OperationCode::JoinRandom) OnJoinRandomFailed(RoomError::OperationTimedOut, text);
             return;
-        case OperationCode::SetProperties: return OnSetPropertiesFailed(RoomError::OperationTimedOut, text);
-        default: return;
+        case OperationCode::SetProperties:
+            return OnSetPropertiesFailed(RoomError::OperationTimedOut, text);
+        default:
+            return;
     }
 }
 

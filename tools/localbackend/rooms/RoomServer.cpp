@@ -13,8 +13,8 @@ namespace localbackend::rooms {
 RoomServer::RoomServer(RoomServerOptions options) {
     using std::chrono::milliseconds;
     milliseconds idle = options.idleTimeout;
-    m_SweepPeriod = idle.count() > 0 ? std::clamp<milliseconds>(idle / 4, milliseconds(10), milliseconds(250))
-                                     : milliseconds(250);
+    m_SweepPeriod =
+        idle.count() > 0 ? std::clamp<milliseconds>(idle / 4, milliseconds(10), milliseconds(250)) : milliseconds(250);
     RoomTransportOptions transport;
     transport.port = options.port;
     transport.tls = options.tls;

@@ -145,8 +145,8 @@ struct RoomService::State {
         int sender = 0;
         std::uint8_t code = 0;
         bool global = false;
-        RoomFrame frame;                   // the event as it went out, replayed to joiners as it is
-        std::vector<std::int32_t> views;   // what a destroy may take out of the cache
+        RoomFrame frame;                  // the event as it went out, replayed to joiners as it is
+        std::vector<std::int32_t> views;  // what a destroy may take out of the cache
         [[nodiscard]] std::size_t Cost() const { return frame->size(); }
     };
     struct Share {
@@ -196,11 +196,11 @@ struct RoomService::State {
         bool publishUserId = false;
         int nextActor = 1;
         int master = 0;
-        std::map<int, Actor> actors;  // active and inactive
+        std::map<int, Actor> actors;    // active and inactive
         std::size_t propertyBytes = 0;  // the room's and the actors' properties
         std::vector<CachedEvent> cache;
         std::size_t cacheBytes = 0;
-        std::map<int, Share> shares;   // by sender
+        std::map<int, Share> shares;         // by sender
         std::map<std::int32_t, int> owners;  // views whose ownership moved: the new owner
         std::unique_ptr<RoomServerLogic> logic;
         std::optional<SteadyClock::time_point> emptySince;  // since when no actor has been active
@@ -488,8 +488,10 @@ struct RoomService::State {
         room->props = FieldOr<RoomMap>(roomOptions, RoomParam::Props, {});
         room->propertyBytes = RoomMapFootprint(room->props);
         room->lobbyProps = FieldOr<RoomArray>(roomOptions, RoomParam::LobbyProps, {});
-        room->playerTtl = ClampPlayerTtl(FieldOr<std::int32_t>(roomOptions, RoomParam::PlayerTtl, 0), limits.maxPlayerTtl);
-        room->emptyTtl = ClampEmptyTtl(FieldOr<std::int32_t>(roomOptions, RoomParam::EmptyTtl, 0), limits.maxEmptyRoomTtl);
+        room->playerTtl =
+            ClampPlayerTtl(FieldOr<std::int32_t>(roomOptions, RoomParam::PlayerTtl, 0), limits.maxPlayerTtl);
+        room->emptyTtl =
+            ClampEmptyTtl(FieldOr<std::int32_t>(roomOptions, RoomParam::EmptyTtl, 0), limits.maxEmptyRoomTtl);
         room->publishUserId = FieldOr<bool>(roomOptions, RoomParam::PublishUserId, false);
         room->context.state = this;
         room->context.room = room.get();
@@ -585,12 +587,13 @@ struct RoomService::State {
         } else {
             Forget(room, actor);
         }
-        ToRoom(room, EventFrame(EventCode::Leave,
-                                RoomMap{{RoomParam::Actor, RoomValue{actor}}, {RoomParam::Inactive, RoomValue{inactive}}}));
+        ToRoom(room, EventFrame(EventCode::Leave, RoomMap{{RoomParam::Actor, RoomValue{actor}},
+                                                          {RoomParam::Inactive, RoomValue{inactive}}}));
         if (room.master == actor) {
             room.master = room.LowestActive();
             if (room.master != 0)
-                ToRoom(room, EventFrame(EventCode::MasterClientSwitched, RoomMap{{RoomParam::Master, RoomValue{room.master}}}));
+                ToRoom(room, EventFrame(EventCode::MasterClientSwitched,
+                                        RoomMap{{RoomParam::Master, RoomValue{room.master}}}));
         }
         if (room.logic) room.logic->OnPlayerLeft(room.context, actor);
         if (!room.HasActive()) {
@@ -623,13 +626,20 @@ struct RoomService::State {
         if (!c.authenticated)
             return Log(Who(c) + ": operation " + std::to_string(m->code) + " before authentication dropped");
         switch (m->code) {
-            case OperationCode::JoinLobby: return Respond(c, m->code, RoomError::Ok, "");
-            case OperationCode::CreateRoom: return Create(c, *m);
-            case OperationCode::JoinRoom: return Join(c, *m);
-            case OperationCode::JoinRandom: return JoinRandom(c, *m);
-            case OperationCode::LeaveRoom: return Leave(c, *m);
-            case OperationCode::SetProperties: return SetProperties(c, *m);
-            case OperationCode::RaiseEvent: return Raise(c, *m);
+            case OperationCode::JoinLobby:
+                return Respond(c, m->code, RoomError::Ok, "");
+            case OperationCode::CreateRoom:
+                return Create(c, *m);
+            case OperationCode::JoinRoom:
+                return Join(c, *m);
+            case OperationCode::JoinRandom:
+                return JoinRandom(c, *m);
+            case OperationCode::LeaveRoom:
+                return Leave(c, *m);
+            case OperationCode::SetProperties:
+                return SetProperties(c, *m);
+            case OperationCode::RaiseEvent:
+                return Raise(c, *m);
             case OperationCode::ServerTime:
                 return Respond(c, m->code, RoomError::Ok, "",
                                RoomMap{{RoomParam::ClientTime, m->Param(RoomParam::ClientTime)},
@@ -838,7 +848,8 @@ struct RoomService::State {
         if (target == 0) {
             // The room's own flags travel with room property changes.
             if (const bool* open = m.Param(RoomParam::Open).Get<bool>()) notice[RoomParam::Open] = room.open = *open;
-            if (const bool* vis = m.Param(RoomParam::Visible).Get<bool>()) notice[RoomParam::Visible] = room.visible = *vis;
+            if (const bool* vis = m.Param(RoomParam::Visible).Get<bool>())
+                notice[RoomParam::Visible] = room.visible = *vis;
             if (const std::int32_t* ttl = m.Param(RoomParam::EmptyTtl).Get<std::int32_t>())
                 notice[RoomParam::EmptyTtl] = room.emptyTtl = ClampEmptyTtl(*ttl, limits.maxEmptyRoomTtl);
         }
@@ -950,7 +961,8 @@ struct RoomService::State {
         if (*ev == EventCode::Destroy) ForgetDestroyed(room, ViewsOf(*ev, data));
         if (transfer) room.owners[transferred] = FieldOf(*data.Get<RoomMap>(), NetParam::Owner).IntOr(0);
         if (cache)
-            Cache(room, CachedEvent{sender, *ev, caching == EventCaching::AddToRoomCacheGlobal, frame, ViewsOf(*ev, data)});
+            Cache(room,
+                  CachedEvent{sender, *ev, caching == EventCaching::AddToRoomCacheGlobal, frame, ViewsOf(*ev, data)});
 
         if (targets) {
             for (int actor : *targets) {
@@ -1012,7 +1024,8 @@ struct RoomService::State {
         for (const auto& [n, a] : room.actors) {
             props += RoomMapFootprint(a.props);
             if (n != a.number || n >= room.nextActor) return at + "actor numbers are off";
-            if (a.active != (a.peer != nullptr)) return at + "actor " + std::to_string(n) + " and its connection disagree";
+            if (a.active != (a.peer != nullptr))
+                return at + "actor " + std::to_string(n) + " and its connection disagree";
         }
         if (props != room.propertyBytes) return at + "property bytes do not add up";
         if (props > limits.roomPropertyBytes) return at + "properties over their limit";
@@ -1062,10 +1075,12 @@ void RoomService::Sweep() {
     auto now = s.Now();
     if (s.options.idleTimeout.count() > 0) {
         for (const std::shared_ptr<State::Connection>& c : s.Values(s.connections)) {
-            if (now - SteadyClock::time_point(SteadyClock::duration(c->lastHeard.load())) < s.options.idleTimeout) continue;
+            if (now - SteadyClock::time_point(SteadyClock::duration(c->lastHeard.load())) < s.options.idleTimeout)
+                continue;
             std::lock_guard lock(c->mutex);
             if (c->closed) continue;
-            s.Log(State::Who(*c) + ": nothing heard for " + std::to_string(s.options.idleTimeout.count()) + " ms; dropped");
+            s.Log(State::Who(*c) + ": nothing heard for " + std::to_string(s.options.idleTimeout.count()) +
+                  " ms; dropped");
             s.Drop(*c, kSilentCloseCode, "nothing heard for the idle time-out");
         }
     }

@@ -5,8 +5,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -104,8 +104,9 @@ public:
             }
         }
         if (overflow) {
-            Log("connection " + std::to_string(m_Id) + ": " + std::to_string(queued) + " bytes not read, over the limit of " +
-                std::to_string(m_Shared.options.sendQueueBytes) + "; disconnected");
+            Log("connection " + std::to_string(m_Id) + ": " + std::to_string(queued) +
+                " bytes not read, over the limit of " + std::to_string(m_Shared.options.sendQueueBytes) +
+                "; disconnected");
             asio::post(m_Executor, [self = this->shared_from_this()] { self->Abort(); });
         } else if (start) {
             asio::post(m_Executor, [self = this->shared_from_this()] { self->WriteNext(); });
@@ -158,7 +159,8 @@ private:
         m_Ws.set_option(timeouts);
         m_Ws.read_message_max(m_Shared.options.maxMessageBytes);
         m_Ws.binary(true);
-        m_Ws.async_accept(request, [self = this->shared_from_this()](error_code acceptError) { self->OnAccept(acceptError); });
+        m_Ws.async_accept(request,
+                          [self = this->shared_from_this()](error_code acceptError) { self->OnAccept(acceptError); });
     }
 
     void Refuse(const http::request<http::string_body>& request, http::status status) {
@@ -286,9 +288,9 @@ public:
     }
 
     void Accept() {
-        m_Acceptor.async_accept(asio::make_strand(m_Io), [self = shared_from_this()](error_code ec, tcp::socket socket) {
-            self->OnAccept(ec, std::move(socket));
-        });
+        m_Acceptor.async_accept(
+            asio::make_strand(m_Io),
+            [self = shared_from_this()](error_code ec, tcp::socket socket) { self->OnAccept(ec, std::move(socket)); });
     }
 
 private:
