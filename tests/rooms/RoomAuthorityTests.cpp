@@ -67,7 +67,7 @@ TEST(RoomAuthority, PlayersChangeTheirOwnPropertiesAndOnlyTheMasterTheRoom) {
     // Nothing changed anywhere; the allowed ones go through.
     b.client.SetPlayerProperties(2, {{"team", RoomValue{2}}});
     a.client.SetRoomOpen(false);
-    ASSERT_TRUE(f.Pump({&a, &b}, [&] { return a.Has("player-props:2") && b.Has("room-props"); }));
+    ASSERT_TRUE(f.Pump({&a, &b}, [&] { return a.Has("player-props:2") && a.Has("room-props") && b.Has("room-props"); }));
     const Room* room = b.client.CurrentRoom();
     EXPECT_FALSE(room->isOpen);
     EXPECT_TRUE(room->isVisible);
@@ -99,6 +99,7 @@ TEST(RoomAuthority, CachedEventsGoWithTheirSenderAndRoomWideOnesWithTheMaster) {
     a.Send(OperationCode::RaiseEvent, RemoveCached(6));
     ASSERT_TRUE(f.Settle({&a, &b}));
     ASSERT_TRUE(f.JoinRaw(late, "lee", "r"));
+    ASSERT_TRUE(f.Pump({}, [&] { return !late.EventCodes().empty(); }, {&late}));
     f.PumpFor({}, milliseconds(30), {&late});
     EXPECT_EQ(late.EventCodes(), std::vector<int>{5});
 
@@ -109,6 +110,7 @@ TEST(RoomAuthority, CachedEventsGoWithTheirSenderAndRoomWideOnesWithTheMaster) {
     a.Send(OperationCode::RaiseEvent, RemoveCached(0));
     ASSERT_TRUE(f.Settle({&a}));
     ASSERT_TRUE(f.JoinRaw(later, "liz", "r"));
+    ASSERT_TRUE(f.Pump({}, [&] { return !later.EventCodes().empty(); }, {&later}));
     f.PumpFor({}, milliseconds(30), {&later});
     EXPECT_EQ(later.EventCodes(), std::vector<int>{7});
 }
@@ -147,7 +149,9 @@ TEST(RoomAuthority, ServerLogicCodesGoToTheServerLogicOnly) {
     }
     a.Send(OperationCode::RaiseEvent, RaiseParams(50, RoomValue{}));
     delivered.push_back(50);
-    ASSERT_TRUE(f.Pump({}, [&] { return b.CountOf(RoomMessageKind::Event, 50) == 1; }, {&a, &b}));
+    ASSERT_TRUE(f.Pump({}, [&] {
+        return b.CountOf(RoomMessageKind::Event, 50) == 1 && a.RaiseAnswers().size() == answers.size();
+    }, {&a, &b}));
     EXPECT_EQ(b.EventCodes(), delivered);
     EXPECT_EQ(a.RaiseAnswers(), answers);
     EXPECT_EQ(logicGot.load(), 101);
@@ -188,6 +192,7 @@ TEST(RoomAuthority, NetworkObjectsAnswerToTheirController) {
     EXPECT_EQ(b.RaiseAnswers(), std::vector<std::int16_t>(std::size(refused), RoomError::OperationDenied));
     f.PumpFor({&a}, milliseconds(30), {&b});
     ASSERT_TRUE(f.JoinRaw(late, "lee", "r"));
+    ASSERT_TRUE(f.Pump({&a}, [&] { return late.EventCodes().size() >= 2; }, {&late}));
     f.PumpFor({&a}, milliseconds(30), {&late});
     EXPECT_EQ(late.EventCodes(), (std::vector<int>{EventCode::Instantiation, EventCode::Instantiation}));
 

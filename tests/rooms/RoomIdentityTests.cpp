@@ -20,6 +20,7 @@ TEST(RoomIdentity, TheUserIsTheSessionsAndAnotherClaimIsRefused) {
     ASSERT_TRUE(f.Pump({&ann}, [&] { return ann.Has("player-props:1"); }));
     ann.client.Disconnect();  // dropped: actor 1 waits for ann
     ASSERT_TRUE(f.Pump({&ann}, [&] { return !ann.disconnects.empty(); }));
+    ASSERT_TRUE(f.Pump({}, [&] { return f.Server().InactiveActors("r") == std::vector<int>{1}; }));
 
     // Eve's own session, claiming to be ann: refused before anything else.
     eve.client.ConnectToMaster("127.0.0.1", f.Server().Port(), "2.4.3", TestAuth("ann", SessionOf("eve")));

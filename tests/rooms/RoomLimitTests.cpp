@@ -54,6 +54,7 @@ TEST(RoomLimits, TheEventCacheHasARoomCapAndASenderShare) {
     ASSERT_TRUE(f.Pump({}, [&] { return b.RaiseAnswers().size() == 1; }, {&a, &b}));
     EXPECT_EQ(b.RaiseAnswers(), std::vector<std::int16_t>{RoomError::LimitExceeded});
     // A refused raise reaches nobody.
+    ASSERT_TRUE(f.Settle({&a, &b}));
     f.PumpFor({}, milliseconds(30), {&a, &b});
     EXPECT_EQ(b.CountOf(RoomMessageKind::Event, 10), 4u);
     EXPECT_EQ(a.CountOf(RoomMessageKind::Event, 20), 2u);
@@ -93,7 +94,7 @@ TEST(RoomLimits, TargetListsAreDeduplicatedAndNoLongerThanTheRoom) {
     RoomMap flood = RaiseParams(6, RoomValue{"flood"});
     flood[RoomParam::Targets] = RoomValue{RoomArray(10000, RoomValue{kServerLogicActor})};
     a.Send(OperationCode::RaiseEvent, flood);
-    ASSERT_TRUE(f.Pump({}, [&] { return a.RaiseAnswers().size() == 1; }, {&a, &b}));
+    ASSERT_TRUE(f.Pump({}, [&] { return a.RaiseAnswers().size() == 1 && !b.EventCodes().empty(); }, {&a, &b}));
     EXPECT_EQ(a.RaiseAnswers(), std::vector<std::int16_t>{RoomError::LimitExceeded});
     f.PumpFor({}, milliseconds(30), {&a, &b});
     EXPECT_EQ(b.EventCodes(), std::vector<int>{5});
