@@ -67,7 +67,8 @@ TEST(RoomAuthority, PlayersChangeTheirOwnPropertiesAndOnlyTheMasterTheRoom) {
     // Nothing changed anywhere; the allowed ones go through.
     b.client.SetPlayerProperties(2, {{"team", RoomValue{2}}});
     a.client.SetRoomOpen(false);
-    ASSERT_TRUE(f.Pump({&a, &b}, [&] { return a.Has("player-props:2") && a.Has("room-props") && b.Has("room-props"); }));
+    ASSERT_TRUE(
+        f.Pump({&a, &b}, [&] { return a.Has("player-props:2") && a.Has("room-props") && b.Has("room-props"); }));
     const Room* room = b.client.CurrentRoom();
     EXPECT_FALSE(room->isOpen);
     EXPECT_TRUE(room->isVisible);
@@ -149,9 +150,9 @@ TEST(RoomAuthority, ServerLogicCodesGoToTheServerLogicOnly) {
     }
     a.Send(OperationCode::RaiseEvent, RaiseParams(50, RoomValue{}));
     delivered.push_back(50);
-    ASSERT_TRUE(f.Pump({}, [&] {
-        return b.CountOf(RoomMessageKind::Event, 50) == 1 && a.RaiseAnswers().size() == answers.size();
-    }, {&a, &b}));
+    ASSERT_TRUE(f.Pump(
+        {}, [&] { return b.CountOf(RoomMessageKind::Event, 50) == 1 && a.RaiseAnswers().size() == answers.size(); },
+        {&a, &b}));
     EXPECT_EQ(b.EventCodes(), delivered);
     EXPECT_EQ(a.RaiseAnswers(), answers);
     EXPECT_EQ(logicGot.load(), 101);
