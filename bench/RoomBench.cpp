@@ -1,19 +1,30 @@
 // The room service over loopback: a RoomServer in this process (a port the system picks, a session check that
 // accepts the bench's token) and RoomClients, each serviced from this thread only.
 //   1. Event round trip: in a room of 10, one client raises an event to the others with its send time in the
-//      payload; every client is serviced in a tight loop until all 9 others have it. Median and 99th percentile
-//      over the rounds; targets: median under 1 ms, p99 under 5 ms.
+//      payload; every client is serviced in a tight loop until all 9 others have it (rounds 6 ms apart, within
+//      one connection's event rate). Median and 99th percentile over the rounds; targets: median under 1 ms,
+//      p99 under 5 ms.
 //   2. Sustained updates: each of the 10 raises 40 small state updates a second to the others while all service
 //      continuously. Messages delivered, the largest receive lag, and whether the backlog (raised but not yet
 //      handed over) and the lag grew from the first second to the last.
 //   3. Per-frame cost: one client watching 10 network views that another client owns, fed 40 state updates a
 //      second each; its Service() is timed once per frame at 60 frames a second. Target: the mean under 1% of
 //      the 16.67 ms frame. Without a working network-view layer (no view registers) it says so and skips.
-// Modes: full (1,000 rounds, 60 s of updates, 30 s of frames) when run by hand; short (200 rounds, 3 s, 2 s)
+//   4. Rooms apart: a canary room's round trip, alone and while another room's nearly full cache (3.8 MB) is
+//      replayed to a joiner on its own thread, over and over until 300 MB have gone (p99 against 5 ms).
+// Modes: full (1,000 rounds, 60 s of updates, 30 s of frames, 1,000 quiet canary rounds) when run by hand; short
+// (200 rounds, 3 s, 2 s, 200)
 // under scripts/bench: a --benchmark_min_time under 1 s, --short or ZK_BENCH_SHORT=1 (--full wins over all).
 // Being over a target is reported, not a failure: the exit code is non-zero only when the server or a room
 // could not be set up. Links zk_localbackend for the server.
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
+#include <atomic>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -22,10 +33,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "BenchMode.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
@@ -33,6 +46,7 @@
 #include "engine/rooms/NetworkObjects.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
+#include "engine/rooms/RoomMessage.hpp"
 #include "localbackend/rooms/RoomServer.hpp"
 
 namespace {
@@ -41,7 +55,7 @@ using namespace engine::rooms;
 using Clock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
-constexpr const char* kToken = "bench-token";
+const std::string kToken = "bench-session:";
 constexpr int kClients = 10;
 constexpr int kViews = 10;
 constexpr int kUpdatesPerSecond = 40;
@@ -51,6 +65,8 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 constexpr double kMedianTargetMs = 1.0;
 constexpr double kP99TargetMs = 5.0;
 constexpr double kFrameShareTarget = 0.01;
+// Rounds start this far apart: one client's events stay within the server's rate (200 a second).
+constexpr auto kRoundPace = std::chrono::milliseconds(6);
 
 const Clock::time_point g_Epoch = Clock::now();
 
@@ -62,19 +78,8 @@ struct Mode {
 };
 
 Mode ParseMode(int argc, char** argv) {
-    bool wantShort = false;
-    bool wantFull = false;
-    if (const char* env = std::getenv("ZK_BENCH_SHORT"); env && std::strcmp(env, "0") != 0 && *env) wantShort = true;
-    const std::string minTime = "--benchmark_min_time=";
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (arg == "--short") wantShort = true;
-        if (arg == "--full") wantFull = true;
-        // Google Benchmark takes "0.2" or "0.2s".
-        if (arg.rfind(minTime, 0) == 0 && std::strtod(arg.c_str() + minTime.size(), nullptr) < 1.0) wantShort = true;
-    }
     Mode mode;
-    if (wantShort && !wantFull) mode = Mode{true, 200, 3, 2};
+    if (IsShortRun(argc, argv)) mode = Mode{true, 200, 3, 2};
     return mode;
 }
 
@@ -118,7 +123,7 @@ AuthValues Auth(const std::string& userId) {
     AuthValues auth;
     auth.userId = userId;
     auth.AddAuthParameter("api_version", "2");
-    auth.AddAuthParameter("session_token", kToken);
+    auth.AddAuthParameter("session_token", kToken + userId);
     auth.AddAuthParameter("version", "1");
     return auth;
 }
@@ -185,8 +190,10 @@ RoundTrips MeasureRoundTrips(const Clients& clients, int rounds) {
         RoomArray payload{RoomValue{seq}};
         AddStamp(payload, Clock::now());
         clients[0]->client.RaiseEvent(kRoundTripCode, RoomValue{std::move(payload)}, {ReceiverGroup::Others, {}, {}});
-        auto deadline = Clock::now() + std::chrono::seconds(1);
+        Clock::time_point sent = Clock::now();
+        auto deadline = sent + std::chrono::seconds(1);
         while (received < others && Clock::now() < deadline) ServiceAll(clients);
+        while (Clock::now() - sent < kRoundPace) ServiceAll(clients);
         if (round < kWarmUp) continue;
         if (received < others)
             ++out.lost;
@@ -383,6 +390,139 @@ FrameCost MeasureFrameCost(const localbackend::rooms::RoomServer& server, double
     return out;
 }
 
+// 4. Another room's replays: a room whose cache is nearly full (two members' shares of 60 kB events) is
+// joined and left again and again by a joiner on its own thread, which reads (and decodes) every replay, until
+// 300 MB have gone to it; meanwhile a canary room of two measures its event round trip.
+// Against the same canary with nothing else going on.
+constexpr std::uint8_t kHeavyCode = 4;
+constexpr std::size_t kHeavyEventBytes = 60000;
+constexpr int kHeavyEventsPerMember = 32;  // 1.9 MB each: within one sender's share of the cache
+constexpr std::size_t kReplayBytes = 300u * 1000 * 1000;
+
+struct Replays {
+    std::string problem;
+    std::vector<double> quiet;
+    std::vector<double> busy;
+    std::size_t replayed = 0;
+    double replaySeconds = 0;
+    int joins = 0;
+};
+
+// The joiner: sends by hand and reads with a bounded blocking socket.
+void Replay(std::uint16_t port, std::size_t cached, std::atomic<std::size_t>& replayed, std::atomic<int>& joins,
+            std::string& problem) {
+    namespace asio = boost::asio;
+    namespace beast = boost::beast;
+    try {
+        asio::io_context io;
+        beast::websocket::stream<asio::ip::tcp::socket> ws(io);
+        ws.next_layer().connect(asio::ip::tcp::endpoint(asio::ip::make_address_v4("127.0.0.1"), port));
+        timeval limit{5, 0};
+        ::setsockopt(ws.next_layer().native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        ws.handshake("127.0.0.1", kRoomServicePath);
+        ws.binary(true);
+        auto send = [&](std::uint8_t op, RoomMap params) {
+            RoomMessage m;
+            m.code = op;
+            m.parameters = std::move(params);
+            ws.write(asio::buffer(EncodeRoomMessage(m)));
+        };
+        // Reads until the answer to op has come, and (for a join) every cached event after it.
+        auto answer = [&](std::uint8_t op, std::size_t events) {
+            bool answered = false;
+            std::size_t seen = 0;
+            while (!answered || seen < events) {
+                beast::flat_buffer buffer;
+                ws.read(buffer);
+                replayed += buffer.size();
+                RoomMessage m = DecodeRoomMessage(beast::buffers_to_string(buffer.data()));
+                answered = answered || (m.kind == RoomMessageKind::Response && m.code == op);
+                seen += m.kind == RoomMessageKind::Event && m.code == kHeavyCode;
+            }
+        };
+        send(OperationCode::Authenticate,
+             {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kToken + "replayer"}}}}}});
+        answer(OperationCode::Authenticate, 0);
+        while (replayed < kReplayBytes) {
+            send(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{"heavy"}}});
+            answer(OperationCode::JoinRoom, cached);
+            send(OperationCode::LeaveRoom, {});
+            answer(OperationCode::LeaveRoom, 0);
+            ++joins;
+        }
+    } catch (const std::exception& e) {
+        problem = std::string("the joiner failed: ") + e.what();
+    }
+}
+
+// Canary round trips, one every 6 ms (within a connection's event rate), while keepGoing() holds (at least
+// `rounds` of them).
+std::vector<double> CanaryRounds(const Clients& canary, int rounds, const std::function<bool()>& keepGoing) {
+    std::vector<double> out;
+    std::int32_t seq = 0;
+    bool arrived = false;
+    canary[1]->onEvent = [&](std::uint8_t code, const RoomArray& payload) {
+        if (code == kRoundTripCode && !payload.empty() && payload[0].IntOr() == seq) arrived = true;
+    };
+    while (static_cast<int>(out.size()) < rounds || keepGoing()) {
+        ++seq;
+        arrived = false;
+        Clock::time_point sent = Clock::now();
+        canary[0]->client.RaiseEvent(kRoundTripCode, RoomValue{RoomArray{RoomValue{seq}}},
+                                     {ReceiverGroup::Others, {}, {}});
+        while (!arrived && Clock::now() - sent < std::chrono::seconds(1)) ServiceAll(canary);
+        if (arrived) out.push_back(Ms(Clock::now() - sent));
+        while (Clock::now() - sent < kRoundPace) ServiceAll(canary);
+    }
+    canary[1]->onEvent = nullptr;
+    return out;
+}
+
+Replays MeasureReplays(const localbackend::rooms::RoomServer& server, int rounds) {
+    Replays out;
+    Clients canary = FillRoom(server, "canary", 2);
+    Clients heavy = FillRoom(server, "heavy", 2);
+    if (canary.empty() || heavy.empty()) {
+        out.problem = "the canary or the heavy room could not be filled";
+        return out;
+    }
+    const RaiseEventOptions cached{ReceiverGroup::Others, {}, EventCaching::AddToRoomCache};
+    for (int i = 0; i < kHeavyEventsPerMember; ++i)
+        for (const auto& member : heavy)
+            member->client.RaiseEvent(kHeavyCode, RoomValue{RoomArray{RoomValue{std::string(kHeavyEventBytes, 'h')}}},
+                                      cached);
+    int echoes = 0;
+    for (const auto& member : heavy)
+        member->onEvent = [&echoes](std::uint8_t code, const RoomArray&) { echoes += code == kHeavyCode; };
+    if (!ServiceUntil(heavy, [&] { return echoes == 2 * kHeavyEventsPerMember; })) {
+        out.problem = "the heavy room's cache did not fill";
+        return out;
+    }
+    for (const auto& member : heavy) member->onEvent = nullptr;
+
+    out.quiet = CanaryRounds(canary, rounds, [] { return false; });
+    std::atomic<std::size_t> replayed{0};
+    std::atomic<int> joins{0};
+    std::string problem;
+    Clock::time_point start = Clock::now();
+    std::atomic<bool> done{false};
+    std::thread joiner([&] {
+        Replay(server.Port(), static_cast<std::size_t>(2 * kHeavyEventsPerMember), replayed, joins, problem);
+        done = true;
+    });
+    // The heavy room's members take what the joiner's comings and goings send them, from this thread too.
+    out.busy = CanaryRounds(canary, 1, [&] {
+        ServiceAll(heavy);
+        return !done;
+    });
+    joiner.join();
+    out.replaySeconds = Seconds(Clock::now() - start).count();
+    out.replayed = replayed;
+    out.joins = joins;
+    out.problem = problem;
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,7 +534,11 @@ int main(int argc, char** argv) {
 
     localbackend::rooms::RoomServerOptions options;
     options.port = 0;
-    options.isLiveSession = [](const std::string& token) { return token == kToken; };
+    // The bench's sessions: its token and the user's name.
+    options.sessionUser = [](const std::string& token) -> std::optional<std::string> {
+        if (token.rfind(kToken, 0) != 0) return std::nullopt;
+        return token.substr(kToken.size());
+    };
     localbackend::rooms::RoomServer server(std::move(options));
     try {
         server.Start();
@@ -458,6 +602,27 @@ int main(int argc, char** argv) {
         std::printf("  %zu frames, %.1f updates/s received per view\n", cost.ms.size(), cost.updatesPerViewPerSecond);
         std::printf("  mean %8.4f ms per frame (p99 %.4f ms)   ratio %.2f to 1%% of the frame (%.4f ms)  %s\n", mean,
                     Percentile(cost.ms, 0.99), mean / budget, budget, Verdict(mean / budget));
+    }
+    Replays replays = MeasureReplays(server, mode.isShort ? 200 : 1000);
+    std::printf(
+        "\n4. A canary room's round trip while another room's cache (%d events, %.1f MB) is replayed to a joiner "
+        "until %.0f MB have gone:\n",
+        2 * kHeavyEventsPerMember, 2.0 * kHeavyEventsPerMember * kHeavyEventBytes / 1e6, kReplayBytes / 1e6);
+    if (!replays.problem.empty()) {
+        std::printf("  not measured: %s\n", replays.problem.c_str());
+        status = 1;
+    } else {
+        const double quiet99 = Percentile(replays.quiet, 0.99);
+        const double busy99 = Percentile(replays.busy, 0.99);
+        std::printf("  replayed %.0f MB in %d joins, %.2f s (%.0f MB/s)\n", replays.replayed / 1e6, replays.joins,
+                    replays.replaySeconds, replays.replayed / 1e6 / replays.replaySeconds);
+        std::printf("  canary alone:        median %7.3f ms, p99 %7.3f ms, max %7.3f ms (%zu rounds)\n",
+                    Percentile(replays.quiet, 0.5), quiet99, Percentile(replays.quiet, 1.0), replays.quiet.size());
+        std::printf("  canary during them:  median %7.3f ms, p99 %7.3f ms, max %7.3f ms (%zu rounds)\n",
+                    Percentile(replays.busy, 0.5), busy99, Percentile(replays.busy, 1.0), replays.busy.size());
+        std::printf("  p99 during / alone: %.2f; p99 during against the %.0f ms target: ratio %.2f  %s\n",
+                    quiet99 > 0 ? busy99 / quiet99 : 0.0, kP99TargetMs, busy99 / kP99TargetMs,
+                    Verdict(busy99 / kP99TargetMs));
     }
     if (!errors.empty()) {
         std::printf("\n%zu error lines from the room layer, the first: %s\n", errors.size(), errors.front().c_str());

@@ -149,7 +149,7 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
     raw.SendBinary(std::string("\xC1\xFF\x00garbage", 10));
     raw.SendText("hello");
     raw.SendBinary(request(OperationCode::Authenticate,
-                           {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{kLiveToken}}}}}}));
+                           {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf("eve")}}}}}}));
     raw.SendBinary(request(99, {}));
     raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(5)}, {RoomParam::Receivers, RoomValue::Byte(1)}}));
     raw.SendBinary(request(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{"r"}}}));
@@ -157,9 +157,10 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
                                                        {RoomParam::Sender, RoomValue{1}},
                                                        {RoomParam::Data, RoomValue{"claim"}}}));
     raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(230)}}));  // reserved code
+    // The raw client's own answers come on its connection, not necessarily before the event reaches a.
     ASSERT_TRUE(f.Pump({&a}, [&] {
         raw.DispatchMessageQueue();
-        return !a.events.empty();
+        return !a.events.empty() && received.size() >= 2;
     }));
     ASSERT_EQ(a.events.size(), 1u);
     EXPECT_EQ(a.events[0].code, 6);

@@ -12,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -101,22 +102,33 @@ private:
     int m_Out = -1;
 };
 
-// A guest's session token from the backend's sign-up route.
-std::string GuestSession(std::uint16_t port) {
+// A POST to the backend with the session cookie (when given); the answer's body.
+std::string Post(std::uint16_t port, const char* path, const std::string& session = "") {
     namespace beast = boost::beast;
     namespace http = beast::http;
     boost::asio::io_context io;
     beast::tcp_stream stream(io);
     stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-    http::request<http::string_body> request{http::verb::post, "/auth/signup/guest", 11};
+    http::request<http::string_body> request{http::verb::post, path, 11};
     request.set(http::field::host, "127.0.0.1");
     request.set(http::field::content_type, "application/x-www-form-urlencoded");
+    if (!session.empty()) request.set(http::field::cookie, "session=" + session);
     request.prepare_payload();
     http::write(stream, request);
     beast::flat_buffer buffer;
     http::response<http::string_body> response;
     http::read(stream, buffer, response);
-    return nlohmann::json::parse(response.body()).at("data").at("session").get<std::string>();
+    return response.body();
+}
+
+// A guest's session token from the backend's sign-up route.
+std::string GuestSession(std::uint16_t port) {
+    return nlohmann::json::parse(Post(port, "/auth/signup/guest")).at("data").at("session").get<std::string>();
+}
+
+// Services the client until the condition holds (5 s at most).
+bool Serve(TestClient& c, const std::function<bool()>& condition) {
+    return PumpUntil([&] { c.client.Service(); }, condition);
 }
 
 }  // namespace
@@ -140,12 +152,32 @@ TEST(RoomLocalBackendApp, PrintsTheRoomPortAndLetsLiveSessionsIn) {
         AuthValues auth;
         auth.AddAuthParameter("session_token", token);
         c.client.ConnectToMaster("127.0.0.1", roomPort, "2.4.3", auth);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!c.client.IsConnectedAndReady() && c.disconnects.empty() && std::chrono::steady_clock::now() < deadline) {
-            c.client.Service();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        Serve(c, [&] { return c.client.IsConnectedAndReady() || !c.disconnects.empty(); });
         EXPECT_EQ(c.client.IsConnectedAndReady(), token == session) << token;
     }
+    EXPECT_EQ(process.Stop(), 0);
+}
+
+TEST(RoomLocalBackendApp, ASignOutEndsTheRoomConnectionAndTlsIsOffered) {
+    if (!fs::exists(BackendBinary())) GTEST_SKIP() << "no localbackend executable at " << BackendBinary();
+    BackendProcess process({"--port", "0", "--room-port", "0", "--room-tls-port", "0"});
+    std::vector<std::string> lines = process.LinesUntilReady();
+    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines[2].rfind("room-tls-port ", 0), 0u);
+    EXPECT_NE(std::stoi(lines[2].substr(14)), 0);
+    auto port = static_cast<std::uint16_t>(std::stoi(lines[0].substr(5)));
+    auto roomPort = static_cast<std::uint16_t>(std::stoi(lines[1].substr(10)));
+
+    std::string session = GuestSession(port);
+    TestClient c;
+    AuthValues auth;
+    auth.AddAuthParameter("session_token", session);
+    c.client.ConnectToMaster("127.0.0.1", roomPort, "2.4.3", auth);
+    ASSERT_TRUE(Serve(c, [&] { return c.client.IsConnectedAndReady(); }));
+    c.client.CreateRoom("r", {});
+    ASSERT_TRUE(Serve(c, [&] { return c.client.InRoom(); }));
+    Post(port, "/auth/signout", session);
+    ASSERT_TRUE(Serve(c, [&] { return !c.disconnects.empty(); }));
+    EXPECT_EQ(c.disconnects, std::vector<DisconnectCause>{DisconnectCause::DisconnectByServerLogic});
     EXPECT_EQ(process.Stop(), 0);
 }

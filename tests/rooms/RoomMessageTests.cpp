@@ -120,3 +120,35 @@ TEST(RoomMessage, DeepNestingAndOversizeAreRefused) {
     for (int i = 0; i < kMaxRoomValueDepth - 1; ++i) ok = RoomValue{RoomArray{ok}};
     EXPECT_EQ(RoundTrip(ok), ok);
 }
+
+TEST(RoomMessage, DecodedSizeCountsWhatValuesExpandTo) {
+    // Small on the wire, large in memory: one-byte empty arrays, nils and repeated one-byte keys.
+    auto message = [](const std::string& value) { return std::string("\x95\x00\x00\x00\xA0\x81\xA1v", 8) + value; };
+    auto array32 = [](std::uint32_t n) {
+        std::string header = "\xDD";
+        for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((n >> shift) & 0xFF);
+        return header;
+    };
+    const std::uint32_t many = 200000;  // 200 kB on the wire, over 10 MB decoded
+    const std::string cases[] = {
+        array32(many) + std::string(many, '\x90'),
+        array32(many) + std::string(many, '\xC0'),
+        array32(many / 2) +
+            [&] {
+                std::string maps;
+                for (std::uint32_t i = 0; i < many / 2; ++i) maps += std::string("\x81\xA0\xC0", 3);
+                return maps;
+            }(),
+    };
+    for (const std::string& value : cases) {
+        std::string bytes = message(value);
+        ASSERT_LT(bytes.size(), kMaxRoomMessageBytes);
+        std::string error;
+        EXPECT_FALSE(TryDecodeRoomMessage(bytes, &error));
+        EXPECT_NE(error.find("decoded size over the limit"), std::string::npos) << error;
+    }
+    // Bytes that stay bytes decode at the wire limit: a string just under 1 MiB.
+    RoomMessage big;
+    big.parameters["s"] = RoomValue{std::string(kMaxRoomMessageBytes - 64, 'x')};
+    EXPECT_EQ(DecodeRoomMessage(EncodeRoomMessage(big)), big);
+}

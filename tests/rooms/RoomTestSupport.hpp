@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,7 +17,13 @@ namespace roomtest {
 
 using namespace engine::rooms;
 
-inline constexpr const char* kLiveToken = "live-token";
+// The test session check: "session-of-<user>" is a live session of that user; any other token is not.
+inline std::string SessionOf(const std::string& userId) { return "session-of-" + userId; }
+inline std::optional<std::string> TestSessionUser(const std::string& token) {
+    const std::string prefix = SessionOf("");
+    if (token.rfind(prefix, 0) != 0 || token.size() == prefix.size()) return std::nullopt;
+    return token.substr(prefix.size());
+}
 
 struct ReceivedEvent {
     std::uint8_t code;
@@ -73,8 +80,8 @@ struct TestClient {
     }
 };
 
-// The authentication values of a test user.
-inline AuthValues TestAuth(const std::string& userId, const std::string& token = kLiveToken) {
+// The authentication values of a test user: its own session, or the token given.
+inline AuthValues TestAuth(const std::string& userId, const std::string& token) {
     AuthValues auth;
     auth.userId = userId;
     auth.AddAuthParameter("api_version", "2");
@@ -82,6 +89,7 @@ inline AuthValues TestAuth(const std::string& userId, const std::string& token =
     auth.AddAuthParameter("version", "1");
     return auth;
 }
+inline AuthValues TestAuth(const std::string& userId) { return TestAuth(userId, SessionOf(userId)); }
 
 // Runs service() with short real sleeps until the condition holds (5 s at most).
 inline bool PumpUntil(const std::function<void()>& service, const std::function<bool()>& condition) {
@@ -114,7 +122,7 @@ public:
     // The test's options; port 0 and the test session check (unless it brings its own) are filled in.
     explicit RoomFixture(Options options) {
         options.port = 0;
-        if (!options.isLiveSession) options.isLiveSession = [](const std::string& token) { return token == kLiveToken; };
+        if (!options.sessionUser) options.sessionUser = TestSessionUser;
         m_Server = std::make_unique<localbackend::rooms::RoomServer>(std::move(options));
         m_Server->Start();
     }
@@ -131,16 +139,15 @@ public:
         roomtest::PumpFor([clients] { ServiceAll(clients); }, time);
     }
 
-    AuthValues Auth(const std::string& userId, const std::string& token = kLiveToken) const {
-        return TestAuth(userId, token);
-    }
+    AuthValues Auth(const std::string& userId) const { return TestAuth(userId); }
+    AuthValues Auth(const std::string& userId, const std::string& token) const { return TestAuth(userId, token); }
 
     bool Connect(TestClient& c, const std::string& userId) {
         c.client.ConnectToMaster("127.0.0.1", m_Server->Port(), "2.4.3", Auth(userId));
         return Pump({&c}, [&] { return c.client.IsConnectedAndReady(); });
     }
 
-    bool Create(TestClient& c, const std::string& userId, const std::string& room, RoomOptions options = {}) {
+    bool Create(TestClient& c, const std::string& userId, const std::string& room, const RoomOptions& options = {}) {
         if (!Connect(c, userId)) return false;
         c.client.CreateRoom(room, options);
         return Pump({&c}, [&] { return c.client.InRoom(); });

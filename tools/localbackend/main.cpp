@@ -1,7 +1,8 @@
 // The local backend from the command line, with its room server beside it: serves until SIGINT or SIGTERM.
 //   localbackend [--port N] [--https] [--https-port N] [--ca-file PATH] [--mode stateful|scripted] [--threads N]
-//                [--room-port N]
-// Prints "port N" (and "https-port N"), then "room-port N" on standard output once it listens, then "ready".
+//                [--room-port N] [--room-tls-port N]
+// Prints "port N" (and "https-port N"), then "room-port N" (and "room-tls-port N") on standard output once it
+// listens, then "ready".
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,8 +37,11 @@ int Usage(const char* why) {
                  "localbackend: %s\n"
                  "usage: localbackend [--port N] [--https] [--https-port N] [--ca-file PATH]\n"
                  "                    [--mode stateful|scripted] [--threads N] [--room-port N]\n"
+                 "                    [--room-tls-port N]\n"
                  "  --room-port N  the room server's port (default 5055; 0: the system picks one). It lets in\n"
-                 "                 live sessions of the stateful mode; in the scripted mode it refuses every one.\n",
+                 "                 live sessions of the stateful mode; in the scripted mode it refuses every one.\n"
+                 "  --room-tls-port N  also an encrypted room listener (wss://) with the generated certificate\n"
+                 "                 (0: the system picks one); --ca-file writes its authority.\n",
                  why);
     return 2;
 }
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     bool https = false;
     std::string caFile;
     std::uint16_t roomPort = 5055;
+    std::optional<std::uint16_t> roomTlsPort;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -81,6 +87,10 @@ int main(int argc, char** argv) {
                 return Usage("bad --mode");
         } else if (arg == "--room-port" && hasValue) {
             if (!ParsePort(argv[++i], roomPort)) return Usage("bad --room-port");
+        } else if (arg == "--room-tls-port" && hasValue) {
+            std::uint16_t port = 0;
+            if (!ParsePort(argv[++i], port)) return Usage("bad --room-tls-port");
+            roomTlsPort = port;
         } else if (arg == "--threads" && hasValue) {
             options.threads = std::atoi(argv[++i]);
             if (options.threads < 1) return Usage("bad --threads");
@@ -97,28 +107,37 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
 
     try {
-        if (https || !caFile.empty()) {
-            const localbackend::TestCertificates& certificates = localbackend::TestCertificates::Shared();
-            options.https = certificates.Server();
-            if (!caFile.empty()) certificates.WriteCaFile(caFile);
-        }
+        const localbackend::TestCertificates* certificates = nullptr;
+        if (https || !caFile.empty() || roomTlsPort) certificates = &localbackend::TestCertificates::Shared();
+        if (https || !caFile.empty()) options.https = certificates->Server();
+        if (!caFile.empty()) certificates->WriteCaFile(caFile);
         localbackend::LocalBackend backend(options);
         localbackend::rooms::RoomServerOptions roomOptions;
         roomOptions.port = roomPort;
         roomOptions.threads = options.threads;
+        if (roomTlsPort) {
+            roomOptions.tls = certificates->Server();
+            roomOptions.tlsPort = *roomTlsPort;
+        }
         // The stateful backend's sessions; the scripted mode has none, so nobody gets in.
-        if (std::shared_ptr<localbackend::GameState> state = backend.State()) {
-            roomOptions.isLiveSession = [state](const std::string& token) { return state->IsLiveSession(token); };
+        std::shared_ptr<localbackend::GameState> state = backend.State();
+        if (state) {
+            roomOptions.sessionUser = [state](const std::string& token) { return state->SessionUser(token); };
         } else {
-            roomOptions.isLiveSession = [](const std::string&) { return false; };
+            roomOptions.sessionUser = [](const std::string&) { return std::optional<std::string>(); };
             engine::Log::Warning("[rooms] scripted mode: the room server refuses every session");
         }
         localbackend::rooms::RoomServer rooms(std::move(roomOptions));
+        // A session that ends (sign-out, renewal, a deleted account) takes its room connections with it.
+        std::size_t listener = 0;
+        if (state)
+            listener = state->AddSessionEndListener([&rooms](const std::string& token) { rooms.EndSession(token); });
         backend.Start();
         rooms.Start();
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));
         if (backend.HttpsPort() != 0) std::printf("https-port %u\n", static_cast<unsigned>(backend.HttpsPort()));
         std::printf("room-port %u\n", static_cast<unsigned>(rooms.Port()));
+        if (rooms.TlsPort() != 0) std::printf("room-tls-port %u\n", static_cast<unsigned>(rooms.TlsPort()));
         std::printf("ready\n");
         std::fflush(stdout);
         char byte = 0;
@@ -126,6 +145,7 @@ int main(int argc, char** argv) {
         }
         rooms.Stop();
         backend.Stop();
+        if (state) state->RemoveSessionEndListener(listener);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localbackend: %s\n", e.what());
         return 1;

@@ -1,5 +1,7 @@
 #include "engine/rooms/RoomClient.hpp"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +22,33 @@ RoomMap ToMap(const std::map<std::string, std::string>& strings) {
 
 constexpr std::chrono::seconds kServerTimeInterval{1};
 constexpr std::size_t kMaxTimeRequests = 16;
+
+// The operations the server answers (a raised event is answered only when refused).
+bool IsAnswered(std::uint8_t op) {
+    switch (op) {
+        case OperationCode::Authenticate:
+        case OperationCode::JoinLobby:
+        case OperationCode::CreateRoom:
+        case OperationCode::JoinRoom:
+        case OperationCode::JoinRandom:
+        case OperationCode::LeaveRoom:
+        case OperationCode::SetProperties:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsJoin(std::uint8_t op) {
+    return op == OperationCode::CreateRoom || op == OperationCode::JoinRoom || op == OperationCode::JoinRandom;
+}
+
+bool IsLoopbackLiteral(const std::string& address) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
 
 // Adds with int32 wrap-around (the protocol's timestamps wrap).
 std::int32_t WrapAdd(std::int32_t a, std::int64_t b) {
@@ -69,6 +98,12 @@ const char* DisconnectCauseName(DisconnectCause cause) {
     return "Unknown";
 }
 
+std::string RoomServiceUrl(const std::string& address, std::uint16_t port) {
+    std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    return std::string(IsLoopbackLiteral(address) ? "ws://" : "wss://") + host + ":" + std::to_string(port) +
+           kRoomServicePath;
+}
+
 const Player* Room::GetPlayer(int actorNumber) const {
     auto it = players.find(actorNumber);
     return it == players.end() ? nullptr : &it->second;
@@ -109,8 +144,7 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
     m_RoundTripMs = 0;
     WebSocketSettings settings = WebSocket::DefaultSettings();
     settings.idleTimeout = m_DisconnectTimeout;
-    std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
-    m_Socket = std::make_unique<WebSocket>("ws://" + host + ":" + std::to_string(port) + kRoomServicePath, settings);
+    m_Socket = std::make_unique<WebSocket>(RoomServiceUrl(address, port), settings);
     m_Socket->OnOpen.Add([this] {
         // Connection plumbing, not a room message: the authentication goes out at once, paused or not.
         m_Opened = true;
@@ -124,6 +158,7 @@ bool RoomClient::ConnectToMaster(const std::string& address, std::uint16_t port,
         if (!m) return Log::Error("[rooms] malformed message from the server dropped: " + error);
         // Clock plumbing, like the open: measured now, paused queue or not, and never a callback.
         if (m->kind == RoomMessageKind::Response && m->code == OperationCode::ServerTime) return HandleServerTime(*m);
+        if (m->kind == RoomMessageKind::Response && !TakeAnswer(*m)) return;
         m_Inbox.emplace_back(std::move(*m));
     });
     m_Socket->OnError.Add([this](const std::string& text) { m_Inbox.emplace_back(Failed{text}); });
@@ -198,6 +233,59 @@ void RoomClient::SetServerTime(std::int32_t serverTime, double halfRoundTripMs) 
     m_HasServerTime = true;
 }
 
+bool RoomClient::TakeAnswer(const RoomMessage& m) {
+    auto it =
+        std::find_if(m_Pending.begin(), m_Pending.end(), [&](const PendingOperation& p) { return p.op == m.code; });
+    if (it == m_Pending.end()) return true;  // a refused event, or an answer to nothing: handled as it comes
+    PendingOperation answered = *it;
+    m_Pending.erase(it);
+    if (answered.silent) return false;
+    if (!answered.timedOut) return true;
+    Log::Error("[rooms] a late answer to operation " + std::to_string(m.code) + " (" + std::to_string(m.returnCode) +
+               ") dropped: it had timed out");
+    // The server put this client in a room that it has given up on: out again, without a word to the game.
+    if (IsJoin(m.code) && m.returnCode == RoomError::Ok && Send(OperationCode::LeaveRoom, {}))
+        m_Pending.back().silent = true;
+    return false;
+}
+
+void RoomClient::CheckOperationTimeouts(std::chrono::steady_clock::time_point now) {
+    for (PendingOperation& p : m_Pending) {
+        if (p.timedOut || p.silent || now < p.deadline) continue;
+        p.timedOut = true;
+        m_Inbox.emplace_back(TimedOut{p.op});
+    }
+    // Timed-out ones wait for their late answer one more time-out, then are forgotten.
+    std::erase_if(m_Pending, [&](const PendingOperation& p) {
+        return (p.timedOut || p.silent) && now >= p.deadline + m_OperationTimeout;
+    });
+}
+
+void RoomClient::HandleTimeout(std::uint8_t op) {
+    std::string text = "no answer from the room server within " + std::to_string(m_OperationTimeout.count()) + " ms";
+    Log::Error("[rooms] operation " + std::to_string(op) + " failed: " + text);
+    switch (op) {
+        case OperationCode::Authenticate:
+        case OperationCode::LeaveRoom:
+            return Finish(DisconnectCause::ServerTimeout);
+        case OperationCode::JoinLobby:
+            if (m_State == ClientState::JoiningLobby) m_State = ClientState::ConnectedToMaster;
+            return;
+        case OperationCode::CreateRoom:
+        case OperationCode::JoinRoom:
+        case OperationCode::JoinRandom:
+            if (m_State == ClientState::Joining) m_State = m_StateBeforeJoin;
+            if (op == OperationCode::CreateRoom) OnCreateRoomFailed(RoomError::OperationTimedOut, text);
+            if (op == OperationCode::JoinRoom) OnJoinRoomFailed(RoomError::OperationTimedOut, text);
+            if (op == OperationCode::JoinRandom) OnJoinRandomFailed(RoomError::OperationTimedOut, text);
+            return;
+        case OperationCode::SetProperties:
+            return OnSetPropertiesFailed(RoomError::OperationTimedOut, text);
+        default:
+            return;
+    }
+}
+
 void RoomClient::SetSendRate(int perSecond) { m_SendRate = std::max(1, perSecond); }
 void RoomClient::SetSerializationRate(int perSecond) { m_SerializationRate = std::max(1, perSecond); }
 
@@ -212,6 +300,8 @@ std::size_t RoomClient::Service() {
     if (m_Servicing) return 0;
     m_Servicing = true;
     if (m_Socket) m_Socket->DispatchMessageQueue();
+    // After the drain: an answer that has arrived is never timed out.
+    CheckOperationTimeouts(std::chrono::steady_clock::now());
     std::size_t handled = 0;
     // A callback may pause the queue: what follows then waits for the resume.
     while (m_QueueRunning && !m_Inbox.empty()) {
@@ -236,7 +326,9 @@ bool RoomClient::Send(std::uint8_t op, RoomMap params) {
     m.code = op;
     m.parameters = std::move(params);
     try {
-        return m_Socket->SendBinary(EncodeRoomMessage(m));
+        if (!m_Socket->SendBinary(EncodeRoomMessage(m))) return false;
+        if (IsAnswered(op)) m_Pending.push_back({op, std::chrono::steady_clock::now() + m_OperationTimeout});
+        return true;
     } catch (const RoomMessageError& e) {
         Log::Error(std::string("[rooms] operation ") + std::to_string(op) + " not sent: " + e.what());
         return false;
@@ -389,6 +481,7 @@ void RoomClient::Handle(const Incoming& item) {
             m_Cause = DisconnectCause::Exception;
         return;
     }
+    if (const auto* t = std::get_if<TimedOut>(&item)) return HandleTimeout(t->op);
     if (std::holds_alternative<Closed>(item)) return Finish(m_Cause.value_or(DisconnectCause::DisconnectByServerLogic));
 }
 
@@ -404,6 +497,7 @@ void RoomClient::Finish(DisconnectCause cause) {
 
 void RoomClient::ForgetSession() {
     m_Inbox.clear();
+    m_Pending.clear();
     m_Cause.reset();
     m_Room.reset();
     m_ActorNumber = 0;

@@ -47,6 +47,11 @@ enum class DisconnectCause {
 const char* ClientStateName(ClientState state);
 const char* DisconnectCauseName(DisconnectCause cause);
 
+// The room server's address: plain ws:// for a literal loopback address (127.0.0.0/8, ::1), where nothing
+// leaves the machine; wss:// with the certificate and host name checked for any other address, host names
+// included.
+std::string RoomServiceUrl(const std::string& address, std::uint16_t port);
+
 struct AuthValues {
     std::string userId;  // empty: the server names one
     std::map<std::string, std::string> parameters;  // "api_version", "session_token", "version"
@@ -105,7 +110,7 @@ public:
     // The process-wide client of the game.
     static RoomClient& Default();
 
-    // Connects to ws://address:port/rooms and authenticates; false (nothing started) unless Disconnected.
+    // Connects to RoomServiceUrl(address, port) and authenticates; false (nothing started) unless Disconnected.
     bool ConnectToMaster(const std::string& address, std::uint16_t port, const std::string& appVersion, AuthValues auth);
     // Connects again with the last address, version and authentication values.
     bool ReconnectToMaster();
@@ -142,6 +147,13 @@ public:
     void SetMessageQueueRunning(bool running) { m_QueueRunning = running; }
     // The connection fails when nothing arrives for this long (pings keep a live one busy); before connecting.
     void SetDisconnectTimeout(std::chrono::milliseconds timeout) { m_DisconnectTimeout = timeout; }
+    // How long an operation waits for its answer (authentication, lobby, create, join, leave, properties).
+    // Past it the operation fails as it would on a refusal, with OperationTimedOut: OnCreateRoomFailed,
+    // OnJoinRoomFailed, OnJoinRandomFailed or OnSetPropertiesFailed; the authentication and a leave
+    // disconnect (ServerTimeout); a lobby join goes back to ConnectedToMaster. An answer that comes later is
+    // dropped (a late room join is left again at once).
+    void SetOperationTimeout(std::chrono::milliseconds timeout) { m_OperationTimeout = timeout; }
+    [[nodiscard]] std::chrono::milliseconds OperationTimeout() const { return m_OperationTimeout; }
 
     // Times per second the observed state of this client's views is serialized and sent (the send rate caps
     // how often that batch goes out; operations and events are written at once).
@@ -211,7 +223,10 @@ private:
     struct Closed {
         int code = 0;
     };
-    using Incoming = std::variant<Opened, RoomMessage, Failed, Closed>;
+    struct TimedOut {
+        std::uint8_t op = 0;
+    };
+    using Incoming = std::variant<Opened, RoomMessage, Failed, Closed, TimedOut>;
 
     friend class NetworkObjects;
     friend struct RoomClientTestAccess;  // tests: raw client-layer events
@@ -222,6 +237,10 @@ private:
     RoomMap OptionsMap(const RoomOptions& options) const;
     void Handle(const Incoming& item);
     void HandleResponse(const RoomMessage& m);
+    void HandleTimeout(std::uint8_t op);
+    // A response as it arrives: false when it answers an operation that has timed out (it is dropped).
+    bool TakeAnswer(const RoomMessage& m);
+    void CheckOperationTimeouts(std::chrono::steady_clock::time_point now);
     void HandleEvent(const RoomMessage& m);
     void EnterRoom(const RoomMessage& m);
     void Finish(DisconnectCause cause);
@@ -236,6 +255,13 @@ private:
         std::int32_t clientTime = 0;
         std::chrono::steady_clock::time_point sent;
     };
+    // An operation sent and not answered yet (answers come in order, per operation code).
+    struct PendingOperation {
+        std::uint8_t op = 0;
+        std::chrono::steady_clock::time_point deadline;
+        bool timedOut = false;  // failed already; its late answer is dropped
+        bool silent = false;    // a leave of a room joined too late: nobody hears of it
+    };
 
     std::unique_ptr<WebSocket> m_Socket;
     std::deque<Incoming> m_Inbox;
@@ -247,6 +273,8 @@ private:
     std::optional<DisconnectCause> m_Cause;
     DisconnectCause m_LastCause = DisconnectCause::None;
     std::chrono::milliseconds m_DisconnectTimeout{10000};
+    std::chrono::milliseconds m_OperationTimeout{10000};
+    std::deque<PendingOperation> m_Pending;
     std::string m_AppVersion;
     AuthValues m_Auth;
     std::string m_UserId;

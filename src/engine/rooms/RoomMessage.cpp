@@ -4,6 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine::rooms {
 
@@ -62,94 +65,93 @@ json ToJson(const RoomValue& v, int depth) {
     return std::visit(Visitor{depth}, v.value);
 }
 
-RoomValue FromJson(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null: return {};
-        case json::value_t::boolean: return j.get<bool>();
-        case json::value_t::number_integer: {
-            auto i = j.get<std::int64_t>();
-            if (i < std::numeric_limits<std::int32_t>::min() || i > std::numeric_limits<std::int32_t>::max())
-                throw RoomMessageError("integer outside the 32-bit range");
-            return static_cast<std::int32_t>(i);
-        }
-        case json::value_t::number_unsigned: {
-            auto u = j.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-                throw RoomMessageError("integer outside the 32-bit range");
-            return static_cast<std::int32_t>(u);
-        }
-        case json::value_t::number_float: return static_cast<float>(j.get<double>());
-        case json::value_t::string: return j.get<std::string>();
-        case json::value_t::array: {
-            RoomArray out;
-            out.reserve(j.size());
-            for (const json& e : j) out.push_back(FromJson(e));
-            return out;
-        }
-        case json::value_t::object: {
-            RoomMap out;
-            for (auto it = j.begin(); it != j.end(); ++it) out.emplace(it.key(), FromJson(it.value()));
-            return out;
-        }
-        case json::value_t::binary: {
-            const json::binary_t& b = j.get_binary();
-            if (!b.has_subtype()) throw RoomMessageError("raw binary data is not a room value");
-            if (b.subtype() == RoomExtType::Byte && b.size() == 1) return RoomValue::Byte(b[0]);
-            if (b.subtype() == RoomExtType::Vector3 && b.size() == 12)
-                return Vector3{GetFloat(b, 0), GetFloat(b, 4), GetFloat(b, 8)};
-            if (b.subtype() == RoomExtType::Quaternion && b.size() == 16)
-                return Quaternion{GetFloat(b, 0), GetFloat(b, 4), GetFloat(b, 8), GetFloat(b, 12)};
-            throw RoomMessageError("unknown ext type " + std::to_string(b.subtype()) + " of " +
-                                   std::to_string(b.size()) + " bytes");
-        }
-        case json::value_t::discarded: break;
-    }
-    throw RoomMessageError("unsupported MessagePack value");
-}
-
-// nlohmann's MessagePack reader recurses once per nesting level; this SAX stops it at the depth limit before
-// the stack can suffer, and otherwise builds the document as the library's own DOM parser does.
-class DepthLimitedSax {
+// Builds room values straight from nlohmann's MessagePack reader, with no document in between. It stops the
+// reader (which recurses once per nesting level) at the depth limit before the stack can suffer, and at the
+// decoded size limit, counted as the values' footprint: a one-byte empty array costs a whole value.
+class RoomValueSax {
 public:
-    explicit DepthLimitedSax(json& result) : m_Dom(result, false) {}
-
-    bool null() { return m_Dom.null(); }
-    bool boolean(bool v) { return m_Dom.boolean(v); }
-    bool number_integer(json::number_integer_t v) { return m_Dom.number_integer(v); }
-    bool number_unsigned(json::number_unsigned_t v) { return m_Dom.number_unsigned(v); }
-    bool number_float(json::number_float_t v, const json::string_t& s) { return m_Dom.number_float(v, s); }
-    bool string(json::string_t& v) { return m_Dom.string(v); }
-    bool binary(json::binary_t& v) { return m_Dom.binary(v); }
-    bool start_object(std::size_t n) { return Enter() && m_Dom.start_object(n); }
-    bool key(json::string_t& v) { return m_Dom.key(v); }
-    bool end_object() {
-        --m_Depth;
-        return m_Dom.end_object();
+    bool null() { return Put(RoomValue{}); }
+    bool boolean(bool v) { return Put(RoomValue{v}); }
+    bool number_integer(json::number_integer_t v) {
+        if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+            return Fail("integer outside the 32-bit range");
+        return Put(RoomValue{static_cast<std::int32_t>(v)});
     }
-    bool start_array(std::size_t n) { return Enter() && m_Dom.start_array(n); }
-    bool end_array() {
-        --m_Depth;
-        return m_Dom.end_array();
+    bool number_unsigned(json::number_unsigned_t v) {
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return Fail("integer outside the 32-bit range");
+        return Put(RoomValue{static_cast<std::int32_t>(v)});
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        if (m_Error.empty()) m_Error = e.what();
-        return false;
+    bool number_float(json::number_float_t v, const json::string_t&) { return Put(RoomValue{static_cast<float>(v)}); }
+    bool string(json::string_t& v) { return Spend(v.size()) && Put(RoomValue{std::move(v)}); }
+    bool binary(json::binary_t& b) {
+        if (!b.has_subtype()) return Fail("raw binary data is not a room value");
+        if (b.subtype() == RoomExtType::Byte && b.size() == 1) return Put(RoomValue::Byte(b[0]));
+        if (b.subtype() == RoomExtType::Vector3 && b.size() == 12)
+            return Put(RoomValue{Vector3{GetFloat(b, 0), GetFloat(b, 4), GetFloat(b, 8)}});
+        if (b.subtype() == RoomExtType::Quaternion && b.size() == 16)
+            return Put(RoomValue{Quaternion{GetFloat(b, 0), GetFloat(b, 4), GetFloat(b, 8), GetFloat(b, 12)}});
+        return Fail("unknown ext type " + std::to_string(b.subtype()) + " of " + std::to_string(b.size()) + " bytes");
     }
+    bool start_object(std::size_t) { return Enter(true); }
+    bool key(json::string_t& k) {
+        if (!Spend(kRoomMapEntryBytes + k.size())) return false;
+        m_Stack.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Leave(); }
+    bool start_array(std::size_t) { return Enter(false); }
+    bool end_array() { return Leave(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) { return Fail(e.what()); }
 
     [[nodiscard]] const std::string& Error() const { return m_Error; }
+    RoomValue TakeRoot() { return std::move(m_Root); }
 
 private:
-    bool Enter() {
-        // The message's own array and its parameter map sit above the values.
-        if (++m_Depth > kMaxRoomValueDepth + 2) {
-            m_Error = "nested deeper than " + std::to_string(kMaxRoomValueDepth) + " levels";
-            return false;
+    struct Open {
+        bool isMap = false;
+        RoomArray array;
+        RoomMap map;
+        std::string key;
+    };
+
+    bool Fail(std::string why) {
+        if (m_Error.empty()) m_Error = std::move(why);
+        return false;
+    }
+    bool Spend(std::size_t bytes) {
+        m_Spent += bytes;
+        if (m_Spent <= kMaxRoomDecodedBytes) return true;
+        return Fail("decoded size over the limit of " + std::to_string(kMaxRoomDecodedBytes) + " bytes");
+    }
+    bool Put(RoomValue v) {
+        if (!Spend(sizeof(RoomValue))) return false;
+        if (m_Stack.empty()) {
+            m_Root = std::move(v);
+        } else if (Open& top = m_Stack.back(); top.isMap) {
+            top.map.insert_or_assign(std::move(top.key), std::move(v));  // a repeated key: the last one wins
+        } else {
+            top.array.push_back(std::move(v));
         }
         return true;
     }
+    bool Enter(bool isMap) {
+        // The message's own array and its parameter map sit above the values.
+        if (m_Stack.size() + 1 > static_cast<std::size_t>(kMaxRoomValueDepth) + 2)
+            return Fail("nested deeper than " + std::to_string(kMaxRoomValueDepth) + " levels");
+        m_Stack.emplace_back().isMap = isMap;
+        return true;
+    }
+    bool Leave() {
+        Open done = std::move(m_Stack.back());
+        m_Stack.pop_back();
+        // Put counts the container itself.
+        return done.isMap ? Put(RoomValue{std::move(done.map)}) : Put(RoomValue{std::move(done.array)});
+    }
 
-    nlohmann::detail::json_sax_dom_parser<json> m_Dom;
-    int m_Depth = 0;
+    std::vector<Open> m_Stack;
+    RoomValue m_Root;
+    std::size_t m_Spent = 0;
     std::string m_Error;
 };
 
@@ -173,8 +175,7 @@ RoomMessage DecodeRoomMessage(std::string_view bytes) {
     if (bytes.size() > kMaxRoomMessageBytes)
         throw RoomMessageError("room message of " + std::to_string(bytes.size()) + " bytes is over the limit of " +
                                std::to_string(kMaxRoomMessageBytes));
-    json doc;
-    DepthLimitedSax sax(doc);
+    RoomValueSax sax;
     bool ok = false;
     try {
         ok = json::sax_parse(bytes.begin(), bytes.end(), &sax, json::input_format_t::msgpack, true);
@@ -183,24 +184,25 @@ RoomMessage DecodeRoomMessage(std::string_view bytes) {
     }
     if (!ok) throw RoomMessageError("malformed MessagePack: " + (sax.Error().empty() ? "parse failed" : sax.Error()));
 
-    if (!doc.is_array() || doc.size() != 5) throw RoomMessageError("a room message is an array of 5 elements");
-    auto small = [&](std::size_t i, std::int64_t lo, std::int64_t hi, const char* what) {
-        const json& e = doc[i];
-        if (!e.is_number_integer()) throw RoomMessageError(std::string(what) + " is not an integer");
-        std::int64_t v = e.is_number_unsigned() && e.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)
-                             ? hi + 1
-                             : e.get<std::int64_t>();
-        if (v < lo || v > hi) throw RoomMessageError(std::string(what) + " out of range");
-        return v;
+    RoomValue root = sax.TakeRoot();
+    RoomArray* doc = root.Get<RoomArray>();
+    if (!doc || doc->size() != 5) throw RoomMessageError("a room message is an array of 5 elements");
+    auto small = [&](std::size_t i, std::int32_t lo, std::int32_t hi, const char* what) {
+        const std::int32_t* v = (*doc)[i].Get<std::int32_t>();
+        if (!v) throw RoomMessageError(std::string(what) + " is not an integer");
+        if (*v < lo || *v > hi) throw RoomMessageError(std::string(what) + " out of range");
+        return *v;
     };
     RoomMessage out;
     out.kind = static_cast<RoomMessageKind>(small(0, 0, 2, "kind"));
     out.code = static_cast<std::uint8_t>(small(1, 0, 255, "code"));
     out.returnCode = static_cast<std::int16_t>(small(2, -32768, 32767, "return code"));
-    if (!doc[3].is_string()) throw RoomMessageError("debug message is not a string");
-    out.debugMessage = doc[3].get<std::string>();
-    if (!doc[4].is_object()) throw RoomMessageError("parameters are not a map");
-    for (auto it = doc[4].begin(); it != doc[4].end(); ++it) out.parameters.emplace(it.key(), FromJson(it.value()));
+    std::string* debug = (*doc)[3].Get<std::string>();
+    if (!debug) throw RoomMessageError("debug message is not a string");
+    out.debugMessage = std::move(*debug);
+    RoomMap* params = (*doc)[4].Get<RoomMap>();
+    if (!params) throw RoomMessageError("parameters are not a map");
+    out.parameters = std::move(*params);
     return out;
 }
 

@@ -21,6 +21,9 @@ enum class RoomMessageKind : std::uint8_t { Request = 0, Response = 1, Event = 2
 
 inline constexpr std::size_t kMaxRoomMessageBytes = 1024 * 1024;
 inline constexpr int kMaxRoomValueDepth = 32;
+// What a decoded message may hold in memory (RoomValueFootprint): a one-byte empty array on the wire is a whole
+// value decoded, so a frame within the byte limit can still be refused here.
+inline constexpr std::size_t kMaxRoomDecodedBytes = 4 * 1024 * 1024;
 
 // MessagePack ext type numbers of the kinds plain MessagePack does not keep apart.
 namespace RoomExtType {
@@ -50,8 +53,8 @@ public:
 // The frame bytes of a message; throws RoomMessageError when it is over kMaxRoomMessageBytes or nests values
 // deeper than kMaxRoomValueDepth.
 std::string EncodeRoomMessage(const RoomMessage& message);
-// The message of a frame; throws RoomMessageError (never anything else) for malformed, oversized or too deep
-// input, a wrong layout, or a value outside the kinds above.
+// The message of a frame; throws RoomMessageError (never anything else) for malformed, oversized (on the wire
+// or decoded) or too deep input, a wrong layout, or a value outside the kinds above.
 RoomMessage DecodeRoomMessage(std::string_view bytes);
 // The same without exceptions: nullopt and the reason in *error.
 std::optional<RoomMessage> TryDecodeRoomMessage(std::string_view bytes, std::string* error = nullptr);

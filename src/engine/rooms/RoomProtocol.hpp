@@ -48,6 +48,10 @@ inline constexpr std::int16_t Ok = 0;
 inline constexpr std::int16_t InternalServerError = -1;
 inline constexpr std::int16_t OperationInvalid = -2;                  // bad parameters
 inline constexpr std::int16_t OperationNotAllowedInCurrentState = -3; // e.g. a room operation outside a room
+inline constexpr std::int16_t LimitExceeded =
+    -4;  // over one of the server's limits (cache, properties, rooms, targets)
+inline constexpr std::int16_t OperationDenied = -5;  // not this actor's right (another's properties, the room's flags)
+inline constexpr std::int16_t OperationTimedOut = -6;  // the client's own: no answer in time (never on the wire)
 inline constexpr std::int16_t InvalidOperationCode = 32767;
 inline constexpr std::int16_t GameIdAlreadyExists = 32766;
 inline constexpr std::int16_t GameFull = 32765;

@@ -74,6 +74,21 @@ const RoomValue& FieldOf(const RoomMap& map, const std::string& key) {
     return it == map.end() ? kEmpty : it->second;
 }
 
+std::size_t RoomMapFootprint(const RoomMap& map) {
+    std::size_t bytes = 0;
+    for (const auto& [k, v] : map) bytes += kRoomMapEntryBytes + k.size() + RoomValueFootprint(v);
+    return bytes;
+}
+
+std::size_t RoomValueFootprint(const RoomValue& value) {
+    std::size_t bytes = sizeof(RoomValue);
+    if (const auto* s = value.Get<std::string>()) bytes += s->size();
+    if (const auto* a = value.Get<RoomArray>())
+        for (const RoomValue& e : *a) bytes += RoomValueFootprint(e);
+    if (const auto* m = value.Get<RoomMap>()) bytes += RoomMapFootprint(*m);
+    return bytes;
+}
+
 void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes) {
     for (const auto& [k, v] : changes) {
         if (v.IsEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 // The payload values of the room service: what event data, properties and operation parameters hold.
 // Each kind survives the wire exactly (a byte stays a byte, a float stays a float).
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -72,6 +73,12 @@ const RoomValue& FieldOf(const RoomMap& map, const std::string& key);
 // Applies property changes to a property map: an empty value removes its key (the rule of room and player
 // properties on both ends of the wire).
 void ApplyPropertyChanges(RoomMap& target, const RoomMap& changes);
+
+// What a value holds in memory, roughly: the value itself, its string bytes, its elements, and per map entry
+// the node and the key. The decoder and the room server's limits count in this unit.
+inline constexpr std::size_t kRoomMapEntryBytes = 32 + sizeof(std::string);
+std::size_t RoomValueFootprint(const RoomValue& value);
+std::size_t RoomMapFootprint(const RoomMap& map);
 
 // A short readable form for log lines and test messages.
 std::string ToDebugString(const RoomValue& value);

@@ -1,41 +1,26 @@
 #pragma once
 // The room server of the local backend: rooms, actors, the master client, properties with check-and-set,
-// events with caching, and a pluggable server logic, over WebSocket binary frames of the room protocol
-// (engine/rooms/RoomMessage.hpp, RoomProtocol.hpp). It serves on its own listener, path "/rooms".
-// See docs/rooms.md.
+// events with caching, authority, limits and a pluggable server logic, over WebSocket binary frames of the
+// room protocol (engine/rooms/RoomMessage.hpp, RoomProtocol.hpp). It serves on its own listener (and an
+// encrypted one when given a certificate), path "/rooms". See docs/rooms.md.
 //
 // Every method may be called from any thread, except Start, Stop and the destructor, which belong to the
 // thread that owns the object.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "localbackend/rooms/RoomServerLogic.hpp"
-
-namespace localbackend {
-class LocalBackend;
-}
+#include "localbackend/rooms/RoomServerOptions.hpp"
 
 namespace localbackend::rooms {
 
-struct RoomServerOptions {
-    std::uint16_t port = 5055;  // 0: the system picks one (tests)
-    int threads = 2;
-    // Custom authentication: the session token of a connect must be live. Without a check nobody gets in.
-    std::function<bool(const std::string& sessionToken)> isLiveSession;
-    // Makes the logic of a new room; empty, or returning nullptr, gives a room without logic (events to
-    // actor -1 are then dropped with a log line).
-    std::function<std::unique_ptr<RoomServerLogic>(const std::string& roomName)> logicFactory;
-    // Reported to clients in the Authenticate answer.
-    std::string region = "local";
-    // A connection the server has heard nothing from for this long is dropped as if its network had gone
-    // (clients send ServerTime every second). 0 = never.
-    std::chrono::milliseconds idleTimeout{10000};
-};
+class RoomService;
+class RoomTransport;
 
 class RoomServer {
 public:
@@ -44,13 +29,19 @@ public:
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
-    // Binds 127.0.0.1 and starts the threads; throws std::runtime_error when the port cannot be bound.
+    // Binds 127.0.0.1 and starts the threads; throws std::runtime_error when a port cannot be bound.
     void Start();
     // Closes every connection and forgets every room.
     void Stop();
 
     [[nodiscard]] std::uint16_t Port() const;
-    [[nodiscard]] std::string Url() const;  // "ws://127.0.0.1:<port>/rooms"
+    [[nodiscard]] std::uint16_t TlsPort() const;  // 0 without a certificate
+    [[nodiscard]] std::string Url() const;        // "ws://127.0.0.1:<port>/rooms"
+    [[nodiscard]] std::string TlsUrl() const;     // "wss://localhost:<tls port>/rooms" (the name the certificate has)
+
+    // Drops the connections authenticated with this session token, as dropped connections (the backend's
+    // sign-out, renewal and account deletion end sessions).
+    void EndSession(const std::string& sessionToken);
 
     [[nodiscard]] std::vector<std::string> RoomNames() const;  // rooms alive now (empty ones within their time)
     [[nodiscard]] std::size_t ConnectionCount() const;         // authenticated connections
@@ -59,13 +50,16 @@ public:
     [[nodiscard]] std::vector<int> InactiveActors(const std::string& roomName) const;
 
 private:
-    struct State;
     void StopSweeper();
 
-    std::shared_ptr<State> m_State;
-    std::unique_ptr<LocalBackend> m_Backend;
+    std::unique_ptr<RoomService> m_Service;
+    std::unique_ptr<RoomTransport> m_Transport;
+    std::chrono::milliseconds m_SweepPeriod{250};
     // Drops silent connections and expired inactive actors and rooms, a few times a second.
     std::thread m_Sweeper;
+    std::mutex m_SweeperMutex;
+    std::condition_variable m_SweeperWake;
+    bool m_SweeperStop = false;
 };
 
 }  // namespace localbackend::rooms

@@ -1,7 +1,8 @@
 #pragma once
 // The room server's pluggable logic: the match rules that run beside a room. Events raised to target actor
 // -1 reach it; it answers by sending events of its own to chosen actors. One logic object per room, made by
-// the server's factory when the room is created; it runs under the server's lock, one call at a time.
+// the server's factory when the room is created; it runs under its room's lock, one call at a time, so it
+// must not call the RoomServer back (another room's logic may run at the same time).
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -85,6 +85,12 @@ public:
     // Whether a session token is live now (the room server's custom authentication asks this).
     bool IsLiveSession(std::string_view token) const;
     std::optional<std::string> SessionUser(std::string_view token) const;
+    // Told of every session that a sign-out, a renewal or an account deletion ends (the room server drops
+    // its connections); returns an id for RemoveSessionEndListener.
+    std::size_t AddSessionEndListener(Sessions::EndListener listener) {
+        return m_Sessions.AddEndListener(std::move(listener));
+    }
+    void RemoveSessionEndListener(std::size_t id) { m_Sessions.RemoveEndListener(id); }
     std::size_t LiveSessionCount() const { return m_Sessions.LiveCount(); }
     bool HasAccount(const std::string& userId) const { return m_Accounts.Has(userId); }
     std::optional<Account> AccountOf(const std::string& userId) const { return m_Accounts.ByUserId(userId); }

@@ -40,30 +40,68 @@ std::optional<std::string> Sessions::UserOf(std::string_view session) const {
 }
 
 std::optional<SessionTokens> Sessions::Renew(std::string_view refreshToken) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Refresh.find(refreshToken);
-    if (it == m_Refresh.end()) return std::nullopt;
-    Refresh spent = std::move(it->second);
-    m_Refresh.erase(it);  // spent either way
-    if (NowLocked() >= spent.expires) return std::nullopt;
-    m_Sessions.erase(spent.session);
-    return IssueLocked(spent.userId);
+    std::optional<SessionTokens> tokens;
+    std::vector<std::string> ended;
+    {
+        std::lock_guard lock(m_Mutex);
+        auto it = m_Refresh.find(refreshToken);
+        if (it == m_Refresh.end()) return std::nullopt;
+        Refresh spent = std::move(it->second);
+        m_Refresh.erase(it);  // spent either way
+        if (NowLocked() >= spent.expires) return std::nullopt;
+        if (m_Sessions.erase(spent.session) != 0) ended.push_back(spent.session);
+        tokens = IssueLocked(spent.userId);
+    }
+    TellEnded(ended);
+    return tokens;
 }
 
 bool Sessions::End(std::string_view session) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Sessions.find(session);
-    if (it == m_Sessions.end()) return false;
-    const bool live = NowLocked() < it->second.expires;
-    m_Refresh.erase(it->second.refreshToken);
-    m_Sessions.erase(it);
+    bool live = false;
+    {
+        std::lock_guard lock(m_Mutex);
+        auto it = m_Sessions.find(session);
+        if (it == m_Sessions.end()) return false;
+        live = NowLocked() < it->second.expires;
+        m_Refresh.erase(it->second.refreshToken);
+        m_Sessions.erase(it);
+    }
+    TellEnded({std::string(session)});
     return live;
 }
 
 void Sessions::EndAllOf(const std::string& userId) {
-    std::lock_guard lock(m_Mutex);
-    std::erase_if(m_Sessions, [&](const auto& entry) { return entry.second.userId == userId; });
-    std::erase_if(m_Refresh, [&](const auto& entry) { return entry.second.userId == userId; });
+    std::vector<std::string> ended;
+    {
+        std::lock_guard lock(m_Mutex);
+        for (const auto& [token, entry] : m_Sessions)
+            if (entry.userId == userId) ended.push_back(token);
+        std::erase_if(m_Sessions, [&](const auto& entry) { return entry.second.userId == userId; });
+        std::erase_if(m_Refresh, [&](const auto& entry) { return entry.second.userId == userId; });
+    }
+    TellEnded(ended);
+}
+
+std::size_t Sessions::AddEndListener(EndListener listener) {
+    std::lock_guard lock(m_ListenerMutex);
+    m_Listeners[m_NextListener] = std::move(listener);
+    return m_NextListener++;
+}
+
+void Sessions::RemoveEndListener(std::size_t id) {
+    std::lock_guard lock(m_ListenerMutex);
+    m_Listeners.erase(id);
+}
+
+void Sessions::TellEnded(const std::vector<std::string>& sessions) const {
+    if (sessions.empty()) return;
+    std::vector<EndListener> listeners;
+    {
+        std::lock_guard lock(m_ListenerMutex);
+        for (const auto& [id, listener] : m_Listeners) listeners.push_back(listener);
+    }
+    for (const std::string& session : sessions)
+        for (const EndListener& listener : listeners) listener(session);
 }
 
 std::size_t Sessions::LiveCount() const {

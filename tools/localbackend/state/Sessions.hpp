@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace localbackend {
 
@@ -41,6 +42,12 @@ public:
     void EndAllOf(const std::string& userId);
     std::size_t LiveCount() const;
 
+    // Told of each session that End, Renew or EndAllOf ends (on that caller's thread, outside the lock);
+    // an expiry tells nobody.
+    using EndListener = std::function<void(const std::string& session)>;
+    std::size_t AddEndListener(EndListener listener);
+    void RemoveEndListener(std::size_t id);
+
 private:
     struct Session {
         std::string userId;
@@ -56,6 +63,7 @@ private:
     StateClock::time_point NowLocked() const;
     SessionTokens IssueLocked(const std::string& userId);
     void SweepLocked();
+    void TellEnded(const std::vector<std::string>& sessions) const;
 
     const std::chrono::seconds m_SessionLifetime;
     const std::chrono::seconds m_RefreshLifetime;
@@ -63,6 +71,9 @@ private:
     std::function<StateClock::time_point()> m_Now;
     std::map<std::string, Session, std::less<>> m_Sessions;
     std::map<std::string, Refresh, std::less<>> m_Refresh;
+    mutable std::mutex m_ListenerMutex;
+    std::map<std::size_t, EndListener> m_Listeners;
+    std::size_t m_NextListener = 1;
 };
 
 }  // namespace localbackend

@@ -1,0 +1,474 @@
+// Soak of a standalone room server: the server in a process of its own, 50 rooms of 10 clients, each room's
+// clients in a process of their own (this executable again, in its server and room roles). Every client raises
+// 10 small state updates a second to the 9 others of its room (the 500 clients staggered over the tenth of a
+// second); once the run is over every client drains, and each room process reports what its clients raised and
+// received and a histogram of the receive lags (send stamps are steady-clock times, which every process on the
+// machine shares).
+// Printed: events raised, delivered and lost, lag percentiles, and the server's resident memory at the start
+// (no clients), with every room full, at the end of the load, and once every client has gone.
+// Modes: full (60 s of load) when run by hand; short (20 s) under scripts/bench: a --benchmark_min_time under
+// 1 s, --short or ZK_BENCH_SHORT=1 (--full wins over all); --rooms N, --seconds S and --server-threads N change
+// the size by hand. Loss or lag is reported, not a failure: the exit code is non-zero only when the processes
+// could not be set up.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchMode.hpp"
+#include "engine/rooms/RoomClient.hpp"
+#include "localbackend/rooms/RoomServer.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace engine::rooms;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultRooms = 50;
+constexpr int kClientsPerRoom = 10;
+constexpr int kUpdatesPerSecond = 10;
+constexpr std::uint8_t kUpdateCode = 3;
+// Each room process services its clients, then pauses this long.
+constexpr int kServicePauseMicros = 500;
+constexpr const char* kSessionPrefix = "soak-session:";
+// Lag histogram: 10 µs buckets up to 100 ms, then 1 ms buckets up to 60 s (the last also for anything slower).
+constexpr int kFineBuckets = 10000;
+constexpr int kBuckets = kFineBuckets + 59900;
+
+std::size_t Bucket(double us) {
+    double b = us < 100000 ? us / 10 : kFineBuckets + (us - 100000) / 1000;
+    return static_cast<std::size_t>(std::clamp(b, 0.0, static_cast<double>(kBuckets - 1)));
+}
+// The upper end of a bucket, in ms.
+double BucketEndMs(std::size_t b) {
+    return b < kFineBuckets ? static_cast<double>(b + 1) / 100 : 100 + static_cast<double>(b - kFineBuckets + 1);
+}
+
+// ---- processes
+
+std::string SelfPath() {
+    char path[4096];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0) return {};
+    path[n] = '\0';
+    return path;
+}
+
+// A child process of this executable with pipes on its standard input and output.
+class Child {
+public:
+    explicit Child(const std::vector<std::string>& args) {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0) return;
+        if (::pipe(out) != 0) {
+            ::close(in[0]);
+            ::close(in[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::string binary = SelfPath();
+        std::vector<std::string> all{binary};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_Pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        m_In = in[1];
+        m_Out = out[0];
+        ::fcntl(m_Out, F_SETFL, O_NONBLOCK);
+    }
+    ~Child() {
+        if (m_In >= 0) ::close(m_In);
+        if (m_Out >= 0) ::close(m_Out);
+        if (m_Pid > 0) {
+            ::kill(m_Pid, SIGKILL);
+            ::waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    [[nodiscard]] pid_t Pid() const { return m_Pid; }
+    void Say(const std::string& line) {
+        std::string text = line + "\n";
+        [[maybe_unused]] ssize_t written = ::write(m_In, text.data(), text.size());
+    }
+    // The next whole line, if one has arrived (never blocks).
+    std::optional<std::string> Line() {
+        char buffer[65536];
+        ssize_t n = 0;
+        while ((n = ::read(m_Out, buffer, sizeof(buffer))) > 0) m_Pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t end = m_Pending.find('\n');
+        if (end == std::string::npos) return std::nullopt;
+        std::string line = m_Pending.substr(0, end);
+        m_Pending.erase(0, end + 1);
+        return line;
+    }
+    // Waits (real time) for a line that starts with prefix.
+    std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::seconds limit) {
+        auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            while (std::optional<std::string> line = Line())
+                if (line->rfind(prefix, 0) == 0) return line;
+            pollfd p{m_Out, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        return std::nullopt;
+    }
+    void Stop() {
+        if (m_Pid <= 0) return;
+        ::kill(m_Pid, SIGTERM);
+        ::waitpid(m_Pid, nullptr, 0);
+        m_Pid = -1;
+    }
+
+private:
+    pid_t m_Pid = -1;
+    int m_In = -1;
+    int m_Out = -1;
+    std::string m_Pending;
+};
+
+// Resident memory of a process in MiB (0 when unknown).
+double ResidentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// The parent's words on standard input, read without blocking.
+class Words {
+public:
+    // Whether the word has come, waiting at most timeout.
+    bool Heard(const std::string& word, int timeoutMs) {
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        char c = 0;
+        if (::read(STDIN_FILENO, &c, 1) != 1) return true;  // the parent has gone: as good as told
+        if (c != '\n') {
+            m_Line += c;
+            return false;
+        }
+        bool heard = m_Line == word;
+        m_Line.clear();
+        return heard;
+    }
+
+private:
+    std::string m_Line;
+};
+
+// ---- the server role
+
+int ServeRooms(int threads) {
+    localbackend::rooms::RoomServerOptions options;
+    options.port = 0;
+    options.threads = threads;
+    options.sessionUser = [](const std::string& token) -> std::optional<std::string> {
+        std::string prefix = kSessionPrefix;
+        if (token.rfind(prefix, 0) != 0) return std::nullopt;
+        return token.substr(prefix.size());
+    };
+    localbackend::rooms::RoomServer server(std::move(options));
+    server.Start();
+    std::printf("port %u\n", static_cast<unsigned>(server.Port()));
+    std::fflush(stdout);
+    // Serves until the parent closes our standard input (or kills us).
+    char c = 0;
+    while (::read(STDIN_FILENO, &c, 1) > 0) {
+    }
+    return 0;
+}
+
+// ---- the room role
+
+void Stamp(RoomArray& payload, Clock::time_point t) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    payload.emplace_back(static_cast<std::int32_t>(ns / 1000000000));
+    payload.emplace_back(static_cast<std::int32_t>(ns % 1000000000));
+}
+
+Clock::time_point ReadStamp(const RoomArray& payload) {
+    if (payload.size() < 3) return {};
+    std::int64_t ns = std::int64_t{payload[1].IntOr()} * 1000000000 + payload[2].IntOr();
+    return Clock::time_point(std::chrono::nanoseconds(ns));
+}
+
+int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
+    struct Member {
+        RoomClient client;
+        long long raised = 0;
+        long long received = 0;
+    };
+    std::vector<std::unique_ptr<Member>> members;
+    std::vector<long long> histogram(kBuckets, 0);
+    double maxLagMs = 0;
+    const std::string name = "soak-" + std::to_string(room);
+    for (int i = 0; i < kClientsPerRoom; ++i) {
+        auto m = std::make_unique<Member>();
+        Member* self = m.get();
+        m->client.OnEvent.Add([self, &histogram, &maxLagMs](std::uint8_t code, const RoomValue& data, int) {
+            const RoomArray* payload = data.Get<RoomArray>();
+            if (code != kUpdateCode || !payload) return;
+            ++self->received;
+            double us = std::chrono::duration<double, std::micro>(Clock::now() - ReadStamp(*payload)).count();
+            maxLagMs = std::max(maxLagMs, us / 1000);
+            histogram[Bucket(us)]++;
+        });
+        AuthValues auth;
+        std::string user = name + "-" + std::to_string(i);
+        auth.userId = user;
+        auth.AddAuthParameter("session_token", kSessionPrefix + user);
+        m->client.ConnectToMaster("127.0.0.1", port, "2.4.3", auth);
+        members.push_back(std::move(m));
+    }
+    auto serviceAll = [&] {
+        for (auto& m : members) m->client.Service();
+    };
+    auto until = [&](const std::function<bool()>& done, std::chrono::seconds limit) {
+        auto deadline = Clock::now() + limit;
+        while (!done()) {
+            if (Clock::now() > deadline) return false;
+            serviceAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    };
+    auto all = [&](const std::function<bool(const RoomClient&)>& test) {
+        return std::all_of(members.begin(), members.end(), [&](const auto& m) { return test(m->client); });
+    };
+    if (!until([&] { return all([](const RoomClient& c) { return c.IsConnectedAndReady(); }); },
+               std::chrono::seconds(30)))
+        return 1;
+    members[0]->client.CreateRoom(name, RoomOptions{});
+    if (!until([&] { return members[0]->client.InRoom(); }, std::chrono::seconds(30))) return 1;
+    for (int i = 1; i < kClientsPerRoom; ++i) members[static_cast<std::size_t>(i)]->client.JoinRoom(name);
+    if (!until(
+            [&] {
+                return all([](const RoomClient& c) {
+                    return c.InRoom() && c.CurrentRoom()->PlayerCount() == kClientsPerRoom;
+                });
+            },
+            std::chrono::seconds(30)))
+        return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    // Every room starts together; meanwhile the clients go on being serviced (their clocks tick).
+    Words words;
+    auto waitLimit = Clock::now() + std::chrono::seconds(120);
+    bool go = false;
+    while (!go && Clock::now() < waitLimit) {
+        serviceAll();
+        go = words.Heard("go", 1);
+    }
+    if (!go) return 1;
+
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kUpdatesPerSecond));
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<Clock::time_point> next;
+    // Staggered over every client of every room, as players' clients are: all in step, they would come in bursts.
+    for (int i = 0; i < kClientsPerRoom; ++i)
+        next.push_back(start + period * (i * rooms + room) / (kClientsPerRoom * rooms));
+    std::int32_t seq = 0;
+    for (Clock::time_point now = start; now < end; now = Clock::now()) {
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (now < next[i]) continue;
+            next[i] += period;
+            RoomArray payload{RoomValue{++seq}};
+            Stamp(payload, now);
+            payload.emplace_back(engine::Vector3{1.5f, 0.0f, -2.25f});
+            payload.emplace_back(engine::Quaternion{0.0f, 0.7071f, 0.0f, 0.7071f});
+            if (members[i]->client.RaiseEvent(kUpdateCode, RoomValue{std::move(payload)})) ++members[i]->raised;
+        }
+        serviceAll();
+        std::this_thread::sleep_for(std::chrono::microseconds(kServicePauseMicros));
+    }
+    long long raised = 0;
+    for (auto& m : members) raised += m->raised;
+    const long long expected = raised * (kClientsPerRoom - 1);
+    auto received = [&] {
+        long long n = 0;
+        for (auto& m : members) n += m->received;
+        return n;
+    };
+    // What is still on the way at the end is delivered, not lost: the drain goes on while events still come
+    // (a second without one ends it), 30 s at most.
+    long long before = -1;
+    for (int second = 0; second < 30 && received() < expected && received() != before; ++second) {
+        before = received();
+        until([&] { return received() >= expected; }, std::chrono::seconds(1));
+    }
+    std::ostringstream out;
+    out << "result " << raised << ' ' << received() << ' ' << expected << ' ' << maxLagMs;
+    for (std::size_t b = 0; b < histogram.size(); ++b)
+        if (histogram[b] != 0) out << ' ' << b << ':' << histogram[b];
+    std::printf("%s\n", out.str().c_str());
+    std::fflush(stdout);
+    // Connected (and heard from) until every room has reported.
+    auto quitLimit = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < quitLimit && !words.Heard("quit", 1)) serviceAll();
+    return 0;
+}
+
+// ---- the driver
+
+double PercentileMs(const std::vector<long long>& histogram, long long total, double p) {
+    if (total == 0) return 0;
+    auto rank = static_cast<long long>(std::ceil(p * static_cast<double>(total)));
+    long long seen = 0;
+    for (std::size_t b = 0; b < histogram.size(); ++b) {
+        seen += histogram[b];
+        if (seen >= rank) return BucketEndMs(b);
+    }
+    return BucketEndMs(histogram.size() - 1);
+}
+
+int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
+    const int kRooms = roomCount;
+    std::printf(
+        "Room server soak (%s mode): %d rooms of %d clients, one process per room, %d updates/s per client "
+        "for %.0f s\n",
+        isShort ? "short" : "full", kRooms, kClientsPerRoom, kUpdatesPerSecond, seconds);
+    std::fflush(stdout);
+    Child server({"--soak-server", std::to_string(serverThreads)});
+    std::optional<std::string> portLine = server.WaitFor("port ", std::chrono::seconds(10));
+    if (!portLine) {
+        std::fprintf(stderr, "room soak: the server process did not start\n");
+        return 1;
+    }
+    const std::string port = portLine->substr(5);
+    const double idle = ResidentMiB(server.Pid());
+
+    std::vector<std::unique_ptr<Child>> rooms;
+    for (int r = 0; r < kRooms; ++r)
+        rooms.push_back(std::make_unique<Child>(std::vector<std::string>{
+            "--soak-room", port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));
+    for (int r = 0; r < kRooms; ++r) {
+        if (!rooms[static_cast<std::size_t>(r)]->WaitFor("ready", std::chrono::seconds(60))) {
+            std::fprintf(stderr, "room soak: room %d did not fill\n", r);
+            return 1;
+        }
+    }
+    const double full = ResidentMiB(server.Pid());
+    for (auto& room : rooms) room->Say("go");
+
+    long long raised = 0, received = 0, expected = 0;
+    double maxLag = 0;
+    double atEnd = full;
+    double peak = full;
+    std::vector<long long> histogram(kBuckets, 0);
+    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90);
+    std::size_t reported = 0;
+    std::vector<bool> done(rooms.size(), false);
+    auto lastSample = Clock::now();
+    while (reported < rooms.size() && Clock::now() < deadline) {
+        for (std::size_t r = 0; r < rooms.size(); ++r) {
+            if (done[r]) continue;
+            std::optional<std::string> line = rooms[r]->Line();
+            if (!line || line->rfind("result ", 0) != 0) continue;
+            // The load is over for the first room that reports: the server as it was then.
+            if (reported == 0) atEnd = ResidentMiB(server.Pid());
+            done[r] = true;
+            ++reported;
+            std::istringstream in(line->substr(7));
+            long long a = 0, b = 0, c = 0;
+            double lag = 0;
+            in >> a >> b >> c >> lag;
+            raised += a;
+            received += b;
+            expected += c;
+            maxLag = std::max(maxLag, lag);
+            std::string bucket;
+            while (in >> bucket) {
+                std::size_t colon = bucket.find(':');
+                histogram[std::stoul(bucket.substr(0, colon))] += std::stoll(bucket.substr(colon + 1));
+            }
+        }
+        if (Clock::now() - lastSample > std::chrono::seconds(1)) {
+            peak = std::max(peak, ResidentMiB(server.Pid()));
+            lastSample = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    for (auto& room : rooms) room->Say("quit");
+    rooms.clear();  // the clients go
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double after = ResidentMiB(server.Pid());
+    server.Stop();
+    if (reported < static_cast<std::size_t>(kRooms)) {
+        std::fprintf(stderr, "room soak: only %zu of %d rooms reported\n", reported, kRooms);
+        return 1;
+    }
+
+    long long samples = 0;
+    for (long long n : histogram) samples += n;
+    const long long lost = expected - std::min(received, expected);
+    std::printf("  raised %lld, delivered %lld of %lld (%.0f/s), lost %lld (%.4f%%)%s\n", raised, received, expected,
+                static_cast<double>(received) / seconds, lost,
+                expected ? 100.0 * static_cast<double>(lost) / static_cast<double>(expected) : 0.0,
+                lost ? "  LOSS" : "");
+    std::printf("  receive lag: p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, p99.9 %.2f ms, max %.2f ms (%lld samples)\n",
+                PercentileMs(histogram, samples, 0.5), PercentileMs(histogram, samples, 0.9),
+                PercentileMs(histogram, samples, 0.99), PercentileMs(histogram, samples, 0.999), maxLag, samples);
+    std::printf(
+        "  server memory (resident): %.1f MiB at the start, %.1f MiB with every room full, %.1f MiB at the end "
+        "of the load (peak %.1f MiB), %.1f MiB once the clients had gone\n",
+        idle, full, atEnd, peak, after);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--soak-server") == 0) return ServeRooms(std::atoi(argv[2]));
+    if (argc >= 6 && std::strcmp(argv[1], "--soak-room") == 0)
+        return RunRoom(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]),
+                       std::strtod(argv[5], nullptr));
+    bool isShort = IsShortRun(argc, argv);
+    int rooms = kDefaultRooms;
+    int threads = 2;
+    double seconds = isShort ? 20 : 60;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--rooms") == 0) rooms = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1.0, std::strtod(argv[i + 1], nullptr));
+        if (std::strcmp(argv[i], "--server-threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
+    }
+    return Drive(seconds, isShort, rooms, threads);
+}

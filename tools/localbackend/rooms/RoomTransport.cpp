@@ -1,0 +1,394 @@
+#include "localbackend/rooms/RoomTransport.hpp"
+
+#include <atomic>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+#include <deque>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "engine/rooms/RoomProtocol.hpp"
+#include "localbackend/rooms/RoomService.hpp"
+
+namespace localbackend::rooms {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using asio::ip::tcp;
+using boost::system::error_code;
+
+namespace {
+
+// What the service holds of a connection: a handle that reaches the session while it lives, so that the
+// service's bookkeeping never keeps sockets alive (or outliving their io_context).
+class SessionBase {
+public:
+    virtual ~SessionBase() = default;
+    virtual void Send(const RoomFrame& frame) = 0;
+    virtual void Close(int code, const std::string& reason) = 0;
+};
+
+class PeerHandle final : public RoomPeer {
+public:
+    explicit PeerHandle(std::weak_ptr<SessionBase> session) : m_Session(std::move(session)) {}
+    void Send(const RoomFrame& frame) override {
+        if (auto s = m_Session.lock()) s->Send(frame);
+    }
+    void Close(int code, const std::string& reason) override {
+        if (auto s = m_Session.lock()) s->Close(code, reason);
+    }
+
+private:
+    std::weak_ptr<SessionBase> m_Session;
+};
+
+struct Shared {
+    const RoomTransportOptions& options;
+    RoomService& service;
+    std::atomic<std::uint64_t> nextId{1};
+};
+
+template <class Stream>
+class Session final : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
+public:
+    static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    template <class... Args>
+    explicit Session(Shared& shared, Args&&... streamArgs)
+        : m_Shared(shared), m_Ws(std::forward<Args>(streamArgs)...), m_Executor(m_Ws.get_executor()) {}
+
+    void Run() {
+        Lowest().expires_after(m_Shared.options.handshakeTimeout);
+        if constexpr (kSecure) {
+            m_Ws.next_layer().async_handshake(asio::ssl::stream_base::server,
+                                              [self = this->shared_from_this()](error_code ec) {
+                                                  if (!ec) self->ReadUpgrade();
+                                              });
+        } else {
+            ReadUpgrade();
+        }
+    }
+
+    // Any thread.
+    void Send(const RoomFrame& frame) override {
+        bool start = false;
+        bool overflow = false;
+        std::size_t queued = 0;
+        {
+            std::lock_guard lock(m_QueueMutex);
+            if (m_Dead || m_Closing) return;
+            queued = m_QueuedBytes + frame->size();
+            overflow = queued > m_Shared.options.sendQueueBytes;
+            if (overflow) {
+                m_Dead = true;
+                m_Queue.clear();
+            } else {
+                m_QueuedBytes = queued;
+                m_Queue.push_back(frame);
+                start = !std::exchange(m_Writing, true);
+            }
+        }
+        if (overflow) {
+            Log("connection " + std::to_string(m_Id) + ": " + std::to_string(queued) +
+                " bytes not read, over the limit of " + std::to_string(m_Shared.options.sendQueueBytes) +
+                "; disconnected");
+            asio::post(m_Executor, [self = this->shared_from_this()] { self->Abort(); });
+        } else if (start) {
+            asio::post(m_Executor, [self = this->shared_from_this()] { self->WriteNext(); });
+        }
+    }
+
+    // Any thread: the queued frames go out first.
+    void Close(int code, const std::string& reason) override {
+        bool start = false;
+        {
+            std::lock_guard lock(m_QueueMutex);
+            if (m_Dead || m_Closing) return;
+            m_Closing = true;
+            m_CloseReason.code = static_cast<std::uint16_t>(code);
+            // A close reason holds at most 123 bytes.
+            std::string_view text = std::string_view(reason).substr(0, m_CloseReason.reason.max_size());
+            m_CloseReason.reason.assign(text.data(), text.size());
+            start = !std::exchange(m_Writing, true);
+        }
+        if (start) asio::post(m_Executor, [self = this->shared_from_this()] { self->WriteNext(); });
+    }
+
+private:
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(m_Ws); }
+    void Log(const std::string& text) const {
+        if (m_Shared.options.log) m_Shared.options.log("[rooms] " + text);
+    }
+
+    void ReadUpgrade() {
+        m_Parser.emplace();
+        m_Parser->header_limit(8 * 1024);
+        m_Parser->body_limit(1024);
+        http::async_read(m_Ws.next_layer(), m_Buffer, *m_Parser,
+                         [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnUpgrade(ec); });
+    }
+
+    void OnUpgrade(error_code ec) {
+        if (ec) return;
+        http::request<http::string_body> request = m_Parser->release();
+        std::string_view target(request.target().data(), request.target().size());
+        std::string_view path = target.substr(0, target.find('?'));
+        if (path != engine::rooms::kRoomServicePath || !websocket::is_upgrade(request))
+            return Refuse(request, path != engine::rooms::kRoomServicePath ? http::status::not_found
+                                                                           : http::status::upgrade_required);
+        Lowest().expires_never();
+        websocket::stream_base::timeout timeouts{};
+        timeouts.handshake_timeout = m_Shared.options.handshakeTimeout;  // also bounds a close we start
+        timeouts.idle_timeout = websocket::stream_base::none();          // the service drops silent clients
+        timeouts.keep_alive_pings = false;
+        m_Ws.set_option(timeouts);
+        m_Ws.read_message_max(m_Shared.options.maxMessageBytes);
+        m_Ws.binary(true);
+        m_Ws.async_accept(request,
+                          [self = this->shared_from_this()](error_code acceptError) { self->OnAccept(acceptError); });
+    }
+
+    void Refuse(const http::request<http::string_body>& request, http::status status) {
+        auto response = std::make_shared<http::response<http::string_body>>(status, request.version());
+        response->set(http::field::server, "localbackend rooms");
+        response->keep_alive(false);
+        response->prepare_payload();
+        http::async_write(m_Ws.next_layer(), *response,
+                          [self = this->shared_from_this(), response](error_code, std::size_t) {
+                              error_code ignored;
+                              self->Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+                          });
+    }
+
+    void OnAccept(error_code ec) {
+        if (ec) return;
+        m_Id = m_Shared.nextId++;
+        m_Opened = true;
+        std::weak_ptr<SessionBase> weak = std::static_pointer_cast<SessionBase>(this->shared_from_this());
+        m_Shared.service.Opened(m_Id, std::make_shared<PeerHandle>(weak));
+        Read();
+    }
+
+    void Read() {
+        m_Ws.async_read(m_Buffer, [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(error_code ec) {
+        if (ec) return End();
+        auto data = m_Buffer.cdata();
+        m_Shared.service.Received(m_Id, std::string_view(static_cast<const char*>(data.data()), data.size()),
+                                  !m_Ws.got_text());
+        m_Buffer.consume(m_Buffer.size());
+        Read();
+    }
+
+    // On the strand.
+    void WriteNext() {
+        {
+            std::lock_guard lock(m_QueueMutex);
+            if (m_Dead) return;
+            if (m_Queue.empty()) {
+                if (!m_Closing || m_CloseSent) {
+                    m_Writing = false;
+                    return;
+                }
+                m_CloseSent = true;
+            } else {
+                m_Current = m_Queue.front();
+            }
+        }
+        if (!m_Current) {
+            m_Ws.async_close(m_CloseReason, [self = this->shared_from_this()](error_code) { self->End(); });
+            return;
+        }
+        m_Ws.async_write(asio::buffer(*m_Current),
+                         [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnWritten(ec); });
+    }
+
+    void OnWritten(error_code ec) {
+        {
+            std::lock_guard lock(m_QueueMutex);
+            if (!m_Dead) {
+                m_QueuedBytes -= m_Current->size();
+                m_Queue.pop_front();
+            }
+        }
+        m_Current.reset();
+        if (ec) return End();
+        WriteNext();
+    }
+
+    // A reader too slow for its queue: no close handshake (it would not read that either).
+    void Abort() {
+        error_code ignored;
+        Lowest().socket().shutdown(tcp::socket::shutdown_both, ignored);
+        Lowest().socket().close(ignored);
+        End();
+    }
+
+    // Once per opened connection, however it ended.
+    void End() {
+        if (!m_Opened || m_Ended) return;
+        m_Ended = true;
+        {
+            std::lock_guard lock(m_QueueMutex);
+            m_Dead = true;
+            m_Queue.clear();
+        }
+        m_Shared.service.Closed(m_Id);
+    }
+
+    Shared& m_Shared;
+    websocket::stream<Stream> m_Ws;
+    typename websocket::stream<Stream>::executor_type m_Executor;
+    beast::flat_buffer m_Buffer;
+    std::optional<http::request_parser<http::string_body>> m_Parser;
+    RoomConnectionId m_Id = 0;
+    bool m_Opened = false;  // strand only
+    bool m_Ended = false;   // strand only
+    RoomFrame m_Current;    // strand only: the frame being written
+
+    std::mutex m_QueueMutex;  // the rest
+    std::deque<RoomFrame> m_Queue;
+    std::size_t m_QueuedBytes = 0;
+    bool m_Writing = false;
+    bool m_Closing = false;
+    bool m_CloseSent = false;
+    bool m_Dead = false;
+    websocket::close_reason m_CloseReason;
+};
+
+class Listener : public std::enable_shared_from_this<Listener> {
+public:
+    Listener(asio::io_context& io, Shared& shared, asio::ssl::context* tls)
+        : m_Io(io), m_Acceptor(io), m_Retry(io), m_Shared(shared), m_Tls(tls) {}
+
+    std::uint16_t Bind(std::uint16_t port) {
+        tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
+        m_Acceptor.open(endpoint.protocol());
+        m_Acceptor.set_option(asio::socket_base::reuse_address(true));
+        m_Acceptor.bind(endpoint);
+        m_Acceptor.listen(asio::socket_base::max_listen_connections);
+        return m_Acceptor.local_endpoint().port();
+    }
+
+    void Accept() {
+        m_Acceptor.async_accept(
+            asio::make_strand(m_Io),
+            [self = shared_from_this()](error_code ec, tcp::socket socket) { self->OnAccept(ec, std::move(socket)); });
+    }
+
+private:
+    void OnAccept(error_code ec, tcp::socket socket) {
+        if (ec == asio::error::operation_aborted || !m_Acceptor.is_open()) return;
+        if (ec) {
+            // Out of descriptors, most likely: try again a little later rather than spin.
+            if (m_Shared.options.log) m_Shared.options.log("[rooms] accept failed: " + ec.message());
+            m_Retry.expires_after(std::chrono::milliseconds(50));
+            m_Retry.async_wait([self = shared_from_this()](error_code waitError) {
+                if (!waitError) self->Accept();
+            });
+            return;
+        }
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        if (m_Tls)
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(m_Shared, std::move(socket), *m_Tls)->Run();
+        else
+            std::make_shared<Session<beast::tcp_stream>>(m_Shared, std::move(socket))->Run();
+        Accept();
+    }
+
+    asio::io_context& m_Io;
+    tcp::acceptor m_Acceptor;
+    asio::steady_timer m_Retry;
+    Shared& m_Shared;
+    asio::ssl::context* m_Tls;
+};
+
+}  // namespace
+
+struct RoomTransport::Runtime {
+    Runtime(const RoomTransportOptions& options, RoomService& service)
+        : shared{options, service}, io(std::max(options.threads, 1)), work(asio::make_work_guard(io)) {}
+    Shared shared;
+    // Before the io_context: its pending sessions still hold TLS streams while it goes.
+    std::optional<asio::ssl::context> tls;
+    asio::io_context io;
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::vector<std::thread> threads;
+};
+
+RoomTransport::RoomTransport(RoomTransportOptions options, RoomService& service)
+    : m_Options(std::move(options)), m_Service(service) {}
+
+RoomTransport::~RoomTransport() { Stop(); }
+
+void RoomTransport::Start() {
+    if (m_Runtime) return;
+    auto runtime = std::make_unique<Runtime>(m_Options, m_Service);
+    std::shared_ptr<Listener> plain;
+    std::shared_ptr<Listener> secure;
+    std::uint16_t port = m_Port != 0 ? m_Port : m_Options.port;
+    std::uint16_t tlsPort = m_TlsPort != 0 ? m_TlsPort : m_Options.tlsPort;
+    try {
+        if (m_Options.tls) {
+            runtime->tls.emplace(asio::ssl::context::tls_server);
+            runtime->tls->set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
+                                      asio::ssl::context::no_sslv3 | asio::ssl::context::no_tlsv1 |
+                                      asio::ssl::context::no_tlsv1_1);
+            runtime->tls->use_certificate_chain(asio::buffer(m_Options.tls->certificatePem));
+            runtime->tls->use_private_key(asio::buffer(m_Options.tls->privateKeyPem), asio::ssl::context::pem);
+        }
+        plain = std::make_shared<Listener>(runtime->io, runtime->shared, nullptr);
+        port = plain->Bind(port);
+        if (m_Options.tls) {
+            secure = std::make_shared<Listener>(runtime->io, runtime->shared, &*runtime->tls);
+            tlsPort = secure->Bind(tlsPort);
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error("the room server cannot start on 127.0.0.1:" + std::to_string(port) + ": " + e.what());
+    }
+    m_Port = port;
+    m_TlsPort = m_Options.tls ? tlsPort : 0;
+    plain->Accept();
+    if (secure) secure->Accept();
+    for (int i = 0; i < std::max(m_Options.threads, 1); ++i)
+        runtime->threads.emplace_back([io = &runtime->io, log = m_Options.log] {
+            // A handler's exception must not end a server thread.
+            while (true) {
+                try {
+                    io->run();
+                    return;
+                } catch (const std::exception& e) {
+                    if (log) log(std::string("[rooms] server thread caught: ") + e.what());
+                }
+            }
+        });
+    m_Runtime = std::move(runtime);
+}
+
+void RoomTransport::Stop() {
+    if (!m_Runtime) return;
+    m_Runtime->io.stop();
+    for (std::thread& thread : m_Runtime->threads) thread.join();
+    // Destroying the io_context destroys every pending handler, and with them the sessions they own.
+    m_Runtime.reset();
+}
+
+}  // namespace localbackend::rooms
