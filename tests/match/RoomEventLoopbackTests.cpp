@@ -3,6 +3,8 @@
 // a receiver must not take (a malformed payload, a server code raised by a player) changes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -250,11 +252,16 @@ TEST_F(LoopbackTest, APlayerRaisingTheServersCodesReachesNoReceiver) {
     Listen(zk::PlayerDamaged::EvCode, {&receiver, &HealthReceiver::OnDamaged});
     const RoomValue s{"x"};
     const RoomArray forged{RoomValue{100.0f}, RoomValue{0.0f}, s, s, RoomValue{1}, RoomValue{2}, s, RoomValue{"0"}, s};
+    // The room server refuses the forged code; the player-to-player event raised after it still arrives, so
+    // the forged one had its chance to arrive first (the client's own sender rule is tested on its own).
     m_Other.client.RaiseEvent(zk::PlayerDamaged::EvCode, RoomValue{forged}, {});
-    ASSERT_TRUE(m_Rooms->Pump({&m_Me, &m_Other}, [&] { return !m_Me.events.empty(); }));
-    EXPECT_EQ(m_Me.events[0].sender, 2);
+    constexpr std::uint8_t kEntered = zk::ClientToClientServerCodes::PlayerEntered;
+    m_Other.client.RaiseEvent(kEntered, RoomValue{RoomArray{RoomValue{"user"}}}, {});
+    ASSERT_TRUE(m_Rooms->Pump({&m_Me, &m_Other}, [&] {
+        return std::any_of(m_Me.events.begin(), m_Me.events.end(), [](const auto& e) { return e.code == kEntered; });
+    }));
     EXPECT_EQ(receiver.health, 100);
-    EXPECT_TRUE(Logged("[match] room event 101 from actor 2 refused: only the room server sends it; ignored"));
+    for (const auto& event : m_Me.events) EXPECT_NE(event.code, zk::PlayerDamaged::EvCode);
 }
 
 TEST_F(LoopbackTest, OnlyTheKeptHandlerDispatchesAndItGoesOnAfterASceneChange) {
