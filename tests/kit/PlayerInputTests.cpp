@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 
 #include "KitFixture.hpp"
+#include "engine/input/TouchControls.hpp"
 #include "engine/kit/StateManager.hpp"
+#include "engine/kit/abilities/Jump.hpp"
 
 namespace kittest {
 namespace {
@@ -146,6 +148,26 @@ TEST_F(PlayerInputTest, TheMoveAxesBecomeTheLocomotionsInputEachFrame) {
     hero.locomotion->SetInputVector({0.2f, 0});
     Step();
     EXPECT_EQ(hero.locomotion->InputVector(), (Vector2{0.2f, 0}));  // without player input, code drives it
+}
+
+TEST_F(KitTest, OnScreenControlsDriveTheCharacterThroughTheActionMap) {
+    Floor();
+    Character c = MakeCharacter("Hero", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::Jump>(); });
+    auto& hud = GameObject::Create("HUD");
+    auto& jumpButton = hud.AddComponent<engine::TouchButton>(kJump);
+    auto& stick = hud.AddComponent<engine::TouchJoystick>();
+    stick.SetActionIds(kHorizontal, kVertical);
+    Step();
+    stick.SetRawValue({0, 1});
+    Step(2);
+    EXPECT_EQ(c.locomotion->InputVector(), (Vector2{0, 1}));
+    jumpButton.SetRawValue(1);
+    Step();
+    EXPECT_TRUE(c.locomotion->GetAbility<kit::Jump>()->IsActive());
+    jumpButton.SetRawValue(0);
+    Step(5);
+    EXPECT_GT(c.object->GetTransform().Position().y, 0.1f);
+    EXPECT_GT(c.object->GetTransform().Position().z, 0.1f);
 }
 
 }  // namespace
