@@ -1,6 +1,7 @@
 // The character kit's share of a frame: ten bot characters in a 300-box arena, each with the kit's full
 // ability list (jump, fall, high fall, equip-unequip, use, aim, reload, height change, speed change, full
-// speed, move-towards), an inventory of three usable items and its layer manager, walking from waypoint to
+// speed, move-towards), an inventory of three usable items, its layer manager and an enabled player input
+// (as the master client's bots have, with no touch look area to find), walking from waypoint to
 // waypoint with move-towards and using its item ten times a second (the use ability held, use rate 0.1 s).
 //   - BM_FrameWithKit: one 60 Hz frame of that scene;
 //   - BM_FrameWithoutKit: the same frame with the same capsules standing still and no kit components.
@@ -20,6 +21,7 @@
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/kit/CharacterLayerManager.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/abilities/Aim.hpp"
@@ -32,6 +34,7 @@
 #include "engine/kit/abilities/Reload.hpp"
 #include "engine/kit/abilities/SpeedChange.hpp"
 #include "engine/kit/abilities/Use.hpp"
+#include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/UsableItem.hpp"
 #include "engine/physics/Collider.hpp"
@@ -75,6 +78,10 @@ struct Scene {
 Scene MakeScene(bool withKit) {
     Scene s;
     s.engine = std::make_unique<engine::Engine>();
+    int id = 0;
+    for (const char* action : {"Horizontal", "Vertical", "Fire1", "Fire2", "Jump", "Reload", "Crouch", "Change_Speeds",
+                               "Full_Speed", "Mouse_X", "Mouse_Y"})
+        engine::InputSystem::Get().DefineAction(id++, action);
     s.engine->Scenes().RegisterScene("Arena", [&s, withKit](engine::Scene& scene) {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> across(-kHalf, kHalf);
@@ -101,6 +108,7 @@ Scene MakeScene(bool withKit) {
             if (!withKit) continue;
             character.AddComponent<kit::CharacterLayerManager>();
             auto& inventory = character.AddComponent<kit::Inventory>();
+            character.AddComponent<kit::PlayerInput>();  // as on the master client's bots
             auto& locomotion = character.AddComponent<kit::CharacterLocomotion>();
             locomotion.AddAbility<kit::Jump>();
             locomotion.AddAbility<kit::Fall>();

@@ -235,6 +235,22 @@ TEST_F(ItemTest, AStopWaitsForAPendingUseAndItsCompletion) {
     EXPECT_EQ(gun.uses, 1);
 }
 
+TEST_F(ItemTest, AnItemPutAwayWhileInUseEndsItsUseAndTheAbility) {
+    TestGun& gun = Gun("RifleGun", rifle);
+    gun.clip = gun.clipSize = 100;
+    hero.inventory->PickupItem(rifle, 1, -1, true);
+    Record(*hero.object);
+    ASSERT_TRUE(use->StartAbility());
+    Step(3);
+    TakeEvents();
+    hero.inventory->UnequipItem(0);
+    Step();
+    EXPECT_THAT(TakeEvents(), ElementsAre("OnItemStartUse RifleGun false", "OnCharacterItemAbilityActive Use false",
+                                          "OnUseAbilityStart false"));
+    EXPECT_FALSE(use->IsActive());
+    EXPECT_FALSE(gun.InUse());
+}
+
 TEST_F(ItemTest, ATriggerThatWaitsForTheAnimationEventFiresOnIt) {
     TestGun& gun = Gun("RifleGun", rifle);
     gun.m_UseEvent.m_WaitForAnimationEvent = true;

@@ -59,7 +59,17 @@ void Use::AbilityStarted() {
 }
 
 void Use::Update() {
-    std::erase_if(m_Uses, [](const std::unique_ptr<ItemUse>& entry) { return !entry->item; });
+    // An item that was unequipped (or destroyed) while in use is done with.
+    for (std::size_t i = 0; i < m_Uses.size();) {
+        UsableItem* item = m_Uses[i]->item.Get();
+        if (item && item->IsEquipped()) {
+            ++i;
+            continue;
+        }
+        std::unique_ptr<ItemUse> entry = std::move(m_Uses[i]);
+        m_Uses.erase(m_Uses.begin() + static_cast<std::ptrdiff_t>(i));
+        if (item) EndUse(*item);
+    }
     if (m_Uses.empty()) {
         StopAbility(true);
         return;
@@ -140,13 +150,15 @@ void Use::AbilityStopped(bool /*force*/) {
     for (const auto& entry : uses) {
         entry->use.Cancel();
         entry->complete.Cancel();
-        UsableItem* item = entry->item.Get();
-        if (!item) continue;
-        item->m_InUse = false;
-        detail::ItemHook(*character, *item, "end of use", [&] { item->StopItemUse(); });
-        EventBus::Execute<UsableItem*, bool>(character, events::OnItemStartUse, item, false);
+        if (UsableItem* item = entry->item.Get()) EndUse(*item);
     }
     EventBus::Execute<bool, Use*>(character, events::OnUseAbilityStart, false, this);
+}
+
+void Use::EndUse(UsableItem& item) {
+    item.m_InUse = false;
+    detail::ItemHook(GetGameObject(), item, "end of use", [&] { item.StopItemUse(); });
+    EventBus::Execute<UsableItem*, bool>(&GetGameObject(), events::OnItemStartUse, &item, false);
 }
 
 }  // namespace engine::kit
