@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "KitFixture.hpp"
+#include "engine/kit/abilities/Fall.hpp"
 #include "engine/kit/abilities/FullSpeed.hpp"
+#include "engine/kit/abilities/HeightChange.hpp"
 #include "engine/kit/abilities/MoveTowards.hpp"
 #include "engine/kit/abilities/SpeedChange.hpp"
 #include "engine/media/Animator.hpp"
@@ -368,6 +370,36 @@ TEST_F(AbilityTest, MoveTowardsDrivesTheCharacterToThePointAndTurnsIt) {
     EXPECT_LT(engine::Quaternion::Angle(c.object->GetTransform().Rotation(), facing), 0.01f);
     EXPECT_FALSE(move->IsActive());
     EXPECT_EQ(c.locomotion->InputVector(), Vector2::Zero());
+}
+
+TEST_F(AbilityTest, ACrouchedCharacterStandsUpOnlyWithRoomAbove) {
+    Floor();
+    Box("Roof", {3, 1.6f, 0}, {2, 0.2f, 4});  // underside at 1.5 m: room for 1.0 m, not for 1.8 m
+    Character c = MakeCharacter("Crouch", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HeightChange>(); });
+    auto* crouch = c.locomotion->GetAbility<kit::HeightChange>();
+    auto* capsule = c.object->GetComponent<engine::CapsuleCollider>();
+    Step();
+    ASSERT_TRUE(crouch->StartAbility());
+    EXPECT_FLOAT_EQ(capsule->Height(), 1.0f);
+    EXPECT_FLOAT_EQ(capsule->Center().y, 0.5f);  // the bottom stays on the floor
+    c.object->GetTransform().SetPosition({3, 0, 0});
+    EXPECT_FALSE(crouch->StopAbility());
+    c.object->GetTransform().SetPosition({0, 0, 0});
+    EXPECT_TRUE(crouch->StopAbility());
+    EXPECT_FLOAT_EQ(capsule->Height(), 1.8f);
+    EXPECT_FLOAT_EQ(capsule->Center().y, 0.9f);
+}
+
+TEST_F(AbilityTest, AHighFallStartsOnlyHighAboveTheGround) {
+    Floor();
+    Character low = MakeCharacter("Low", {0, 2, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HighFall>(); });
+    Character high = MakeCharacter("High", {5, 10, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HighFall>(); });
+    Step(3);
+    EXPECT_FALSE(low.locomotion->GetAbility<kit::HighFall>()->IsActive());
+    EXPECT_TRUE(high.locomotion->GetAbility<kit::HighFall>()->IsActive());
+    ASSERT_TRUE(Until([&] { return high.locomotion->Grounded(); }, 200));
+    Step();
+    EXPECT_FALSE(high.locomotion->GetAbility<kit::HighFall>()->IsActive());
 }
 
 }  // namespace
