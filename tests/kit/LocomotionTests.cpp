@@ -4,6 +4,7 @@
 #include "KitFixture.hpp"
 #include "engine/kit/abilities/Fall.hpp"
 #include "engine/kit/abilities/Jump.hpp"
+#include "engine/physics/Rigidbody.hpp"
 
 namespace kittest {
 namespace {
@@ -173,6 +174,26 @@ TEST_F(KitTest, TheCharactersOwnChildCollidersAreNotInItsWay) {
     engine::InputSystem::Get().SetActionValue(kHorizontal, 1);
     Step(20);
     EXPECT_GT(c.object->GetTransform().Position().x, 1.0f);
+}
+
+TEST_F(KitTest, ACharacterWithABodyWalksIntoTriggersAndTheyHearIt) {
+    class Zone : public engine::Behaviour {
+    public:
+        void OnTriggerEnter(engine::Collider& other) override { entered.push_back(other.GetGameObject().Name()); }
+        std::vector<std::string> entered;
+    };
+    Floor();
+    auto& pickUp = GameObject::Create("PickUp");
+    pickUp.GetTransform().SetPosition({2, 1, 0});
+    auto& volume = pickUp.AddComponent<engine::SphereCollider>();
+    volume.SetIsTrigger(true);
+    auto& zone = pickUp.AddComponent<Zone>();
+    Character c = MakeCharacter("Walker", {0, 0, 0},
+                                [](kit::CharacterLocomotion& l) { l.GetGameObject().AddComponent<engine::Rigidbody>(); });
+    engine::InputSystem::Get().SetActionValue(kHorizontal, 1);
+    Step(30);
+    EXPECT_THAT(zone.entered, ElementsAre("Walker"));
+    EXPECT_GT(c.object->GetTransform().Position().x, 2.5f);  // triggers are not in the way
 }
 
 }  // namespace

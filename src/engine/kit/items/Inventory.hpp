@@ -14,6 +14,7 @@
 //
 // Bad input (an empty definition, one without an id, an unknown id or slot, a negative amount) is an error
 // line naming the character and changes nothing.
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -103,7 +104,8 @@ private:
     void OfferEquip(Item& item, bool immediate, bool force);
 
     std::vector<ItemDefinitionAmount> m_DefaultLoadout;
-    std::vector<Held> m_Held;
+    // A deque: hooks run while a Held is in hand may add others.
+    std::deque<Held> m_Held;
     std::vector<Ref<Item>> m_Items;
     std::vector<Ref<Item>> m_Active;
 };
