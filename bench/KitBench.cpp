@@ -192,8 +192,8 @@ public:
         const double share = (with->second - without->second) / kBudgetMs * 100.0;
         auto uses = m_Uses.find("BM_FrameWithKit");
         std::printf("\nCharacter kit, 10 bots with full ability lists and inventories, walking and using items:\n");
-        std::printf("  frame with the kit %.4f ms, without %.4f ms; uses per character and second %.1f\n",
-                    with->second, without->second, uses != m_Uses.end() ? uses->second : 0.0);
+        std::printf("  frame with the kit %.4f ms, without %.4f ms; uses per character and second %.1f\n", with->second,
+                    without->second, uses != m_Uses.end() ? uses->second : 0.0);
         std::printf("  the kit's share %.3f%% of the 16.67 ms frame (target under %.0f%%)  %s\n", share, kTargetPct,
                     share < kTargetPct ? "OK" : "OVER");
         return true;

@@ -21,7 +21,8 @@ using ::testing::IsEmpty;
 // Notes every step the locomotion calls, as "<name> <step>".
 class NotingAbility : public kit::Ability {
 public:
-    NotingAbility(std::string name, std::function<void(std::string)> note) : m_Name(std::move(name)), m_Note(std::move(note)) {}
+    NotingAbility(std::string name, std::function<void(std::string)> note)
+        : m_Name(std::move(name)), m_Note(std::move(note)) {}
 
     bool canStart = true;
     bool canStop = true;
@@ -121,13 +122,12 @@ TEST_F(AbilityTest, TheLocomotionCallsAbilityStepsInTheirOrder) {
 
     // A frame: the start and stop rules in list order, then every update, then the animator steps.
     Step();
-    EXPECT_THAT(TakeEvents(),
-                ElementsAre("OnCharacterGrounded true", "A input check", "B start test", "B int data",
-                            "OnCharacterAbilityActive NotingAbility true", "B started", "A inactive update",
-                            "B update", "B animator step"));
+    EXPECT_THAT(TakeEvents(), ElementsAre("OnCharacterGrounded true", "A input check", "B start test", "B int data",
+                                          "OnCharacterAbilityActive NotingAbility true", "B started",
+                                          "A inactive update", "B update", "B animator step"));
     Step();
-    EXPECT_THAT(TakeEvents(), ElementsAre("A input check", "B stop test", "A inactive update", "B update",
-                                          "B animator step"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("A input check", "B stop test", "A inactive update", "B update", "B animator step"));
 
     // A start asks every active ability whether it blocks; a stop asks the stop test unless forced.
     ASSERT_TRUE(a->StartAbility());
@@ -139,9 +139,9 @@ TEST_F(AbilityTest, TheLocomotionCallsAbilityStepsInTheirOrder) {
     EXPECT_FALSE(b->StopAbility());
     EXPECT_TRUE(b->StopAbility(true));
     EXPECT_TRUE(a->StopAbility());
-    EXPECT_THAT(TakeEvents(), ElementsAre("B stop test", "OnCharacterAbilityActive NotingAbility false",
-                                          "B stopped forced", "A stop test",
-                                          "OnCharacterAbilityActive NotingAbility false", "A stopped"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("B stop test", "OnCharacterAbilityActive NotingAbility false", "B stopped forced",
+                            "A stop test", "OnCharacterAbilityActive NotingAbility false", "A stopped"));
 
     Destroy(c.object);
     Step();
@@ -250,8 +250,8 @@ TEST_F(AbilityTest, TheEffectStepsComeInTheirOrderAndAnEffectStartsOnce) {
     });
     Record(*c.object);
     // Creation, then (on enable) the start-when-enabled step starts it.
-    EXPECT_THAT(TakeEvents(), ElementsAre("effect creation", "effect start-when-enabled", "effect start test",
-                                          "effect started"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("effect creation", "effect start-when-enabled", "effect start test", "effect started"));
     EXPECT_TRUE(e->IsActive());
     EXPECT_FALSE(c.locomotion->TryStartEffect(*e));  // runs already
     Step();
@@ -284,8 +284,8 @@ TEST_F(AbilityTest, AStopAskedForDuringTheStartHappensAfterTheStartedStep) {
         std::function<void(std::string)> m_Note;
     };
     StopsAtOnce* a = nullptr;
-    Character c = MakeCharacter("Hero", {0, 0, 0},
-                                [&](kit::CharacterLocomotion& l) { a = &l.AddAbility<StopsAtOnce>(Noter()); });
+    Character c =
+        MakeCharacter("Hero", {0, 0, 0}, [&](kit::CharacterLocomotion& l) { a = &l.AddAbility<StopsAtOnce>(Noter()); });
     Record(*c.object);
     EXPECT_TRUE(a->StartAbility());
     EXPECT_FALSE(a->IsActive());
@@ -328,9 +328,8 @@ TEST_F(AbilityTest, AbilitiesWriteTheirDataToTheCharacterAnimator) {
 
 TEST_F(AbilityTest, SpeedChangeAndFullSpeedScaleTheInputWithinTheirBounds) {
     Floor();
-    Character c = MakeCharacter("Runner", {0, 0, 0}, [&](kit::CharacterLocomotion& l) {
-        l.AddAbility<kit::FullSpeed>().m_AbilityTime = 0.5f;
-    });
+    Character c = MakeCharacter(
+        "Runner", {0, 0, 0}, [&](kit::CharacterLocomotion& l) { l.AddAbility<kit::FullSpeed>().m_AbilityTime = 0.5f; });
     auto* sprint = c.locomotion->GetAbility<kit::FullSpeed>();
     auto& input = engine::InputSystem::Get();
     input.SetActionValue(kVertical, 0.75f);
@@ -356,7 +355,8 @@ TEST_F(AbilityTest, SpeedChangeAndFullSpeedScaleTheInputWithinTheirBounds) {
 
 TEST_F(AbilityTest, MoveTowardsDrivesTheCharacterToThePointAndTurnsIt) {
     Floor();
-    Character c = MakeCharacter("Bot", {0, 0, 0}, [&](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
+    Character c =
+        MakeCharacter("Bot", {0, 0, 0}, [&](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
     c.input->SetEnabled(false);
     auto* move = c.locomotion->GetAbility<kit::MoveTowards>();
     Step();
@@ -375,7 +375,8 @@ TEST_F(AbilityTest, MoveTowardsDrivesTheCharacterToThePointAndTurnsIt) {
 TEST_F(AbilityTest, ACrouchedCharacterStandsUpOnlyWithRoomAbove) {
     Floor();
     Box("Roof", {3, 1.6f, 0}, {2, 0.2f, 4});  // underside at 1.5 m: room for 1.0 m, not for 1.8 m
-    Character c = MakeCharacter("Crouch", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HeightChange>(); });
+    Character c =
+        MakeCharacter("Crouch", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HeightChange>(); });
     auto* crouch = c.locomotion->GetAbility<kit::HeightChange>();
     auto* capsule = c.object->GetComponent<engine::CapsuleCollider>();
     Step();
@@ -393,7 +394,8 @@ TEST_F(AbilityTest, ACrouchedCharacterStandsUpOnlyWithRoomAbove) {
 TEST_F(AbilityTest, AHighFallStartsOnlyHighAboveTheGround) {
     Floor();
     Character low = MakeCharacter("Low", {0, 2, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HighFall>(); });
-    Character high = MakeCharacter("High", {5, 10, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HighFall>(); });
+    Character high =
+        MakeCharacter("High", {5, 10, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::HighFall>(); });
     Step(3);
     EXPECT_FALSE(low.locomotion->GetAbility<kit::HighFall>()->IsActive());
     EXPECT_TRUE(high.locomotion->GetAbility<kit::HighFall>()->IsActive());

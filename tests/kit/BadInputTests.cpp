@@ -71,7 +71,8 @@ protected:
 };
 
 TEST_F(BadInputTest, NonFiniteValuesAreRefusedAndTheOldOnesKept) {
-    Character c = MakeCharacter("Hero", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
+    Character c =
+        MakeCharacter("Hero", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
     c.input->SetEnabled(false);
     c.locomotion->SetInputVector({1, 0});
     struct Case {
@@ -79,16 +80,40 @@ TEST_F(BadInputTest, NonFiniteValuesAreRefusedAndTheOldOnesKept) {
         std::function<void()> set;
     };
     const std::vector<Case> cases{
-        {"input vector", [&] { c.locomotion->SetInputVector({kNaN, 0}); }},
-        {"raw input vector", [&] { c.locomotion->SetRawInputVector({0, kNaN}); }},
-        {"motor acceleration", [&] { c.locomotion->SetMotorAcceleration({kNaN, 0, 0}); }},
-        {"airborne acceleration", [&] { c.locomotion->SetMotorAirborneAcceleration({0, 0, kNaN}); }},
+        {"input vector",
+         [&] {
+             c.locomotion->SetInputVector({kNaN, 0});
+         }},
+        {"raw input vector",
+         [&] {
+             c.locomotion->SetRawInputVector({0, kNaN});
+         }},
+        {"motor acceleration",
+         [&] {
+             c.locomotion->SetMotorAcceleration({kNaN, 0, 0});
+         }},
+        {"airborne acceleration",
+         [&] {
+             c.locomotion->SetMotorAirborneAcceleration({0, 0, kNaN});
+         }},
         {"time scale", [&] { c.locomotion->SetTimeScale(kNaN); }},
         {"negative time scale", [&] { c.locomotion->SetTimeScale(-1); }},
-        {"gravity", [&] { c.locomotion->SetGravityDirection({0, kNaN, 0}); }},
-        {"force", [&] { c.locomotion->AddForce({kNaN, 0, 0}); }},
-        {"look sensitivity", [&] { c.input->SetLookSensitivity({kNaN, 1}); }},
-        {"move target", [&] { c.locomotion->GetAbility<kit::MoveTowards>()->MoveTowardsLocation({kNaN, 0, 0}, {}); }},
+        {"gravity",
+         [&] {
+             c.locomotion->SetGravityDirection({0, kNaN, 0});
+         }},
+        {"force",
+         [&] {
+             c.locomotion->AddForce({kNaN, 0, 0});
+         }},
+        {"look sensitivity",
+         [&] {
+             c.input->SetLookSensitivity({kNaN, 1});
+         }},
+        {"move target",
+         [&] {
+             c.locomotion->GetAbility<kit::MoveTowards>()->MoveTowardsLocation({kNaN, 0, 0}, {});
+         }},
     };
     for (const Case& tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -112,11 +137,16 @@ TEST_F(BadInputTest, AnAbilityThatThrowsInAStepIsLoggedOnceAndTheCharacterGoesOn
         bool startsAfterwards;  // a start asked for after the throw succeeds
     };
     const std::vector<Case> cases{
-        {"creation", "creation step", true},   {"int data", "int data", true},
-        {"start test", "start test", false},   {"started", "started step", true},
-        {"inactive update", "inactive update", true}, {"update", "update", true},
-        {"animator step", "animator step", true}, {"stop test", "stop test", true},
-        {"stopped", "stopped step", true},     {"input check", "input check", true},
+        {"creation", "creation step", true},
+        {"int data", "int data", true},
+        {"start test", "start test", false},
+        {"started", "started step", true},
+        {"inactive update", "inactive update", true},
+        {"update", "update", true},
+        {"animator step", "animator step", true},
+        {"stop test", "stop test", true},
+        {"stopped", "stopped step", true},
+        {"input check", "input check", true},
     };
     auto& input = engine::InputSystem::Get();
     input.SetActionValue(kHorizontal, 1);
@@ -140,7 +170,7 @@ TEST_F(BadInputTest, AnAbilityThatThrowsInAStepIsLoggedOnceAndTheCharacterGoesOn
         Step(3);
         const std::string who = "[kit] 'Hero " + std::string(tc.step) + "': Thrower " + tc.logged + " threw: ";
         EXPECT_EQ(ErrorsWith(who + tc.step + " broke"), 1);
-        EXPECT_EQ(counter->updates, 8);  // the other ability ran every frame
+        EXPECT_EQ(counter->updates, 8);                          // the other ability ran every frame
         EXPECT_GT(c.object->GetTransform().Position().x, 0.5f);  // and the character walked
         Destroy(c.object);
         Step();
@@ -174,7 +204,8 @@ TEST_F(BadInputTest, AnEffectThatThrowsAndAnItemHookThatThrowsAreLoggedWithTheir
 
 TEST_F(BadInputTest, NamesAndIndicesOfThingsThatDoNotExistAreErrorLines) {
     kit::StateManager::Get().DefineState("Zoom");
-    Character c = MakeCharacter("Hero", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::EquipUnequip>(); });
+    Character c =
+        MakeCharacter("Hero", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::EquipUnequip>(); });
     auto ammo = std::make_shared<kit::ItemDefinition>(kit::ItemDefinition{7, "Ammo"});
     c.inventory->PickupItem(ammo, 5);
     auto unnamed = std::make_shared<kit::ItemDefinition>();

@@ -117,9 +117,9 @@ TEST_F(ItemTest, EquippingRaisesWillEquipThenInventoryEquipInOrder) {
     TestGun& gun = Gun("RifleGun", rifle);
     EXPECT_THAT(TakeEvents(), IsEmpty());  // not held yet: nothing to equip
     ASSERT_TRUE(hero.inventory->PickupItem(rifle, 1, -1, true, true));
-    EXPECT_THAT(TakeEvents(), ElementsAre("OnCharacterItemAbilityActive EquipUnequip true",
-                                          "OnAbilityWillEquipItem RifleGun 0", "OnInventoryEquipItem RifleGun 0",
-                                          "OnCharacterItemAbilityActive EquipUnequip false"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("OnCharacterItemAbilityActive EquipUnequip true", "OnAbilityWillEquipItem RifleGun 0",
+                            "OnInventoryEquipItem RifleGun 0", "OnCharacterItemAbilityActive EquipUnequip false"));
     EXPECT_EQ(hero.inventory->GetActiveItem(0), &gun);
     EXPECT_EQ(hero.locomotion->ActiveItem(0), &gun);
     EXPECT_TRUE(gun.IsEquipped());
@@ -145,8 +145,8 @@ TEST_F(ItemTest, AnEquipWithAnEventDurationAnnouncesFirstAndEquipsLater) {
     EXPECT_THAT(TakeEvents(), ElementsAre("OnAbilityWillEquipItem PistolGun 0"));
     EXPECT_EQ(hero.inventory->GetActiveItem(0), nullptr);
     Step(11);
-    EXPECT_THAT(TakeEvents(), ElementsAre("OnInventoryEquipItem PistolGun 0",
-                                          "OnCharacterItemAbilityActive EquipUnequip false"));
+    EXPECT_THAT(TakeEvents(),
+                ElementsAre("OnInventoryEquipItem PistolGun 0", "OnCharacterItemAbilityActive EquipUnequip false"));
     EXPECT_EQ(hero.inventory->GetActiveItem(0), &second);
     EXPECT_EQ(hero.inventory->ActiveItemSetIndex(), 1);
     EXPECT_EQ(hero.object->GetComponent<engine::Animator>()->GetInteger("Slot0ItemID"), 4);
@@ -175,11 +175,10 @@ TEST_F(ItemTest, ATapUsesTheItemOnceWithItsEventsInOrder) {
     Record(*hero.object);
     ASSERT_TRUE(use->StartAbility());
     EXPECT_TRUE(use->StopAbility());
-    EXPECT_THAT(TakeEvents(),
-                ElementsAre("OnCharacterItemAbilityActive Use true", "OnUseAbilityStart true",
-                            "OnItemStartUse RifleGun true", "OnUseAbilityUsedItem RifleGun",
-                            "OnCharacterItemAbilityActive Use false", "OnItemStartUse RifleGun false",
-                            "OnUseAbilityStart false"));
+    EXPECT_THAT(TakeEvents(), ElementsAre("OnCharacterItemAbilityActive Use true", "OnUseAbilityStart true",
+                                          "OnItemStartUse RifleGun true", "OnUseAbilityUsedItem RifleGun",
+                                          "OnCharacterItemAbilityActive Use false", "OnItemStartUse RifleGun false",
+                                          "OnUseAbilityStart false"));
     EXPECT_EQ(gun.uses, 1);
     EXPECT_EQ(gun.completions, 1);
 }

@@ -16,11 +16,11 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/Effect.hpp"
 #include "engine/kit/KitEvents.hpp"
+#include "engine/kit/abilities/Use.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
 #include "engine/kit/items/UsableItem.hpp"
-#include "engine/kit/abilities/Use.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "support/EngineFixture.hpp"
@@ -34,8 +34,17 @@ namespace kit = engine::kit;
 
 // Action ids of the game's input map.
 enum Action : int {
-    kHorizontal = 0, kVertical = 2, kFire1 = 3, kJump = 4, kMouseX = 5, kMouseY = 6, kFire2 = 7, kReload = 8,
-    kChangeSpeeds = 9, kCrouch = 11, kFullSpeed = 45
+    kHorizontal = 0,
+    kVertical = 2,
+    kFire1 = 3,
+    kJump = 4,
+    kMouseX = 5,
+    kMouseY = 6,
+    kFire2 = 7,
+    kReload = 8,
+    kChangeSpeeds = 9,
+    kCrouch = 11,
+    kFullSpeed = 45
 };
 
 class KitTest : public testsupport::EngineFixture {
@@ -118,8 +127,10 @@ protected:
         engine::EventBus::Register(&object, OnCharacterItemAbilityActive, [add](kit::ItemAbility* a, bool active) {
             add("OnCharacterItemAbilityActive " + a->TypeName() + (active ? " true" : " false"));
         });
-        engine::EventBus::Register(&object, OnEffectStarted, [add](kit::Effect* e) { add("OnEffectStarted " + e->TypeName()); });
-        engine::EventBus::Register(&object, OnEffectStopped, [add](kit::Effect* e) { add("OnEffectStopped " + e->TypeName()); });
+        engine::EventBus::Register(&object, OnEffectStarted,
+                                   [add](kit::Effect* e) { add("OnEffectStarted " + e->TypeName()); });
+        engine::EventBus::Register(&object, OnEffectStopped,
+                                   [add](kit::Effect* e) { add("OnEffectStopped " + e->TypeName()); });
         engine::EventBus::Register(&object, OnAbilityWillEquipItem, [add](kit::Item* item, int slot) {
             add("OnAbilityWillEquipItem " + item->GetGameObject().Name() + " " + std::to_string(slot));
         });

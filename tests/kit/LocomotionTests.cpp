@@ -188,8 +188,8 @@ TEST_F(KitTest, ACharacterWithABodyWalksIntoTriggersAndTheyHearIt) {
     auto& volume = pickUp.AddComponent<engine::SphereCollider>();
     volume.SetIsTrigger(true);
     auto& zone = pickUp.AddComponent<Zone>();
-    Character c = MakeCharacter("Walker", {0, 0, 0},
-                                [](kit::CharacterLocomotion& l) { l.GetGameObject().AddComponent<engine::Rigidbody>(); });
+    Character c = MakeCharacter(
+        "Walker", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.GetGameObject().AddComponent<engine::Rigidbody>(); });
     engine::InputSystem::Get().SetActionValue(kHorizontal, 1);
     Step(30);
     EXPECT_THAT(zone.entered, ElementsAre("Walker"));

@@ -72,9 +72,9 @@ TEST_F(PlayerInputTest, EachLookModeReadsItsOwnAccumulation) {
         kit::LookVectorMode mode;
         float x;
     };
-    for (const Case& c : {Case{kit::LookVectorMode::Smoothed, (0.5f + 0.75f) * 2},
-                          Case{kit::LookVectorMode::EngineSmoothed, 2 * 2}, Case{kit::LookVectorMode::Raw, 2 * 2},
-                          Case{kit::LookVectorMode::Manual, 7}}) {
+    for (const Case& c :
+         {Case{kit::LookVectorMode::Smoothed, (0.5f + 0.75f) * 2}, Case{kit::LookVectorMode::EngineSmoothed, 2 * 2},
+          Case{kit::LookVectorMode::Raw, 2 * 2}, Case{kit::LookVectorMode::Manual, 7}}) {
         hero.input->m_LookVectorMode = c.mode;
         EXPECT_FLOAT_EQ(hero.input->GetLookVector().x, c.x) << static_cast<int>(c.mode);
     }

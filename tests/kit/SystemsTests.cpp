@@ -132,9 +132,10 @@ TEST_F(KitTest, ALookSourceAttachesToItsCharacterAndTheLocomotionKeepsIt) {
 
 TEST_F(KitTest, TheAgentAnnouncesItselfAndTakesTheInventorysWeapons) {
     std::vector<std::string> started;
-    engine::EventBus::Register(kit::events::OnDeathmatchAgentStarted, [&](GameObject* agent, engine::ai::BehaviorTree* tree) {
-        started.push_back(agent->Name() + (tree ? " with tree" : ""));
-    });
+    engine::EventBus::Register(kit::events::OnDeathmatchAgentStarted,
+                               [&](GameObject* agent, engine::ai::BehaviorTree* tree) {
+                                   started.push_back(agent->Name() + (tree ? " with tree" : ""));
+                               });
     Character c = MakeCharacter("Bot", {0, 0, 0}, [](kit::CharacterLocomotion& l) {
         l.GetGameObject().AddComponent<engine::ai::BehaviorTree>();
         l.GetGameObject().AddComponent<kit::DeathmatchAgent>();
@@ -174,10 +175,12 @@ private:
 TEST_F(KitTest, TheMovementTaskWalksTheBotOverTheNavigationMesh) {
     auto& floor = Floor();
     floor.AddComponent<engine::NavMeshBox>(Vector3{40, 1, 40});
-    Character c = MakeCharacter("Bot", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
+    Character c =
+        MakeCharacter("Bot", {0, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::MoveTowards>(); });
     c.input->SetEnabled(false);
-    auto tree = std::make_shared<engine::ai::ExternalBehaviorTree>(
-        "Walk", [] { return std::make_unique<WalkTo>(Vector3{4, 0, 3}); });
+    auto tree = std::make_shared<engine::ai::ExternalBehaviorTree>("Walk", [] {
+        return std::make_unique<WalkTo>(Vector3{4, 0, 3});
+    });
     auto& component = c.object->AddComponent<engine::ai::BehaviorTree>(tree);
     ASSERT_TRUE(Until([&] { return component.ExecutionStatus() == engine::ai::TaskStatus::Success; }, 300));
     const Vector3 p = c.object->GetTransform().Position();

@@ -8,26 +8,6 @@
 
 namespace engine::kit {
 
-const char* AbilityStartTypeName(AbilityStartType type) {
-    switch (type) {
-        case AbilityStartType::Automatic: return "Automatic";
-        case AbilityStartType::Manual: return "Manual";
-        case AbilityStartType::ButtonDown: return "ButtonDown";
-        case AbilityStartType::ButtonUp: return "ButtonUp";
-    }
-    return "?";
-}
-
-const char* AbilityStopTypeName(AbilityStopType type) {
-    switch (type) {
-        case AbilityStopType::Automatic: return "Automatic";
-        case AbilityStopType::Manual: return "Manual";
-        case AbilityStopType::ButtonDown: return "ButtonDown";
-        case AbilityStopType::ButtonUp: return "ButtonUp";
-    }
-    return "?";
-}
-
 bool Ability::CanStartAbility() { return m_Enabled && m_Locomotion && m_Locomotion->IsActiveAndEnabled(); }
 
 bool Ability::ShouldBlockAbilityStart(Ability& /*startingAbility*/) { return false; }

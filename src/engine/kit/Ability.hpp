@@ -36,9 +36,6 @@ class Inventory;
 enum class AbilityStartType { Automatic, Manual, ButtonDown, ButtonUp };
 enum class AbilityStopType { Automatic, Manual, ButtonDown, ButtonUp };
 
-const char* AbilityStartTypeName(AbilityStartType type);
-const char* AbilityStopTypeName(AbilityStopType type);
-
 class Ability {
 public:
     Ability() = default;

@@ -12,8 +12,7 @@ public:
     static constexpr int CharacterLayer = 8;
     static constexpr int EnemyLayer = 29;
     // Ignore-raycast (2) and UI (5), besides the two character layers.
-    static constexpr int DefaultSolidObjectLayers =
-        ~((1 << 2) | (1 << 5) | (1 << CharacterLayer) | (1 << EnemyLayer));
+    static constexpr int DefaultSolidObjectLayers = ~((1 << 2) | (1 << 5) | (1 << CharacterLayer) | (1 << EnemyLayer));
 
     // --- Designer-set.
     // What the character's movement and the kit's ground casts collide with.
@@ -28,7 +27,8 @@ public:
     // Adds the layer's bit to the enemy-layer mask; a layer outside 0-31 is refused with an error line.
     void AddEnemyLayer(int layer);
     [[nodiscard]] bool IsEnemyLayer(int layer) const {
-        return layer >= 0 && layer < 32 && (static_cast<unsigned>(m_EnemyLayers) & (1u << static_cast<unsigned>(layer))) != 0;
+        return layer >= 0 && layer < 32 &&
+               (static_cast<unsigned>(m_EnemyLayers) & (1u << static_cast<unsigned>(layer))) != 0;
     }
 };
 

@@ -140,8 +140,8 @@ void CharacterLocomotion::LookUpParts() {
 
 void CharacterLocomotion::OnAnimationEvent(const std::string& name) {
     static constexpr std::array<std::string_view, 6> kRelayed{
-        events::OnAnimatorItemUse,   events::OnAnimatorItemUseComplete, events::OnAnimatorItemEquip,
-        events::OnAnimatorItemUnequip, events::OnAnimatorItemReload,    events::OnAnimatorItemReloadComplete};
+        events::OnAnimatorItemUse,     events::OnAnimatorItemUseComplete, events::OnAnimatorItemEquip,
+        events::OnAnimatorItemUnequip, events::OnAnimatorItemReload,      events::OnAnimatorItemReloadComplete};
     for (std::string_view relayed : kRelayed)
         if (name == relayed) EventBus::Execute(&GetGameObject(), relayed);
 }
@@ -223,7 +223,8 @@ bool CharacterLocomotion::TryStartAbility(Ability& ability, bool force) {
         for (const auto& other : m_Abilities) {
             if (!other->m_Active || other.get() == &ability) continue;
             bool blocks = false;
-            Call(*other, Step::ShouldBlock, "blocks-start test", [&] { blocks = other->ShouldBlockAbilityStart(ability); });
+            Call(*other, Step::ShouldBlock, "blocks-start test",
+                 [&] { blocks = other->ShouldBlockAbilityStart(ability); });
             if (blocks) return false;
         }
     }
@@ -347,9 +348,11 @@ void CharacterLocomotion::OnDestroy() {
     if (Animator* animator = m_ListenedAnimator.Get()) animator->AnimationEvent.Remove(m_AnimatorToken);
     m_ListenedAnimator = nullptr;
     for (std::size_t i = 0; i < m_Abilities.size(); ++i)
-        if (m_Abilities[i]->m_Awoken) Call(*m_Abilities[i], Step::Destroy, "destruction step", [&] { m_Abilities[i]->OnDestroy(); });
+        if (m_Abilities[i]->m_Awoken)
+            Call(*m_Abilities[i], Step::Destroy, "destruction step", [&] { m_Abilities[i]->OnDestroy(); });
     for (std::size_t i = 0; i < m_Effects.size(); ++i)
-        if (m_Effects[i]->m_Awoken) Call(*m_Effects[i], Step::EffectDestroy, "destruction step", [&] { m_Effects[i]->OnDestroy(); });
+        if (m_Effects[i]->m_Awoken)
+            Call(*m_Effects[i], Step::EffectDestroy, "destruction step", [&] { m_Effects[i]->OnDestroy(); });
 }
 
 // --- The frame.
@@ -398,25 +401,31 @@ void CharacterLocomotion::RunStartStopRules() {
             Call(ability, Step::CanReceiveInput, "input check", [&] { readsInput = ability.CanReceiveInput(); });
         if (!ability.m_Active) {
             switch (ability.m_StartType) {
-                case AbilityStartType::Automatic: TryStartAbility(ability); break;
+                case AbilityStartType::Automatic:
+                    TryStartAbility(ability);
+                    break;
                 case AbilityStartType::ButtonDown:
                     if (readsInput && any(ability, true)) TryStartAbility(ability);
                     break;
                 case AbilityStartType::ButtonUp:
                     if (readsInput && any(ability, false)) TryStartAbility(ability);
                     break;
-                case AbilityStartType::Manual: break;
+                case AbilityStartType::Manual:
+                    break;
             }
         } else {
             switch (ability.m_StopType) {
-                case AbilityStopType::Automatic: TryStopAbility(ability); break;
+                case AbilityStopType::Automatic:
+                    TryStopAbility(ability);
+                    break;
                 case AbilityStopType::ButtonDown:
                     if (readsInput && any(ability, true)) TryStopAbility(ability);
                     break;
                 case AbilityStopType::ButtonUp:
                     if (readsInput && any(ability, false)) TryStopAbility(ability);
                     break;
-                case AbilityStopType::Manual: break;
+                case AbilityStopType::Manual:
+                    break;
             }
         }
     }
@@ -472,7 +481,8 @@ bool CharacterLocomotion::Cast(Vector3 origin, Vector3 direction, float distance
     if (!Physics::Raycast(origin, direction, hit, distance, mask, QueryTriggerInteraction::Ignore)) return false;
     if (!OwnCollider(hit.collider, GetGameObject())) return true;
     // A collider of the character's own (a weapon, a child part) is in the way: take the next one.
-    for (const RaycastHit& next : Physics::RaycastAll(origin, direction, distance, mask, QueryTriggerInteraction::Ignore))
+    for (const RaycastHit& next :
+         Physics::RaycastAll(origin, direction, distance, mask, QueryTriggerInteraction::Ignore))
         if (!OwnCollider(next.collider, GetGameObject())) {
             hit = next;
             return true;
@@ -499,7 +509,8 @@ void CharacterLocomotion::Move(float dt) {
 
     if (!Finite(m_InputVector)) {
         // An ability wrote a non-finite input this frame: the character stands still until it is sane.
-        if (!m_ReportedBadInput) detail::Error(&GetGameObject(), "the input vector is not finite; the character does not move by it");
+        if (!m_ReportedBadInput)
+            detail::Error(&GetGameObject(), "the input vector is not finite; the character does not move by it");
         m_ReportedBadInput = true;
         m_InputVector = Vector2::Zero();
     } else {

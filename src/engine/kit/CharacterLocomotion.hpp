@@ -59,14 +59,14 @@ public:
     ~CharacterLocomotion() override;
 
     // --- Designer-set tuning.
-    float m_MotorSpeedFactor = 50;       // motor acceleration x input x this = metres per second
-    float m_GravityMagnitude = 9.81f;    // metres per second squared for a gravity direction of length 1
-    float m_GroundDamping = 10;          // per second, of the velocity across the up axis, on the ground
-    float m_AirDamping = 0.5f;           // the same in the air
-    float m_SkinWidth = 0.02f;           // kept between the capsule and what stops it
-    float m_GroundedDistance = 0.05f;    // length of the grounded cast below the foot
-    float m_StepDownDistance = 0.3f;     // a character on the ground follows the ground down this far
-    float m_SlopeLimit = 45;             // degrees: steeper surfaces stop the character like walls
+    float m_MotorSpeedFactor = 50;     // motor acceleration x input x this = metres per second
+    float m_GravityMagnitude = 9.81f;  // metres per second squared for a gravity direction of length 1
+    float m_GroundDamping = 10;        // per second, of the velocity across the up axis, on the ground
+    float m_AirDamping = 0.5f;         // the same in the air
+    float m_SkinWidth = 0.02f;         // kept between the capsule and what stops it
+    float m_GroundedDistance = 0.05f;  // length of the grounded cast below the foot
+    float m_StepDownDistance = 0.3f;   // a character on the ground follows the ground down this far
+    float m_SlopeLimit = 45;           // degrees: steeper surfaces stop the character like walls
     // The character animator; found in the object's children at creation when not set.
     Ref<Animator> m_Animator;
 
@@ -199,9 +199,25 @@ private:
     friend class Effect;
 
     enum class Step : unsigned {
-        IntData, Awake, CanStart, ShouldBlock, Started, InactiveUpdate, Update, UpdateAnimator, CanStop, Stopped,
-        CanReceiveInput, Destroy, EffectAwake, EffectStarted, EffectUpdate, EffectStopped, EffectDestroy,
-        EffectWhenEnabled, EffectCanStart
+        IntData,
+        Awake,
+        CanStart,
+        ShouldBlock,
+        Started,
+        InactiveUpdate,
+        Update,
+        UpdateAnimator,
+        CanStop,
+        Stopped,
+        CanReceiveInput,
+        Destroy,
+        EffectAwake,
+        EffectStarted,
+        EffectUpdate,
+        EffectStopped,
+        EffectDestroy,
+        EffectWhenEnabled,
+        EffectCanStart
     };
 
     void Adopt(std::unique_ptr<Ability> ability);

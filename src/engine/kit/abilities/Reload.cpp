@@ -5,9 +5,9 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/kit/KitEvents.hpp"
-#include "engine/kit/items/ItemHook.hpp"
 #include "engine/kit/abilities/Use.hpp"
 #include "engine/kit/items/Inventory.hpp"
+#include "engine/kit/items/ItemHook.hpp"
 #include "engine/kit/items/UsableItem.hpp"
 
 namespace engine::kit {
@@ -25,14 +25,18 @@ UsableItem* Reload::Reloadable() const {
         if (m_SlotID != -1 && slot != m_SlotID) continue;
         auto* item = dynamic_cast<UsableItem*>(inventory->GetActiveItem(slot));
         bool can = false;
-        if (item && detail::ItemHook(GetGameObject(), *item, "reload test", [&] { can = item->CanReloadItem(); }) && can) return item;
+        if (item && detail::ItemHook(GetGameObject(), *item, "reload test", [&] { can = item->CanReloadItem(); }) &&
+            can)
+            return item;
     }
     return nullptr;
 }
 
 bool Reload::CanStartAbility() { return Ability::CanStartAbility() && Reloadable() != nullptr; }
 
-bool Reload::ShouldBlockAbilityStart(Ability& startingAbility) { return dynamic_cast<Use*>(&startingAbility) != nullptr; }
+bool Reload::ShouldBlockAbilityStart(Ability& startingAbility) {
+    return dynamic_cast<Use*>(&startingAbility) != nullptr;
+}
 
 void Reload::AbilityStarted() {
     UsableItem* item = Reloadable();

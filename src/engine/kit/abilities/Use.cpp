@@ -7,8 +7,8 @@
 #include "engine/GameObject.hpp"
 #include "engine/Time.hpp"
 #include "engine/kit/KitEvents.hpp"
-#include "engine/kit/items/ItemHook.hpp"
 #include "engine/kit/items/Inventory.hpp"
+#include "engine/kit/items/ItemHook.hpp"
 #include "engine/kit/items/UsableItem.hpp"
 
 namespace engine::kit {
@@ -34,7 +34,8 @@ bool Use::CanStartAbility() {
     if (!Ability::CanStartAbility()) return false;
     for (UsableItem* item : UsableItems()) {
         bool can = false;
-        if (detail::ItemHook(GetGameObject(), *item, "start test", [&] { can = item->CanStartUseItem(*this); }) && can) return true;
+        if (detail::ItemHook(GetGameObject(), *item, "start test", [&] { can = item->CanStartUseItem(*this); }) && can)
+            return true;
     }
     return false;
 }
@@ -46,7 +47,8 @@ void Use::AbilityStarted() {
     EventBus::Execute<bool, Use*>(character, events::OnUseAbilityStart, true, this);
     for (UsableItem* item : UsableItems()) {
         bool can = false;
-        if (!detail::ItemHook(*character, *item, "start test", [&] { can = item->CanStartUseItem(*this); }) || !can) continue;
+        if (!detail::ItemHook(*character, *item, "start test", [&] { can = item->CanStartUseItem(*this); }) || !can)
+            continue;
         auto entry = std::make_unique<ItemUse>();
         entry->item = item;
         item->m_InUse = true;
@@ -109,7 +111,8 @@ void Use::TryUse(ItemUse& entry) {
     UsableItem* item = entry.item.Get();
     if (!item || Time::GameTime() - item->m_LastUseTime < static_cast<double>(item->m_UseRate)) return;
     bool can = false;
-    if (!detail::ItemHook(GetGameObject(), *item, "can-use check", [&] { can = item->CanUseItem(*this); }) || !can) return;
+    if (!detail::ItemHook(GetGameObject(), *item, "can-use check", [&] { can = item->CanUseItem(*this); }) || !can)
+        return;
     entry.use.Arm(item->m_UseEvent, GetGameObject(), events::OnAnimatorItemUse);
     Step(entry);
 }
@@ -133,7 +136,8 @@ bool Use::CanStopAbility() {
     for (const auto& entry : m_Uses) {
         UsableItem* item = entry->item.Get();
         bool can = true;
-        if (item && detail::ItemHook(GetGameObject(), *item, "stop test", [&] { can = item->CanStopItemUse(); }) && !can) {
+        if (item && detail::ItemHook(GetGameObject(), *item, "stop test", [&] { can = item->CanStopItemUse(); }) &&
+            !can) {
             m_StopRequested = true;
             return false;
         }

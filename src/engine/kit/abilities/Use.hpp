@@ -7,8 +7,8 @@
 // after its last use while its can-use check passes; each use raises "OnUseAbilityUsedItem"(item). A stop
 // that is not forced waits for a pending use and its completion (and the item's stop-use delay) and then
 // happens by itself, so a tap uses the item once. An item unequipped while in use is done with at once
-// (StopItemUse, "OnItemStartUse"(item, false)); with none left the ability stops. Stopped: for each item StopItemUse and
-// "OnItemStartUse"(item, false), then "OnUseAbilityStart"(false, Use*). See UsableItem for the hooks.
+// (StopItemUse, "OnItemStartUse"(item, false)); with none left the ability stops. Stopped: for each item StopItemUse
+// and "OnItemStartUse"(item, false), then "OnUseAbilityStart"(false, Use*). See UsableItem for the hooks.
 #include <memory>
 #include <vector>
 

@@ -84,10 +84,15 @@ Vector2 PlayerInput::GetLookVector(bool smoothed) const {
     Vector2 look = m_RawLook;
     if (smoothed) {
         switch (m_LookVectorMode) {
-            case LookVectorMode::Smoothed: look = m_SmoothedLook; break;
+            case LookVectorMode::Smoothed:
+                look = m_SmoothedLook;
+                break;
             case LookVectorMode::EngineSmoothed:
-            case LookVectorMode::Raw: look = m_RawLook; break;
-            case LookVectorMode::Manual: return m_ManualLook;
+            case LookVectorMode::Raw:
+                look = m_RawLook;
+                break;
+            case LookVectorMode::Manual:
+                return m_ManualLook;
         }
     }
     return look * m_LookSensitivity;

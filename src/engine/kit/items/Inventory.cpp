@@ -37,8 +37,8 @@ bool Inventory::Valid(const ItemDefinition* definition) const {
 
 bool Inventory::ValidSlot(int slot) const {
     if (slot >= 0 && slot < m_SlotCount) return true;
-    detail::Error(&GetGameObject(), "no item slot " + std::to_string(slot) + " (the inventory has " +
-                                        std::to_string(m_SlotCount) + ")");
+    detail::Error(&GetGameObject(),
+                  "no item slot " + std::to_string(slot) + " (the inventory has " + std::to_string(m_SlotCount) + ")");
     return false;
 }
 
@@ -148,7 +148,8 @@ std::shared_ptr<ItemDefinition> Inventory::FindItemDefinition(int definitionId) 
     for (const ItemDefinitionAmount& entry : m_DefaultLoadout)
         if (entry.m_ItemDefinition && entry.m_ItemDefinition->m_ID == definitionId) return entry.m_ItemDefinition;
     for (const Ref<Item>& ref : m_Items)
-        if (const Item* item = ref.Get(); item && item->m_ItemDefinition && item->m_ItemDefinition->m_ID == definitionId)
+        if (const Item* item = ref.Get();
+            item && item->m_ItemDefinition && item->m_ItemDefinition->m_ID == definitionId)
             return item->m_ItemDefinition;
     detail::Error(&GetGameObject(), "no item definition with id " + std::to_string(definitionId));
     return nullptr;
@@ -225,7 +226,8 @@ bool Inventory::EquipItem(Item& item, int slot) {
     UnequipItem(slot);
     m_Active[index] = item;
     item.m_Equipped = true;
-    detail::Guarded(&GetGameObject(), false, [&] { item.Equip(); }, [] { return std::string("an item's equip hook"); });
+    detail::Guarded(
+        &GetGameObject(), false, [&] { item.Equip(); }, [] { return std::string("an item's equip hook"); });
     WriteSlotItemId(GetGameObject(), slot, item.m_AnimatorItemID);
     EventBus::Execute<Item*, int>(&GetGameObject(), events::OnInventoryEquipItem, &item, slot);
     return true;
@@ -237,7 +239,8 @@ void Inventory::UnequipItem(int slot) {
     m_Active[static_cast<std::size_t>(slot)] = nullptr;
     if (!item) return;
     item->m_Equipped = false;
-    detail::Guarded(&GetGameObject(), false, [&] { item->Unequip(); }, [] { return std::string("an item's unequip hook"); });
+    detail::Guarded(
+        &GetGameObject(), false, [&] { item->Unequip(); }, [] { return std::string("an item's unequip hook"); });
     WriteSlotItemId(GetGameObject(), slot, 0);
 }
 

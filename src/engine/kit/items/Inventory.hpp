@@ -44,8 +44,7 @@ public:
     // refused.
     bool PickupItem(const std::shared_ptr<ItemDefinition>& definition, int amount, int slot = -1,
                     bool immediate = false, bool forceEquip = false);
-    bool PickupItem(const ItemDefinitionAmount& entry, int slot = -1, bool immediate = false,
-                    bool forceEquip = false) {
+    bool PickupItem(const ItemDefinitionAmount& entry, int slot = -1, bool immediate = false, bool forceEquip = false) {
         return PickupItem(entry.m_ItemDefinition, entry.m_Amount, slot, immediate, forceEquip);
     }
     // Removes up to `amount`; an item whose amount reaches 0 is unequipped. The kit keeps no drop

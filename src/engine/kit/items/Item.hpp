@@ -27,9 +27,9 @@ public:
     int m_SlotID = 0;                                  // the equip slot
     int m_UIMonitorID = 0;                             // which HUD slot shows it
     int m_RarityID = 0;
-    int m_AnimatorItemID = 0;                          // the animator's "Slot<n>ItemID" while equipped
+    int m_AnimatorItemID = 0;  // the animator's "Slot<n>ItemID" while equipped
     bool m_UseDefaultTouchController = false;
-    float m_QuadrantOffset = 0;                        // the crosshair's quadrant offset
+    float m_QuadrantOffset = 0;  // the crosshair's quadrant offset
     Sprite m_Icon;
     // When the equip-unequip ability equips / unequips it (unless told to do it immediately).
     AnimationEventTrigger m_EquipEvent;
