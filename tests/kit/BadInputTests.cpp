@@ -202,6 +202,17 @@ TEST_F(BadInputTest, AnEffectThatThrowsAndAnItemHookThatThrowsAreLoggedWithTheir
     EXPECT_THAT(TakeEvents(), ::testing::Contains("OnUseAbilityUsedItem Jammer"));
 }
 
+TEST_F(BadInputTest, AListenerThatThrowsIsLoggedAndTheCharacterGoesOn) {
+    Character c = MakeCharacter("Hero", {0, 3, 0});
+    engine::EventBus::Register(c.object, kit::events::OnCharacterGrounded,
+                               [](bool) { throw std::runtime_error("listener broke"); });
+    engine::InputSystem::Get().SetActionValue(kHorizontal, 1);
+    Step(60);
+    EXPECT_EQ(ErrorsWith("[kit] 'Hero': a listener of \"OnCharacterGrounded\" threw: listener broke"), 1);
+    EXPECT_TRUE(c.locomotion->Grounded());
+    EXPECT_GT(c.object->GetTransform().Position().x, 3.0f);  // it landed and walked on
+}
+
 TEST_F(BadInputTest, NamesAndIndicesOfThingsThatDoNotExistAreErrorLines) {
     kit::StateManager::Get().DefineState("Zoom");
     Character c =

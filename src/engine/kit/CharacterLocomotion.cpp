@@ -10,6 +10,7 @@
 #include "engine/Time.hpp"
 #include "engine/kit/CharacterLayerManager.hpp"
 #include "engine/kit/KitEvents.hpp"
+#include "engine/kit/KitLog.hpp"
 #include "engine/kit/LookSource.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
@@ -143,7 +144,7 @@ void CharacterLocomotion::OnAnimationEvent(const std::string& name) {
         events::OnAnimatorItemUse,     events::OnAnimatorItemUseComplete, events::OnAnimatorItemEquip,
         events::OnAnimatorItemUnequip, events::OnAnimatorItemReload,      events::OnAnimatorItemReloadComplete};
     for (std::string_view relayed : kRelayed)
-        if (name == relayed) EventBus::Execute(&GetGameObject(), relayed);
+        if (name == relayed) detail::Raise(GetGameObject(), relayed);
 }
 
 void CharacterLocomotion::OnAttachLookSource(LookSource* source) { m_LookSource = source; }
@@ -274,9 +275,9 @@ int CharacterLocomotion::TryStopAllActiveAbilities(bool force) {
 void CharacterLocomotion::RaiseAbilityActive(Ability& ability, bool active) {
     GameObject* self = &GetGameObject();
     if (auto* item = dynamic_cast<ItemAbility*>(&ability))
-        EventBus::Execute<ItemAbility*, bool>(self, events::OnCharacterItemAbilityActive, item, active);
+        detail::Raise<ItemAbility*, bool>(*self, events::OnCharacterItemAbilityActive, item, active);
     else
-        EventBus::Execute<Ability*, bool>(self, events::OnCharacterAbilityActive, &ability, active);
+        detail::Raise<Ability*, bool>(*self, events::OnCharacterAbilityActive, &ability, active);
 }
 
 // --- Effects.
@@ -289,7 +290,7 @@ bool CharacterLocomotion::TryStartEffect(Effect& effect) {
     effect.m_Starting = true;
     Call(effect, Step::EffectStarted, "started step", [&] { effect.EffectStarted(); });
     effect.m_Starting = false;
-    EventBus::Execute<Effect*>(&GetGameObject(), events::OnEffectStarted, &effect);
+    detail::Raise<Effect*>(GetGameObject(), events::OnEffectStarted, &effect);
     if (effect.m_PendingStop) {
         effect.m_PendingStop = false;
         TryStopEffect(effect);
@@ -305,7 +306,7 @@ bool CharacterLocomotion::TryStopEffect(Effect& effect) {
     }
     effect.m_Active = false;
     Call(effect, Step::EffectStopped, "stopped step", [&] { effect.EffectStopped(); });
-    EventBus::Execute<Effect*>(&GetGameObject(), events::OnEffectStopped, &effect);
+    detail::Raise<Effect*>(GetGameObject(), events::OnEffectStopped, &effect);
     return true;
 }
 
@@ -619,7 +620,7 @@ void CharacterLocomotion::TestGrounded(const Capsule& capsule) {
     }
     if (grounded == m_Grounded) return;
     m_Grounded = grounded;
-    EventBus::Execute<bool>(&GetGameObject(), events::OnCharacterGrounded, grounded);
+    detail::Raise<bool>(GetGameObject(), events::OnCharacterGrounded, grounded);
 }
 
 }  // namespace engine::kit

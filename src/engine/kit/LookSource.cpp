@@ -1,16 +1,16 @@
 #include "engine/kit/LookSource.hpp"
 
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
+#include "engine/kit/KitLog.hpp"
 
 namespace engine::kit {
 
 void LookSource::AttachToCharacter(GameObject* character) {
     if (!character) return;
     m_Character = character;
-    EventBus::Execute<LookSource*>(character, events::OnCharacterAttachLookSource, this);
+    detail::Raise<LookSource*>(*character, events::OnCharacterAttachLookSource, this);
 }
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/KitLog.hpp"
@@ -109,7 +108,7 @@ void EquipUnequip::Advance() {
         }
         if (m_Phase == Phase::Announcing) {
             m_Phase = Phase::Equipping;
-            EventBus::Execute<Item*, int>(&GetGameObject(), events::OnAbilityWillEquipItem, target, target->m_SlotID);
+            detail::Raise<Item*, int>(GetGameObject(), events::OnAbilityWillEquipItem, target, target->m_SlotID);
             // A listener may have asked for another set (or stopped the ability): that request carries on.
             if (serial != m_Serial || !IsActive()) return;
             continue;

@@ -1,9 +1,9 @@
 #include "engine/kit/ai/DeathmatchAgent.hpp"
 
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/kit/KitEvents.hpp"
+#include "engine/kit/KitLog.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/UsableItem.hpp"
 
@@ -26,8 +26,8 @@ std::vector<UsableItem*> DeathmatchAgent::AvailableWeapons() const {
 
 void DeathmatchAgent::Start() {
     if (!m_BehaviorTree) m_BehaviorTree = GetComponent<ai::BehaviorTree>();
-    EventBus::Execute<GameObject*, ai::BehaviorTree*>(events::OnDeathmatchAgentStarted, &GetGameObject(),
-                                                      m_BehaviorTree.Get());
+    detail::RaiseGlobal<GameObject*, ai::BehaviorTree*>(&GetGameObject(), events::OnDeathmatchAgentStarted,
+                                                        &GetGameObject(), m_BehaviorTree.Get());
 }
 
 }  // namespace engine::kit

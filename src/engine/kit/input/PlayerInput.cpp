@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/Engine.hpp"
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/input/Input.hpp"
@@ -170,8 +169,8 @@ void PlayerInput::CheckControllers() {
     m_ControllerConnected = connected;
     GameObject* character = &GetGameObject();
     if (!m_ConnectedControllerState.empty()) StateManager::SetState(character, m_ConnectedControllerState, connected);
-    EventBus::Execute<bool>(character, events::OnInputControllerConnected, connected);
-    EventBus::Execute<bool>(events::OnInputControllerConnectedGlobal, connected);
+    detail::Raise<bool>(*character, events::OnInputControllerConnected, connected);
+    detail::RaiseGlobal<bool>(character, events::OnInputControllerConnectedGlobal, connected);
 }
 
 void PlayerInput::ScheduleCheck() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
@@ -229,7 +228,7 @@ bool Inventory::EquipItem(Item& item, int slot) {
     detail::Guarded(
         &GetGameObject(), false, [&] { item.Equip(); }, [] { return std::string("an item's equip hook"); });
     WriteSlotItemId(GetGameObject(), slot, item.m_AnimatorItemID);
-    EventBus::Execute<Item*, int>(&GetGameObject(), events::OnInventoryEquipItem, &item, slot);
+    detail::Raise<Item*, int>(GetGameObject(), events::OnInventoryEquipItem, &item, slot);
     return true;
 }
 
