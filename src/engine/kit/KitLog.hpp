@@ -1,0 +1,56 @@
+#pragma once
+// The kit's log lines: "[kit] 'Character': text", and the guard every call into game-written code (an
+// ability's or effect's step, an item's hook, a listener of a kit event) goes through, so that code that
+// throws is logged with the object's name and the rest of the character goes on.
+#include <exception>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "engine/EventBus.hpp"
+
+namespace engine {
+class GameObject;
+}
+
+namespace engine::kit::detail {
+
+// The unqualified class name of a polymorphic object, for log lines ("Dash", "Use").
+std::string TypeName(const std::type_info& type);
+
+void Error(const GameObject* object, std::string_view text);
+void Warning(const GameObject* object, std::string_view text);
+
+// Runs fn; an exception is logged as "[kit] 'Object': <what()> threw: <message>" and false is answered.
+// `what` is only called when there is something to log. With `quiet` the line is left out (callers report
+// each failing step once).
+template <typename Fn, typename What>
+bool Guarded(const GameObject* object, bool quiet, Fn&& fn, What&& what) {
+    try {
+        fn();
+        return true;
+    } catch (const std::exception& e) {
+        if (!quiet) Error(object, what() + " threw: " + e.what());
+    } catch (...) {
+        if (!quiet) Error(object, what() + " threw an exception that is not a std::exception");
+    }
+    return false;
+}
+
+// Raises a kit event on the object's bus (RaiseGlobal: on the global bus, naming `who` in the log). A
+// listener that throws ends that delivery (the bus's rule); it is logged with the object's name and the kit
+// goes on.
+template <typename... A>
+void Raise(const GameObject& owner, std::string_view name, A... args) {
+    Guarded(
+        &owner, false, [&] { EventBus::Execute<A...>(&owner, name, args...); },
+        [&] { return "a listener of \"" + std::string(name) + "\""; });
+}
+template <typename... A>
+void RaiseGlobal(const GameObject* who, std::string_view name, A... args) {
+    Guarded(
+        who, false, [&] { EventBus::Execute<A...>(name, args...); },
+        [&] { return "a listener of \"" + std::string(name) + "\""; });
+}
+
+}  // namespace engine::kit::detail
