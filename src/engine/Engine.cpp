@@ -105,7 +105,8 @@ void Engine::Step(float dt) {
     m_FixedAccumulator += m_Time.deltaTime;
     const float frameDelta = m_Time.deltaTime;
     const double fixed = m_Time.fixedDeltaTime;
-    const int maxSteps = std::max(1, static_cast<int>(std::ceil(m_Time.maximumDeltaTime / fixed)));
+    // A hair under the quotient so float noise (0.1f / 0.02f) does not add a step.
+    const int maxSteps = std::max(1, static_cast<int>(std::ceil(m_Time.maximumDeltaTime / fixed - 1e-4)));
     int steps = 0;
     m_Time.inFixedStep = true;
     m_Time.deltaTime = static_cast<float>(fixed);

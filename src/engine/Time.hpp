@@ -13,7 +13,7 @@ struct TimeState {
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float fixedDeltaTime = 0.02f;
-    float maximumDeltaTime = 1.0f / 3.0f;  // bounds the fixed steps run in one frame
+    float maximumDeltaTime = 0.1f;  // bounds the fixed steps run in one frame: 5 at the default 50 a second
     double fixedTime = 0;
     std::int64_t frameCount = 0;
     bool inFixedStep = false;

@@ -366,4 +366,22 @@ TEST_F(LifecycleTest, APostBeforeTheContinuationPhaseRunsInThatFrameALaterOneInT
     EXPECT_EQ(order, (std::vector<std::string>{"update 2", "from update 2"}));
 }
 
+TEST_F(LifecycleTest, ALongFrameCatchesUpAtMostFiveFixedStepsAndDropsTheRest) {
+    Engine().GetTime().fixedDeltaTime = 0.02f;
+    EmptyScene();
+    GameObject::Create("A").AddComponent<Recorder>("a");
+    Frames(1, 0.02f);
+    Take();
+    auto fixedSteps = [this] {
+        Calls calls = Take();
+        return std::count(calls.begin(), calls.end(), "a.FixedUpdate");
+    };
+    Frames(1, 1.0f);  // a stall of a second
+    EXPECT_EQ(fixedSteps(), 5);
+    Frames(1, 0.02f);  // no burst to pay the stall back
+    EXPECT_LE(fixedSteps(), 2);
+    Frames(1, 0.02f);
+    EXPECT_EQ(fixedSteps(), 1);
+}
+
 }  // namespace

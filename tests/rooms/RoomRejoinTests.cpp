@@ -91,7 +91,10 @@ TEST(RoomRejoin, DroppedPlayerComesBackAsTheSameActorWithItsPropertiesAndTheCach
             b->log.clear();
             EXPECT_TRUE(b->client.ReconnectAndRejoin());
         }
-        ASSERT_TRUE(f.Pump({&a, b.get()}, [&] { return b->client.InRoom() && b->events.size() == 3 && a.Has("entered:2"); }));
+        // "entered:2" stands in a's log from the first join already: wait for the one after the leave.
+        ASSERT_TRUE(f.Pump({&a, b.get()}, [&] {
+            return b->client.InRoom() && b->events.size() == 3 && LastIndexOf(a, "entered:2") > LastIndexOf(a, "left:2");
+        }));
         EXPECT_EQ(b->client.LocalActorNumber(), 2);
         EXPECT_FALSE(b->Has("created"));
         EXPECT_EQ(b->client.LocalPlayer()->customProperties.at("team"), RoomValue{2});
@@ -216,7 +219,10 @@ TEST(RoomRejoin, TheMasterMovesToTheLowestActiveActor) {
 
     // The master drops: it becomes inactive and the lowest active actor takes over.
     a.client.Disconnect();
-    ASSERT_TRUE(f.Pump({&a, &b, &c}, [&] { return b.masterSwitchedTo == 2 && c.masterSwitchedTo == 2 && leaves().size() == 1; }, {&spy}));
+    // Its own client has seen the disconnect too, so it may reconnect below.
+    ASSERT_TRUE(f.Pump({&a, &b, &c}, [&] {
+        return !a.disconnects.empty() && b.masterSwitchedTo == 2 && c.masterSwitchedTo == 2 && leaves().size() == 1;
+    }, {&spy}));
     EXPECT_TRUE(b.client.IsMasterClient());
     EXPECT_EQ(leaves()[0].Param(RoomParam::Actor), RoomValue{1});
     EXPECT_EQ(leaves()[0].Param(RoomParam::Inactive), RoomValue{true});
