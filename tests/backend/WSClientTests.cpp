@@ -301,8 +301,8 @@ TEST_F(WSClientTest, ReceiversAreListedAtEachLoadAndForgottenAtEachUnload) {
     Frames(2);
     EXPECT_TRUE(WSClient::Callbacks.empty());
     EXPECT_TRUE(WSClient::Callers.empty());
-    ASSERT_TRUE(backend.SendText(id, R"({"route":"/exit-team","response":{"userId":"b"}})"));
-    Frames(60);
+    PushInOneDrain(id, {R"({"route":"/exit-team","response":{"userId":"b"}})"});
+    Frames(2);
     EXPECT_EQ(Heard().size(), 2u);  // nobody hears until the next load
 
     LoadScene("Next", [](engine::Scene&) {}, engine::LoadSceneMode::Additive);

@@ -120,7 +120,7 @@ TEST_F(BattlePassRepositoryTest, TheSeasonsTracksFollowPointsPurchasesAndClaims)
     EXPECT_TRUE(tracks[0]->Purchased());
     EXPECT_TRUE(tracks[1]->Purchased());
     EXPECT_FALSE(tracks[2]->Purchased());
-    const BattlePassRewardPtr& fifth = tracks[0]->Rewards()[4];  // FREE step 5: 10 gems
+    const BattlePassRewardPtr fifth = tracks[0]->Rewards()[4];  // FREE step 5: 10 gems
     EXPECT_FALSE(IsEmptyStep(fifth));
     EXPECT_EQ(fifth->Id(), 1);
     EXPECT_EQ(fifth->Amount(), 10);

@@ -1,6 +1,6 @@
 #pragma once
-// The stateful mode's game state: accounts, sessions, heroes, profiles and the diagnostic events, shared
-// by the route handlers (which run on several server threads at once) and the tests. Every operation is
+// The stateful mode's game state: accounts, sessions, heroes, inventories, profiles, battle passes, support
+// forms and the diagnostic events, shared by the route handlers (which run on several server threads at once) and the tests. Every operation is
 // thread-safe. Nothing here knows HTTP: the routes turn refusals into status codes.
 #include <array>
 #include <chrono>
