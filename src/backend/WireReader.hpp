@@ -226,9 +226,7 @@ struct Ops {
         engine::json::detail::ReadValue(value, Of(target), at, mode);
     }
     static void String(void* target, std::string& value, const PathNode& at, MemberMode mode) {
-        if constexpr (std::is_same_v<T, std::string>) {
-            Of(target) = std::move(value);
-        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+        if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, std::optional<std::string>>) {
             Of(target) = std::move(value);
         } else {
             Scalar(target, nlohmann::json(std::move(value)), at, mode);

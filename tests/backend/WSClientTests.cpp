@@ -192,8 +192,7 @@ TEST_F(WSClientTest, FramesReachCallbacksThenCallersAndABadFrameIsDroppedAlone) 
                            R"({"route":"/enter-team","response":{"userId":"u1","teamId":"t1"}})",
                            "not json",
                            R"({"route":"/start-match","response":{"countdown":5,"start":true}})",
-                           R"({"route":"/friend-request","response":{"requesterUserId":"r","requesterNickname":"n",)"
-                           R"("friendRelationId":"f"}})",
+                           R"({"route":"/friend-request","response":{"requesterUserId":"r","friendRelationId":"f"}})",
                            R"({"route":"/exit-team","response":{"userId":"u1"}})",
                            R"({"response":{}})",
                            R"({"route":"/enter-team"})",

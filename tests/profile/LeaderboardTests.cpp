@@ -37,7 +37,7 @@ protected:
 
     // A guest with these trophies, kills and deaths; returns its user id.
     std::string Player(int cups, int kills, int deaths) {
-        const std::string user = state->SignUpGuest().tokens.userId;
+        std::string user = state->SignUpGuest().tokens.userId;
         state->EditProfile(user, [=](zk::ProfileHttpResponseData& data) {
             data.profile.cups.value = cups;
             data.stats.kills = kills;
