@@ -1,6 +1,7 @@
 // Reading the largest answers into wire records through the REST client's reader (a "/heroes/all" answer
-// with 1,000 heroes, an inventory of 1,000 items), against a plain nlohmann parse of the same text. Target:
-// under 5 ms a read, and under 3 times the plain parse (the summary prints the ratios).
+// with 1,000 heroes, the battle-pass information of a season: three tracks of 150 prizes, an inventory of
+// 1,000 items), against a plain nlohmann parse of the same text. Target: under 5 ms a read, and under 3 times
+// the plain parse (the summary prints the ratios).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "engine/json/JsonRecord.hpp"
 #include "heroes/HeroesResponse.hpp"
 #include "heroes/InventoryHttpResponse.hpp"
+#include "shop/BattlePassHttpResponse.hpp"
 
 namespace {
 
@@ -73,8 +75,39 @@ std::string InventoryAnswer() {
     return engine::json::WriteRecordText(answer);
 }
 
+// Every step of the three tracks holds a prize, each with attributes.
+std::string BattlePassAnswer() {
+    zk::Zentrik::BattlePassInfoHttpResponse answer;
+    answer.statusCode = 200;
+    answer.success = true;
+    for (int type = 0; type < 3; ++type) {
+        zk::Zentrik::BattlePassHttpResponse track;
+        track.seassonId = 1;
+        track.type = type;
+        track.prizes.emplace();
+        for (int step = 1; step <= 150; ++step) {
+            zk::Zentrik::BattlePassInfoRewardHttpResponse prize;
+            prize.id = 1 + step % 52;
+            prize.name = "prize_" + std::to_string(step);
+            prize.step = step;
+            prize.amount = step * 10;
+            prize.attributes.type = step % 2 ? "00" : "50";
+            prize.attributes.serie = "00";
+            prize.attributes.asset = std::to_string(step % 21);
+            prize.attributes.rarity = "3";
+            track.prizes->push_back(prize);
+        }
+        (type == 0 ? answer.data.normal : type == 1 ? answer.data.gold : answer.data.crypto) = track;
+    }
+    return engine::json::WriteRecordText(answer);
+}
+
 const std::string& Heroes() {
     static const std::string text = HeroesAnswer();
+    return text;
+}
+const std::string& BattlePass() {
+    static const std::string text = BattlePassAnswer();
     return text;
 }
 const std::string& Items() {
@@ -95,11 +128,17 @@ void ParseAnswer(benchmark::State& state, const std::string& text) {
 
 void BM_ReadHeroes(benchmark::State& state) { ReadAnswer<zk::Zentrik::HeroesResponse>(state, Heroes()); }
 void BM_ParseHeroes(benchmark::State& state) { ParseAnswer(state, Heroes()); }
+void BM_ReadBattlePass(benchmark::State& state) {
+    ReadAnswer<zk::Zentrik::BattlePassInfoHttpResponse>(state, BattlePass());
+}
+void BM_ParseBattlePass(benchmark::State& state) { ParseAnswer(state, BattlePass()); }
 void BM_ReadInventory(benchmark::State& state) { ReadAnswer<zk::Zentrik::InventoryResponse>(state, Items()); }
 void BM_ParseInventory(benchmark::State& state) { ParseAnswer(state, Items()); }
 
 BENCHMARK(BM_ReadHeroes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseHeroes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBattlePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBattlePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadInventory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInventory)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +159,7 @@ public:
         std::printf("\nReading an answer into records (target under %.0f ms, under %.0fx a plain parse):\n", kTargetMs,
                     kTargetRatio);
         bool complete = true;
-        for (const char* answer : {"Heroes", "Inventory"}) {
+        for (const char* answer : {"Heroes", "BattlePass", "Inventory"}) {
             auto read = m_Ms.find(std::string("BM_Read") + answer);
             auto parse = m_Ms.find(std::string("BM_Parse") + answer);
             if (read == m_Ms.end() || parse == m_Ms.end()) {

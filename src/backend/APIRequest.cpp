@@ -5,6 +5,7 @@
 #include "backend/APIResponse.hpp"
 #include "backend/HttpException.hpp"
 #include "backend/PreferenceKeys.hpp"
+#include "backend/RepositorySupport.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -80,18 +81,6 @@ void RaiseInvalidSession(const std::string& what) {
         engine::Log::Exception("[api] an OnInvalidSession listener threw after " + what);
     }
 }
-
-// Disposes the request when the routine that owns it ends, however it ends (its component destroyed).
-class DisposeOnExit {
-public:
-    explicit DisposeOnExit(std::shared_ptr<engine::WebRequest> request) : m_Request(std::move(request)) {}
-    ~DisposeOnExit() { m_Request->Dispose(); }
-    DisposeOnExit(const DisposeOnExit&) = delete;
-    DisposeOnExit& operator=(const DisposeOnExit&) = delete;
-
-private:
-    std::shared_ptr<engine::WebRequest> m_Request;
-};
 
 }  // namespace
 

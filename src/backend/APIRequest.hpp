@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "backend/WireReader.hpp"
 #include "engine/Event.hpp"
 #include "engine/Task.hpp"
 #include "engine/json/JsonReadError.hpp"
@@ -88,8 +89,8 @@ public:
     // Body "empty", form not sent, no start or finish listeners.
     void PUT(std::string path, engine::WebForm form, TextCallback response, TextCallback error);
 
-    // ---- JSON text to a record: empty text gives nullptr; text that is not JSON, or the wrong shape,
-    // throws engine::json::JsonReadError.
+    // ---- JSON text to a record (read as it is parsed, WireReader): empty text gives nullptr; text that is not
+    // JSON, or the wrong shape, throws engine::json::JsonReadError.
     template <typename T>
     std::shared_ptr<T> Parse(std::string_view json) const {
         return StaticParse<T>(json);
@@ -98,7 +99,7 @@ public:
     static std::shared_ptr<T> StaticParse(std::string_view json) {
         if (json.empty()) return nullptr;
         CheckAnswerSize(json.size());
-        return std::make_shared<T>(engine::json::ReadRecord<T>(json));
+        return std::make_shared<T>(WireReader::Read<T>(json));
     }
 
     // ---- Listeners.

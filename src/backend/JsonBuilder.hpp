@@ -5,8 +5,8 @@
 //   // {"route":"/connect","body":{"userId":"..."}}
 //
 // A key given twice keeps its first position and takes its last value. Texts are JSON strings, numbers and
-// booleans literals, a missing value (nullptr, or a default Value) null, and a wire record a nested object of
-// its members (in name order).
+// booleans literals, a missing value (nullptr, or a default Value) null, a wire record a nested object of its
+// members (in name order), and a JSON value as it is.
 #include <concepts>
 #include <cstddef>
 #include <nlohmann/json.hpp>
@@ -41,6 +41,8 @@ public:
         }
         template <engine::json::Record T>
         Value(const T& record) : m_Json(engine::json::WriteRecord(record)) {}  // NOLINT(google-explicit-constructor)
+        // A JSON value as it is (a route handler's body).
+        Value(nlohmann::json json) : m_Json(std::move(json)) {}  // NOLINT(google-explicit-constructor)
 
         [[nodiscard]] const nlohmann::json& Json() const { return m_Json; }
 

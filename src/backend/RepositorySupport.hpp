@@ -1,7 +1,8 @@
 #pragma once
-// What the REST repositories and their use cases share: their designer-set references, and the one
-// percent-encoding of values put into a path segment or a query value.
+// What the REST repositories and their use cases share: their designer-set references, the one
+// percent-encoding of values put into a path segment or a query value, and the release of a routine's request.
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ auto ForwardTo(const engine::Ref<Repository>& repository, std::string_view field
             std::make_exception_ptr(UnsetReference("[backend] " + std::string(field) + " is not set")));
     return call(*target);
 }
+
+// Disposes a request when the routine that owns it ends, however it ends (its component destroyed).
+class DisposeOnExit {
+public:
+    explicit DisposeOnExit(std::shared_ptr<engine::WebRequest> request) : m_Request(std::move(request)) {}
+    ~DisposeOnExit() { m_Request->Dispose(); }
+    DisposeOnExit(const DisposeOnExit&) = delete;
+    DisposeOnExit& operator=(const DisposeOnExit&) = delete;
+
+private:
+    std::shared_ptr<engine::WebRequest> m_Request;
+};
 
 // Every byte but the unreserved characters of RFC 3986 (A-Z a-z 0-9 - . _ ~) percent-encoded, so that a
 // value can add no segment, query or fragment.

@@ -123,6 +123,12 @@ std::string ZentrikEnvironment::registerEventUrl() {
     return origin + "/register-event";
 }
 
+std::string ZentrikEnvironment::supportUrl() {
+    std::string origin;
+    SchemeOf(Current().api, &origin);
+    return origin + "/submit.php";
+}
+
 EndpointSettings ZentrikEnvironment::Defaults() {
     const std::string host = kDefaultHost;
     return EndpointSettings{"https://" + host + ":444", "wss://" + host + ":9092", "1", ""};

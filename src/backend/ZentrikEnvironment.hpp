@@ -39,6 +39,8 @@ public:
     [[nodiscard]] static const std::string& roomServiceVersion();
     // The diagnostic endpoint's address (ServerEventDispatcher's m_Url).
     [[nodiscard]] static std::string registerEventUrl();
+    // The support form handler: the origin of api followed by "/submit.php" (the local backend serves it).
+    [[nodiscard]] static std::string supportUrl();
 
     // "https://localhost:444", "wss://localhost:9092", "1", and the event address derived from api.
     [[nodiscard]] static EndpointSettings Defaults();

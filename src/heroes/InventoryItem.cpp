@@ -43,7 +43,17 @@ InventoryItemPtr InventoryItem::FromInventoryElement(const InventoryItemHttpResp
                                            static_cast<float>(element.amount), element.index, element.isCrypto);
 }
 
-bool InventoryItem::IsSkin() const { return m_ItemId == kSkinId; }
+InventoryItemPtr InventoryItem::FromGrantedItem(const InventoryItemHttpResponse& element) {
+    return std::make_shared<InventoryItem>(element.id, ItemNames::GetFromSingleton(element.id).I18Label(),
+                                           static_cast<float>(element.amount), element.index, element.isCrypto,
+                                           std::make_shared<Zentrik::Attributes>(element.attributes));
+}
+
+bool InventoryItem::IsSkinId(std::int32_t itemId) { return itemId == kSkinId; }
+
+bool InventoryItem::IsHeroId(std::int32_t itemId) { return In(kHeroIds, itemId); }
+
+bool InventoryItem::IsSkin() const { return IsSkinId(m_ItemId); }
 
 bool InventoryItem::IsWeaponSkin() const {
     if (m_ItemId != kSkinId) return false;
@@ -53,7 +63,7 @@ bool InventoryItem::IsWeaponSkin() const {
     return m_Attributes->type == "50";
 }
 
-bool InventoryItem::IsHero() const { return In(kHeroIds, m_ItemId); }
+bool InventoryItem::IsHero() const { return IsHeroId(m_ItemId); }
 
 bool InventoryItem::IsWeapon() const { return In(kWeaponIds, m_ItemId); }
 

@@ -36,6 +36,14 @@ public:
     // float, empty attributes (the element's name and attributes are not used). Throws ItemNamesNotLive
     // without a live catalogue.
     static InventoryItemPtr FromInventoryElement(const InventoryItemHttpResponse& element);
+    // An item granted by an answer (a claim, a purchase): the catalogue's label for the id ("????" when it has
+    // none), the amount as a float, index, crypto flag and attributes as sent. Throws ItemNamesNotLive without
+    // a live catalogue.
+    static InventoryItemPtr FromGrantedItem(const InventoryItemHttpResponse& element);
+
+    // The id sets behind the queries below, for records that carry an item id alone.
+    static bool IsSkinId(std::int32_t itemId);
+    static bool IsHeroId(std::int32_t itemId);
 
     [[nodiscard]] std::int32_t ItemId() const { return m_ItemId; }
     // Localisation key of the item's name.

@@ -1,6 +1,6 @@
 #pragma once
 // The backend's profile records (own profile, another player's card, social links, a typed-leaderboard
-// row). Members are the JSON names, spelled as on the wire (seassonId, totalLooses).
+// row, the two leaderboards). Members are the JSON names, spelled as on the wire (seassonId, totalLooses).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -168,5 +168,35 @@ struct LeaderboardResponse {
     std::vector<PositionResponse> positions;
 };
 ZK_JSON_RECORD(LeaderboardResponse, user, socialNetworks, positions);
+
+struct TrophyLeaderboardHttpResponseData {
+    std::int32_t myPosition = 0;
+    std::vector<ProfileHttpResponseProfile> players;
+};
+ZK_JSON_RECORD(TrophyLeaderboardHttpResponseData, myPosition, players);
+
+// GET "/leaderboard/cups/" + page.
+struct TrophyLeaderboardHttpResponse {
+    std::int32_t statusCode = 0;
+    bool success = false;
+    std::string message;
+    TrophyLeaderboardHttpResponseData data;
+};
+ZK_JSON_RECORD(TrophyLeaderboardHttpResponse, statusCode, success, message, data);
+
+struct LeaderboardHttpDataResponse {
+    LeaderboardResponse myPosition;
+    std::vector<LeaderboardResponse> leaderboard;
+};
+ZK_JSON_RECORD(LeaderboardHttpDataResponse, myPosition, leaderboard);
+
+// GET "/leaderboard/leaderboard/" + (page + 1) + "/" + type. `data` absent is kept apart (it is logged).
+struct LeaderboardHttpResponse {
+    std::int32_t statusCode = 0;
+    bool success = false;
+    std::string message;
+    std::optional<LeaderboardHttpDataResponse> data;
+};
+ZK_JSON_RECORD(LeaderboardHttpResponse, statusCode, success, message, data);
 
 }  // namespace zk

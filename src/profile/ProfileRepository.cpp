@@ -6,6 +6,7 @@
 
 #include "backend/APIResponse.hpp"
 #include "backend/HttpException.hpp"
+#include "backend/RegionResponse.hpp"
 #include "backend/RepositorySupport.hpp"
 #include "framework/ServerEventDispatcher.hpp"
 
@@ -45,6 +46,39 @@ engine::Task<std::shared_ptr<PlayerProfile>> APIProfileRepository::GetPlayerProf
     std::shared_ptr<PlayerHttpResponse> response = co_await answer;
     if (!response) throw MalformedAnswer("[profile] GET " + path + ": the answer is empty");
     co_return PlayerProfile::FromResponse(*response);
+}
+
+engine::Task<std::shared_ptr<zk::Leaderboard>> APIProfileRepository::Leaderboard(int m_Page) {
+    const std::string path = "/leaderboard/cups/" + std::to_string(m_Page);
+    engine::Task<std::shared_ptr<TrophyLeaderboardHttpResponse>> answer =
+        Request().Get<TrophyLeaderboardHttpResponse>(path);
+    std::shared_ptr<TrophyLeaderboardHttpResponse> response = co_await answer;
+    if (!response) throw MalformedAnswer("[profile] GET " + path + ": the answer is empty");
+    std::vector<ProfilePtr> players;
+    players.reserve(response->data.players.size());
+    for (const ProfileHttpResponseProfile& row : response->data.players)
+        players.push_back(zk::Profile::FromLeaderboardRow(row));
+    co_return std::make_shared<zk::Leaderboard>(response->data.myPosition, std::move(players));
+}
+
+engine::Task<std::shared_ptr<LeaderboardV2>> APIProfileRepository::GetLeaderboardV2(int m_Page, LeaderboardType m_Type) {
+    // The backend counts pages from 1.
+    const std::string path = "/leaderboard/leaderboard/" + std::to_string(static_cast<long long>(m_Page) + 1) + "/" +
+                             std::to_string(static_cast<std::int32_t>(m_Type));
+    engine::Task<std::shared_ptr<LeaderboardHttpResponse>> answer = Request().Get<LeaderboardHttpResponse>(path);
+    std::shared_ptr<LeaderboardHttpResponse> response = co_await answer;
+    if (!response) throw MalformedAnswer("[profile] GET " + path + ": the answer is empty");
+    co_return LeaderboardV2::FromResponse(*response);
+}
+
+engine::Task<std::shared_ptr<RegionCollection>> APIProfileRepository::Regions() {
+    engine::Task<std::shared_ptr<RegionResponse>> answer = Request().Get<RegionResponse>("/regions");
+    std::shared_ptr<RegionResponse> response = co_await answer;
+    if (!response) throw MalformedAnswer("[profile] GET /regions: the answer is empty");
+    std::vector<std::shared_ptr<Region>> regions;
+    regions.reserve(response->flags.size());
+    for (const Flag& flag : response->flags) regions.push_back(std::make_shared<Region>(flag.flag, flag.ip, flag.key));
+    co_return std::make_shared<RegionCollection>(std::move(regions));
 }
 
 engine::Task<void> APIProfileRepository::ChangeNickname(std::string m_NewNickname) {

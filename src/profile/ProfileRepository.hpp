@@ -10,8 +10,7 @@
 // an answer, JsonReadError for an unreadable one, MalformedAnswer for one that reads but lacks the record.
 // Values put into a path are percent-encoded as one segment. Main thread only; calls may overlap.
 //
-// The leaderboard, region, reward-track, roulette and onboarding operations join this interface with their
-// records.
+// The reward-track, roulette and onboarding operations join this interface with their records.
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +20,9 @@
 #include "engine/Log.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
+#include "backend/Region.hpp"
 #include "engine/json/JsonRecord.hpp"
+#include "profile/Leaderboard.hpp"
 #include "profile/PlayerProfile.hpp"
 #include "profile/Profile.hpp"
 
@@ -34,6 +35,12 @@ public:
     virtual engine::Task<ProfilePtr> Profile() = 0;
     // GET "/profile/player/" + user id: another player's card.
     virtual engine::Task<std::shared_ptr<PlayerProfile>> GetPlayerProfile(std::string m_UserId) = 0;
+    // GET "/leaderboard/cups/" + page (as asked): the trophy ranking with full profiles.
+    virtual engine::Task<std::shared_ptr<zk::Leaderboard>> Leaderboard(int m_Page) = 0;
+    // GET "/leaderboard/leaderboard/" + (page + 1) + "/" + the type's number: a page of the typed ranking.
+    virtual engine::Task<std::shared_ptr<LeaderboardV2>> GetLeaderboardV2(int m_Page, LeaderboardType m_Type) = 0;
+    // GET "/regions" (no envelope): one region per flag, in order.
+    virtual engine::Task<std::shared_ptr<RegionCollection>> Regions() = 0;
     // PUT "/profile/nickname/" + nickname (one segment). The caller updates the stored profile.
     virtual engine::Task<void> ChangeNickname(std::string m_NewNickname) = 0;
     // GET "/profile/avatars/" + page (0 is the first page).
@@ -60,6 +67,9 @@ public:
 
     engine::Task<ProfilePtr> Profile() override;
     engine::Task<std::shared_ptr<PlayerProfile>> GetPlayerProfile(std::string m_UserId) override;
+    engine::Task<std::shared_ptr<zk::Leaderboard>> Leaderboard(int m_Page) override;
+    engine::Task<std::shared_ptr<LeaderboardV2>> GetLeaderboardV2(int m_Page, LeaderboardType m_Type) override;
+    engine::Task<std::shared_ptr<RegionCollection>> Regions() override;
     engine::Task<void> ChangeNickname(std::string m_NewNickname) override;
     engine::Task<std::shared_ptr<ProfileAvatarCollection>> Avatars(int m_Page) override;
     engine::Task<void> ChangeAvatar(std::shared_ptr<ProfileAvatar> m_Avatar) override;

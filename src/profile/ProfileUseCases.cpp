@@ -21,6 +21,17 @@ engine::Task<std::shared_ptr<PlayerProfile>> PlayerProfileFinder::Execute(std::s
     });
 }
 
+engine::Task<std::shared_ptr<Leaderboard>> LeaderboardFinder::Execute(int m_Page) {
+    return ForwardTo(m_ProfileRepository, kRepository,
+                     [m_Page](ProfileRepository& repository) { return repository.Leaderboard(m_Page); });
+}
+
+engine::Task<std::shared_ptr<LeaderboardV2>> LeaderboardV2Finder::Execute(LeaderboardType m_Type, int m_Page) {
+    return ForwardTo(m_ProfileRepository, kRepository, [m_Type, m_Page](ProfileRepository& repository) {
+        return repository.GetLeaderboardV2(m_Page, m_Type);
+    });
+}
+
 engine::Task<void> ProfileNicknameChanger::Execute(std::string m_NewNickname) {
     return ForwardTo(m_ProfileRepository, kRepository, [&m_NewNickname](ProfileRepository& repository) {
         return repository.ChangeNickname(std::move(m_NewNickname));

@@ -29,6 +29,17 @@ public:
     engine::Task<std::shared_ptr<PlayerProfile>> Execute(std::string m_UserId);
 };
 
+class LeaderboardFinder : public ProfileUseCase {
+public:
+    engine::Task<std::shared_ptr<Leaderboard>> Execute(int m_Page);
+};
+
+// Takes (type, page) and hands them to the repository in its order (page, type).
+class LeaderboardV2Finder : public ProfileUseCase {
+public:
+    engine::Task<std::shared_ptr<LeaderboardV2>> Execute(LeaderboardType m_Type, int m_Page);
+};
+
 class ProfileNicknameChanger : public ProfileUseCase {
 public:
     engine::Task<void> Execute(std::string m_NewNickname);

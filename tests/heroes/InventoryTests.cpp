@@ -86,9 +86,7 @@ class InventoryRepositoryTest : public testsupport::BackendFixture {
 protected:
     void SetUp() override {
         BackendFixture::SetUp();
-        engine::Scene& scene = LoadScene("Boot", [](engine::Scene& boot) {
-            boot.CreateGameObject("ItemNames").AddComponent<zk::Zentrik::ItemNames>();
-        });
+        engine::Scene& scene = LoadCatalogueScene();
         auto& api = scene.CreateGameObject("API").AddComponent<zk::APIRequest>();
         repository = &scene.CreateGameObject("Repository").AddComponent<zk::Zentrik::APIInventoryRepository>();
         repository->_request = &api;

@@ -391,7 +391,7 @@ TEST_F(StatefulRoad, BadInputGetsAnErrorEnvelopeWithAFittingStatus) {
     Data(Get("/profile/full", guest.session));
 }
 
-TEST_F(StatefulRoad, TheWebSocketChannelAnswersConnectForAKnownUserAndAnErrorOtherwise) {
+TEST_F(StatefulRoad, TheWebSocketChannelAnswersConnectForAUsersOwnTokenAndAnErrorOtherwise) {
     Tokens guest = Guest();
     std::string user = UserOf(guest);
     WebSocketClient socket(m_Backend.Port());
@@ -404,7 +404,8 @@ TEST_F(StatefulRoad, TheWebSocketChannelAnswersConnectForAKnownUserAndAnErrorOth
         return json::parse(answer.data, nullptr, false);
     };
 
-    json connected = exchange(json{{"route", "/connect"}, {"body", {{"userId", user}}}}.dump());
+    json connected =
+        exchange(json{{"route", "/connect"}, {"body", {{"userId", user}, {"wsToken", guest.wsToken}}}}.dump());
     EXPECT_EQ(connected["route"], "/connect");
     ASSERT_TRUE(connected.contains("response"));
     EXPECT_EQ(connected["response"]["userId"], user);
@@ -413,7 +414,12 @@ TEST_F(StatefulRoad, TheWebSocketChannelAnswersConnectForAKnownUserAndAnErrorOth
         std::string frame;
         std::string route;
     };
+    const std::string otherToken = Guest().wsToken;  // a live token, of another user
+    const std::string wrongToken =
+        json{{"route", "/connect"}, {"body", {{"userId", user}, {"wsToken", otherToken}}}}.dump();
+    const std::string noToken = json{{"route", "/connect"}, {"body", {{"userId", user}}}}.dump();
     for (const Case& refused : {Case{R"({"route":"/connect","body":{"userId":"nobody"}})", "/connect"},
+                                Case{wrongToken, "/connect"}, Case{noToken, "/connect"},
                                 Case{R"({"route":"/connect","body":{}})", "/connect"},
                                 Case{R"({"route":"/invite-team","body":{"userId":"x"}})", "/invite-team"},
                                 Case{"not json", ""}, Case{"[1,2]", ""}}) {

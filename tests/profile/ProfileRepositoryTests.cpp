@@ -42,12 +42,7 @@ protected:
     }
 
     // The requests the client made to the game's endpoints (diagnostic posts left out).
-    std::vector<localbackend::Request> Sent() const {
-        std::vector<localbackend::Request> out;
-        for (const localbackend::Request& request : backend.Requests())
-            if (request.path != "/register-event") out.push_back(request);
-        return out;
-    }
+    std::vector<localbackend::Request> Sent() const { return GameRequests(); }
     localbackend::Request Only() const {
         std::vector<localbackend::Request> sent = Sent();
         EXPECT_EQ(sent.size(), 1u);

@@ -5,7 +5,10 @@
 
 #include "backend/APIRequest.hpp"
 #include "backend/ZentrikEnvironment.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Scene.hpp"
 #include "engine/net/HttpSettings.hpp"
+#include "heroes/ItemNames.hpp"
 
 namespace testsupport {
 
@@ -38,6 +41,19 @@ std::string BackendFixture::SignInGuest() {
     session = signedIn.tokens.session;
     zk::APIRequest::m_Cookie = "session=" + session;
     return signedIn.tokens.userId;
+}
+
+std::vector<localbackend::Request> BackendFixture::GameRequests() const {
+    std::vector<localbackend::Request> out;
+    for (const localbackend::Request& request : backend.Requests())
+        if (request.path != "/register-event") out.push_back(request);
+    return out;
+}
+
+engine::Scene& BackendFixture::LoadCatalogueScene() {
+    return LoadScene("Boot", [](engine::Scene& boot) {
+        boot.CreateGameObject("ItemNames").AddComponent<zk::Zentrik::ItemNames>();
+    });
 }
 
 bool BackendFixture::UntilIo(const std::function<bool()>& pred, int maxFrames) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "engine/Task.hpp"
 #include "localbackend/LocalBackend.hpp"
@@ -23,6 +24,12 @@ protected:
     // A new guest account in the backend's state whose session is now the client's cookie (APIRequest's
     // m_Cookie); returns its user id. Its session token is left in `session`.
     std::string SignInGuest();
+
+    // The requests the backend received for the game's endpoints, in order (the diagnostic posts left out).
+    std::vector<localbackend::Request> GameRequests() const;
+
+    // Loads the first scene, "Boot", with the live item-name catalogue the records' conversions need.
+    engine::Scene& LoadCatalogueScene();
 
     // Steps frames, pausing 1 ms of real time between them, until pred holds; false when the budget ran out.
     bool UntilIo(const std::function<bool()>& pred, int maxFrames = 5000);

@@ -1,4 +1,5 @@
-// "/battle-pass/": the season's prize tables. Only season 1 exists.
+// "/battle-pass/": the season's prize tables (season 1 only), what the player bought and claimed, the claims,
+// and the purchases of a track or of one level, paid in gems.
 #include "localbackend/routes/RouteFamilies.hpp"
 #include "localbackend/routes/RouteSupport.hpp"
 #include "localbackend/state/WireRecords.hpp"
@@ -7,53 +8,41 @@ namespace localbackend {
 
 namespace {
 
-constexpr int kSeason = 1;
-constexpr int kSteps = 150;
-enum Track { kFree = 0, kGold = 1, kCrypto = 2 };
-
-BattlePassInfoRewardHttpResponse Prize(int step, std::int32_t item, const char* name, std::int32_t amount) {
-    BattlePassInfoRewardHttpResponse prize;
-    prize.id = item;
-    prize.name = name;
-    prize.step = step;
-    prize.amount = amount;
-    return prize;
-}
-
-// Item ids and names as the item catalogue has them: 1 gem, 7 box_hero, 8 box_super_hero, 9 box_ultra_hero,
-// 18 box_zeko. Steps without a prize stay empty.
-BattlePassHttpResponse SeasonOneTrack(int type) {
-    BattlePassHttpResponse track;
-    track.seassonId = kSeason;
-    track.type = type;
-    for (int step = 1; step <= kSteps; ++step) {
-        switch (type) {
-            case kFree:
-                if (step % 25 == 0)
-                    track.prizes.push_back(Prize(step, 7, "box_hero", 1));
-                else if (step % 5 == 0)
-                    track.prizes.push_back(Prize(step, 1, "gem", 10));
-                break;
-            case kGold:
-                if (step == kSteps)
-                    track.prizes.push_back(Prize(step, 9, "box_ultra_hero", 1));
-                else if (step % 10 == 0)
-                    track.prizes.push_back(Prize(step, 8, "box_super_hero", 1));
-                else if (step % 3 == 0)
-                    track.prizes.push_back(Prize(step, 1, "gem", 20));
-                break;
-            default:
-                if (step % 10 == 0) track.prizes.push_back(Prize(step, 18, "box_zeko", 1));
-                break;
-        }
-    }
-    return track;
-}
-
-int RequireSeason(const Request& request) {
-    int season = RequireIntParam(request, "season");
-    if (season != kSeason) throw NotFound("no battle pass for season " + std::to_string(season));
+int RequireSeason(int season) {
+    if (!BattlePassStore::Season(season)) throw NotFound("no battle pass for season " + std::to_string(season));
     return season;
+}
+
+int RequireType(int type) {
+    if (type < 0 || type >= BattlePassStore::kTracks) throw BadRequest("type must be 0, 1 or 2");
+    return type;
+}
+
+void Require(GameRefusal refusal) {
+    switch (refusal) {
+        case GameRefusal::None:
+            return;
+        case GameRefusal::UnknownUser:
+            throw RouteError(401, "Unauthorized", "the account no longer exists");
+        case GameRefusal::UnknownSeason:
+            throw NotFound("no battle pass for that season");
+        case GameRefusal::FreeTrack:
+            throw BadRequest("the FREE track is not sold");
+        case GameRefusal::AlreadyBought:
+            throw BadRequest("the track is bought already");
+        case GameRefusal::NotEnoughGems:
+            throw BadRequest("not enough gems");
+        case GameRefusal::MaxLevel:
+            throw BadRequest("every battle-pass level is reached");
+        case GameRefusal::NotBought:
+            throw BadRequest("the track is not bought");
+        case GameRefusal::Locked:
+            throw BadRequest("the step is above the player's points");
+        case GameRefusal::NoPrize:
+            throw BadRequest("the step has no prize");
+        case GameRefusal::AlreadyClaimed:
+            throw BadRequest("the step is claimed already");
+    }
 }
 
 }  // namespace
@@ -61,22 +50,70 @@ int RequireSeason(const Request& request) {
 void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
     table.Add("GET", "/battle-pass/info/:season", Guarded([state](const Request& request) {
                   RequireSession(request, *state);
-                  RequireSeason(request);
-                  BattlePassInfoDataHttpResponse data;
-                  data.normal = SeasonOneTrack(kFree);
-                  data.gold = SeasonOneTrack(kGold);
-                  data.crypto = SeasonOneTrack(kCrypto);
-                  return RecordResponse(data);
+                  return RecordResponse(*BattlePassStore::Season(RequireSeason(RequireIntParam(request, "season"))));
               }));
 
     table.Add("GET", "/battle-pass/info/:season/:type", Guarded([state](const Request& request) {
                   RequireSession(request, *state);
-                  RequireSeason(request);
-                  int type = RequireIntParam(request, "type");
-                  if (type < kFree || type > kCrypto) throw BadRequest("type must be 0, 1 or 2");
+                  const BattlePassInfoDataHttpResponse& season =
+                      *BattlePassStore::Season(RequireSeason(RequireIntParam(request, "season")));
                   BattlePassInfoDataHttpResponse data;
-                  data.battlePass = SeasonOneTrack(type);
+                  data.battlePass = BattlePassStore::Track(season, RequireType(RequireIntParam(request, "type")));
                   return RecordResponse(data);
+              }));
+
+    table.Add("GET", "/battle-pass/purchased/:season", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  const int season = RequireSeason(RequireIntParam(request, "season"));
+                  auto tracks = *state->BattlePassPurchases(user, season);
+                  BattlePassPurchasedDataHttpResponse data;
+                  data.normal = tracks[0];
+                  data.gold = tracks[1];
+                  data.crypto = tracks[2];
+                  return RecordResponse(data);
+              }));
+
+    table.Add("GET", "/battle-pass/purchased/:season/:type", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  const int season = RequireSeason(RequireIntParam(request, "season"));
+                  const int type = RequireType(RequireIntParam(request, "type"));
+                  BattlePassPurchasedDataHttpResponse data;
+                  data.purchased = (*state->BattlePassPurchases(user, season))[static_cast<std::size_t>(type)];
+                  return RecordResponse(data);
+              }));
+
+    // {item, hero}: a hero prize answers the new hero (and its item); any other prize an empty hero object.
+    table.Add("POST", "/battle-pass/claim", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  const int season = RequireSeason(RequireIntField(request, "seassonId"));
+                  const int type = RequireType(RequireIntField(request, "type"));
+                  BattlePassClaim claim = state->ClaimBattlePass(user, season, type, RequireIntField(request, "step"));
+                  Require(claim.refusal);
+                  BattlePassClaimHttpResponseData data;
+                  data.item = claim.item;
+                  data.hero = claim.hero ? engine::json::WriteRecord(*claim.hero) : nlohmann::json::object();
+                  return RecordResponse(data, "claimed");
+              }));
+
+    table.Add("POST", "/battle-pass/claim-all", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  BattlePassGrant grant =
+                      state->ClaimAllBattlePass(user, RequireSeason(RequireIntField(request, "seassonId")));
+                  Require(grant.refusal);
+                  return RecordResponse(BattlePassClaimFullHttpResponseData{std::move(grant.items), std::move(grant.heroes)},
+                                        "claimed");
+              }));
+
+    table.Add("POST", "/battle-pass/purchase", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  const int season = RequireSeason(RequireIntField(request, "seassonId"));
+                  Require(state->BuyBattlePass(user, season, RequireType(RequireIntField(request, "type"))));
+                  return EmptyResponse("bought");
+              }));
+
+    table.Add("POST", "/battle-pass/purchase-point", Guarded([state](const Request& request) {
+                  Require(state->BuyBattlePassPoint(RequireSession(request, *state)));
+                  return EmptyResponse("bought");
               }));
 }
 

@@ -1,5 +1,6 @@
-// The WebSocket channel: the client opens it with {"route": "/connect", "body": {"userId": ...}} and waits
-// for {"route": "/connect", "response": ...}. Frames that are not a route request, and routes not served,
+// The WebSocket channel: the client opens it with {"route": "/connect", "body": {"userId", "wsToken"}} and
+// waits for {"route": "/connect", "response": ...}, which only comes when the token is the WebSocket token of a
+// live session of that user. A refused "/connect", frames that are not a route request, and routes not served
 // get {"route": "/error", "response": {"route", "error"}}, which no client receiver listens to.
 #include "engine/Log.hpp"
 #include "engine/json/JsonParse.hpp"
@@ -31,8 +32,12 @@ WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state) {
             engine::json::JsonValue frame(document);
             route = frame.GetString("route");
             if (route != "/connect") return ErrorFrame(route, "route " + route + " is not served");
-            std::string userId = frame.GetObject("body").GetString("userId");
-            if (!state->HasAccount(userId)) return ErrorFrame(route, "unknown user id \"" + userId + "\"");
+            engine::json::JsonValue body = frame.GetObject("body");
+            std::string userId = body.GetString("userId");
+            std::optional<std::string> wsToken = body.FindString("wsToken");
+            // One answer for an unknown user and a wrong token: nothing tells which accounts exist.
+            if (!wsToken || !state->IsUsersWsToken(userId, *wsToken))
+                return ErrorFrame(route, "no live session of user \"" + userId + "\" has this WebSocket token");
             return Frame(route, engine::json::JsonWriter().Add("userId", userId).Add("connected", true));
         } catch (const engine::json::JsonReadError& error) {
             return ErrorFrame(route, std::string("not a route request: ") + error.what());

@@ -15,6 +15,8 @@ void AddHeroRoutes(RouteTable& table, const std::shared_ptr<GameState>& state); 
 void AddInventoryRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);   // InventoryRoutes.cpp
 void AddRegionRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RegionRoutes.cpp
 void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);  // BattlePassRoutes.cpp
+void AddLeaderboardRoutes(RouteTable& table, const std::shared_ptr<GameState>& state); // LeaderboardRoutes.cpp
+void AddSupportRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);     // SupportRoutes.cpp
 void AddEventRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);       // EventRoutes.cpp
 void AddStaticRoutes(RouteTable& table);                                               // StaticRoutes.cpp
 

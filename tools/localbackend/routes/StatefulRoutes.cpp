@@ -8,10 +8,12 @@ namespace localbackend {
 void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
     AddAuthRoutes(table, state);        // /auth/...
     AddProfileRoutes(table, state);     // /profile/...: the profile, another player's card, the account changes
-    AddHeroRoutes(table, state);        // /heroes/all, /heroes/selected
+    AddHeroRoutes(table, state);        // /heroes/...: the heroes, the loadout, skins, seen, energy
     AddInventoryRoutes(table, state);   // /inventory, /inventory/consume
     AddRegionRoutes(table, state);      // /regions (no envelope)
-    AddBattlePassRoutes(table, state);  // /battle-pass/info/...
+    AddBattlePassRoutes(table, state);  // /battle-pass/...: prize tables, purchases, claims
+    AddLeaderboardRoutes(table, state); // /leaderboard/cups/..., /leaderboard/leaderboard/...
+    AddSupportRoutes(table, state);     // /submit.php (the support form handler)
     AddEventRoutes(table, state);       // /register-event
     AddStaticRoutes(table);             // /static/flags/..., /static/avatars/...
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The stateful mode's game state: accounts, sessions, heroes, profiles and the diagnostic events, shared
-// by the route handlers (which run on several server threads at once) and the tests. Every operation is
+// The stateful mode's game state: accounts, sessions, heroes, inventories, profiles, battle passes, support
+// forms and the diagnostic events, shared by the route handlers (which run on several server threads at once) and the tests. Every operation is
 // thread-safe. Nothing here knows HTTP: the routes turn refusals into status codes.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "localbackend/state/Accounts.hpp"
+#include "localbackend/state/BattlePassStore.hpp"
 #include "localbackend/state/DiagnosticEventLog.hpp"
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/InventoryStore.hpp"
@@ -39,6 +41,9 @@ struct StatefulOptions {
     // code. Unset: the stand-in rule above. The account is picked by this, never by the nickname sent.
     std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
     SignInLimits signInLimits;
+    // Gems a GOLD or CRYPTO track costs, and one battle-pass level.
+    int battlePassPrice = 100;
+    int battlePassPointPrice = 50;
 };
 
 enum class Refusal {
@@ -49,6 +54,44 @@ enum class Refusal {
     UnknownAccount,
     InvalidGrant,  // a games-services auth code that is not one
     UnknownToken,  // a refresh token unknown, spent or expired
+};
+
+// Why a battle-pass purchase or claim was refused.
+enum class GameRefusal {
+    None,
+    UnknownUser,
+    UnknownSeason,
+    FreeTrack,      // the FREE track is not sold
+    AlreadyBought,
+    NotEnoughGems,
+    MaxLevel,       // every level is reached: no point to buy
+    NotBought,      // a claim on a track not bought
+    Locked,         // a step above the player's points
+    NoPrize,        // a step without a prize
+    AlreadyClaimed,
+};
+
+// What a battle-pass claim gave: the item (a hero prize's too), and the hero of a hero prize.
+struct BattlePassClaim {
+    GameRefusal refusal = GameRefusal::None;
+    zk::Zentrik::InventoryItemHttpResponse item;
+    std::optional<zk::Zentrik::HeroHttpResponse> hero;
+    explicit operator bool() const { return refusal == GameRefusal::None; }
+};
+
+// Everything a claim-all gave: the items, and the heroes of hero prizes (not among the items).
+struct BattlePassGrant {
+    GameRefusal refusal = GameRefusal::None;
+    std::vector<zk::Zentrik::InventoryItemHttpResponse> items;
+    std::vector<zk::Zentrik::HeroHttpResponse> heroes;
+};
+
+// A form the support handler received.
+struct SupportRequest {
+    std::string title;
+    std::string description;
+    std::string type;
+    std::string author;
 };
 
 struct SignInResult {
@@ -93,6 +136,10 @@ public:
     void RemoveSessionEndListener(std::size_t id) { m_Sessions.RemoveEndListener(id); }
     std::size_t LiveSessionCount() const { return m_Sessions.LiveCount(); }
     bool HasAccount(const std::string& userId) const { return m_Accounts.Has(userId); }
+    // Whether the WebSocket token belongs to a live session of this (existing) user: the "/connect" check.
+    bool IsUsersWsToken(const std::string& userId, std::string_view wsToken) const {
+        return m_Accounts.Has(userId) && m_Sessions.HoldsWsToken(userId, wsToken);
+    }
     std::optional<Account> AccountOf(const std::string& userId) const { return m_Accounts.ByUserId(userId); }
     std::size_t AccountCount() const { return m_Accounts.Size(); }
 
@@ -105,6 +152,49 @@ public:
     std::vector<zk::ProfileAvatarHttpResponseProfile> AvatarPage(const std::string& userId, int page) const {
         return m_Profiles.AvatarPage(userId, page);
     }
+
+    // ---- Heroes: the loadout, skins (the inventory's skin items, named by their index), seen, energy.
+    std::optional<zk::Zentrik::HeroHttpResponse> HeroOf(const std::string& userId, const std::string& heroId) const {
+        return m_Heroes.Hero(userId, heroId);
+    }
+    // A hero as given (tests); false for an unknown user.
+    bool GiveHero(const std::string& userId, zk::Zentrik::HeroHttpResponse hero) {
+        return m_Heroes.Add(userId, std::move(hero));
+    }
+    HeroChange SelectHeroes(const std::string& userId, const std::array<std::string, 4>& heroIds) {
+        return m_Heroes.Select(userId, heroIds);
+    }
+    // The skins the user owns for the hero (same kind and model): nullopt for an unknown hero.
+    std::optional<std::vector<zk::Zentrik::SkinHttpResponse>> SkinsOf(const std::string& userId,
+                                                                      const std::string& heroId) const;
+    // One of SkinsOf, or none for the default art.
+    HeroChange SelectSkin(const std::string& userId, const std::string& heroId, const std::optional<std::string>& skinId);
+    HeroChange SeeHero(const std::string& userId, const std::string& heroId) { return m_Heroes.See(userId, heroId); }
+    HeroChange ChargeHero(const std::string& userId, const std::string& heroId) {
+        return m_Heroes.Charge(userId, heroId);
+    }
+
+    // ---- Battle pass (points are the profile's, gems its wallet's).
+    // nullopt for a season that does not exist.
+    std::optional<std::array<BattlePassPurchasedResponse, BattlePassStore::kTracks>> BattlePassPurchases(
+        const std::string& userId, int season) const;
+    GameRefusal BuyBattlePass(const std::string& userId, int season, int type);
+    GameRefusal BuyBattlePassPoint(const std::string& userId);
+    BattlePassClaim ClaimBattlePass(const std::string& userId, int season, int type, int step);
+    // Every step that can be claimed now, on every bought track.
+    BattlePassGrant ClaimAllBattlePass(const std::string& userId, int season);
+    // The current points and those of every season entry (tests); false for an unknown user.
+    bool SetBattlePassPoints(const std::string& userId, std::int32_t points);
+
+    // ---- Leaderboards and profile edits (tests set trophies and statistics this way).
+    std::vector<zk::ProfileHttpResponseData> Profiles() const { return m_Profiles.All(); }
+    bool EditProfile(const std::string& userId, const std::function<void(zk::ProfileHttpResponseData&)>& change) {
+        return m_Profiles.Edit(userId, change);
+    }
+
+    // ---- Support forms ("/submit.php"), in order.
+    void RecordSupportRequest(SupportRequest request);
+    std::vector<SupportRequest> SupportRequests() const;
 
     // ---- Inventory: items keep their index for life.
     std::optional<zk::Zentrik::InventoryHttpResponse> Inventory(const std::string& userId) const {
@@ -148,6 +238,8 @@ public:
 
 private:
     void GiveNewPlayerItsThings(const Account& account);
+    // Gives a battle-pass prize: gems to the wallet, a hero to the heroes, anything else to the inventory.
+    BattlePassClaim Grant(const std::string& userId, const BattlePassInfoRewardHttpResponse& prize);
     // Verifies against a fixed hash, so an unknown e-mail costs as long as a wrong password.
     void SpendVerifyTime(std::string_view password);
 
@@ -157,10 +249,13 @@ private:
     HeroStore m_Heroes;
     InventoryStore m_Inventory;
     ProfileStore m_Profiles;
+    BattlePassStore m_BattlePass;
     DiagnosticEventLog m_Events;
     mutable std::mutex m_ResetMutex;
     std::vector<std::string> m_PasswordResets;
     SignInLimiter m_Limiter;
+    mutable std::mutex m_SupportMutex;
+    std::vector<SupportRequest> m_SupportRequests;
     std::once_flag m_DummyOnce;
     PasswordHash m_DummyHash;
 };

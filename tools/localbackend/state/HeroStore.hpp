@@ -1,5 +1,6 @@
 #pragma once
-// The heroes each account owns and its selected loadout, as the client reads them. Thread-safe; lookups
+// The heroes each account owns and its selected loadout, as the client reads them, with what the hero
+// endpoints change: the loadout, a hero's skin, the seen mark and the energy recharge. Thread-safe; lookups
 // hand out copies.
 #include <array>
 #include <map>
@@ -13,16 +14,44 @@
 
 namespace localbackend {
 
+enum class HeroChange {
+    Done,
+    UnknownUser,
+    UnknownHero,  // the user owns no hero of that id
+    WrongKind,    // a hero that does not fit its loadout slot
+    UnknownSkin,  // a skin the user does not own for that hero
+    CannotCharge,
+};
+
 class HeroStore {
 public:
     // The starter heroes (fresh ids, owned by userId) and a loadout of them, replacing what the user had.
     void GiveStarterSet(const std::string& userId);
+    // A new hero of that genetic type and asset (its skin the default art), owned by the user; nullopt for an
+    // unknown user.
+    std::optional<zk::Zentrik::HeroHttpResponse> AddHero(const std::string& userId, const std::string& type,
+                                                         const std::string& asset, const std::string& name);
+    // A hero as given (tests: an NFT hero, one that can charge); false for an unknown user.
+    bool Add(const std::string& userId, zk::Zentrik::HeroHttpResponse hero);
 
     // nullopt for a user the store does not know.
     std::optional<std::vector<zk::Zentrik::HeroHttpResponse>> All(const std::string& userId) const;
+    std::optional<zk::Zentrik::HeroHttpResponse> Hero(const std::string& userId, const std::string& heroId) const;
     // nullopt when the user has no loadout (or is unknown).
     std::optional<SelectedHeroesData> Selected(const std::string& userId) const;
+
+    // The character, primary, secondary and complement, each an owned hero that fits its slot.
+    HeroChange Select(const std::string& userId, const std::array<std::string, 4>& heroIds);
+    // The hero's skin; none puts back the default art of its kind.
+    HeroChange SetSkin(const std::string& userId, const std::string& heroId,
+                       std::optional<zk::Zentrik::SkinHttpResponse> skin);
+    HeroChange See(const std::string& userId, const std::string& heroId);
+    // Fills the energy when the hero may charge now, which it then may not until it is spent again.
+    HeroChange Charge(const std::string& userId, const std::string& heroId);
     bool Remove(const std::string& userId);
+
+    // The hero's kind as the skins name it: "00" a character (genetic type below 50), "50" anything else.
+    static std::string SkinType(const zk::Zentrik::HeroHttpResponse& hero);
 
 private:
     struct Owned {
@@ -30,6 +59,9 @@ private:
         // Hero ids of the character, primary, secondary and complement slots.
         std::optional<std::array<std::string, 4>> loadout;
     };
+    // Runs change(hero) under the lock on the user's hero of that id.
+    template <typename Change>
+    HeroChange Update(const std::string& userId, const std::string& heroId, Change change);
 
     mutable std::mutex m_Mutex;
     std::map<std::string, Owned> m_ByUserId;

@@ -96,6 +96,18 @@ std::optional<zk::ProfileHttpResponseData> ProfileStore::Get(const std::string& 
     return it->second.data;
 }
 
+std::vector<zk::ProfileHttpResponseData> ProfileStore::All() const {
+    std::lock_guard lock(m_Mutex);
+    std::vector<zk::ProfileHttpResponseData> all;
+    all.reserve(m_ByUserId.size());
+    for (const auto& [userId, entry] : m_ByUserId) all.push_back(entry.data);
+    return all;
+}
+
+bool ProfileStore::Edit(const std::string& userId, const std::function<void(zk::ProfileHttpResponseData&)>& change) {
+    return Update(userId, [&change](Entry& entry) { change(entry.data); });
+}
+
 bool ProfileStore::Remove(const std::string& userId) {
     std::lock_guard lock(m_Mutex);
     return m_ByUserId.erase(userId) > 0;

@@ -2,6 +2,7 @@
 // Each account's profile as "/profile/full" answers it (the client's own record), with what the account
 // endpoints change on it: nickname, avatar, reward programme, the push-messaging token and e-mail change
 // requests. Thread-safe; lookups hand out copies.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -31,7 +32,12 @@ public:
     // Copies e-mail, nickname and the guest flag from the account (after a guest became an e-mail account).
     bool UpdateIdentity(const Account& account);
     std::optional<zk::ProfileHttpResponseData> Get(const std::string& userId) const;
+    // Every profile, for the leaderboards.
+    std::vector<zk::ProfileHttpResponseData> All() const;
     bool Remove(const std::string& userId);
+    // Runs change on the user's profile under the lock (wallet, points, trophies, statistics); false for an
+    // unknown user.
+    bool Edit(const std::string& userId, const std::function<void(zk::ProfileHttpResponseData&)>& change);
 
     // Each is false for an unknown user.
     bool ChangeNickname(const std::string& userId, const std::string& nickname);

@@ -27,7 +27,7 @@ SessionTokens Sessions::Issue(const std::string& userId) {
 SessionTokens Sessions::IssueLocked(const std::string& userId) {
     SessionTokens tokens{userId, RandomHex(kTokenBytes), RandomHex(kTokenBytes), RandomHex(kTokenBytes)};
     const StateClock::time_point now = NowLocked();
-    m_Sessions[tokens.session] = Session{userId, tokens.refreshToken, now + m_SessionLifetime};
+    m_Sessions[tokens.session] = Session{userId, tokens.refreshToken, tokens.wsToken, now + m_SessionLifetime};
     m_Refresh[tokens.refreshToken] = Refresh{userId, tokens.session, now + m_RefreshLifetime};
     return tokens;
 }
@@ -37,6 +37,15 @@ std::optional<std::string> Sessions::UserOf(std::string_view session) const {
     auto it = m_Sessions.find(session);
     if (it == m_Sessions.end() || NowLocked() >= it->second.expires) return std::nullopt;
     return it->second.userId;
+}
+
+bool Sessions::HoldsWsToken(const std::string& userId, std::string_view wsToken) const {
+    if (wsToken.empty()) return false;
+    std::lock_guard lock(m_Mutex);
+    const StateClock::time_point now = NowLocked();
+    for (const auto& [token, session] : m_Sessions)
+        if (session.userId == userId && now < session.expires && session.wsToken == wsToken) return true;
+    return false;
 }
 
 std::optional<SessionTokens> Sessions::Renew(std::string_view refreshToken) {

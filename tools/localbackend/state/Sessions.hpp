@@ -33,6 +33,8 @@ public:
     // The user of a live session; nullopt when unknown, expired or ended.
     std::optional<std::string> UserOf(std::string_view session) const;
     bool IsLive(std::string_view session) const { return UserOf(session).has_value(); }
+    // Whether a live session of this user was issued with this WebSocket token.
+    bool HoldsWsToken(const std::string& userId, std::string_view wsToken) const;
     // Spends a refresh token: a new session for its user, and the session it came with ends.
     // nullopt when the token is unknown, already spent or expired.
     std::optional<SessionTokens> Renew(std::string_view refreshToken);
@@ -52,6 +54,7 @@ private:
     struct Session {
         std::string userId;
         std::string refreshToken;
+        std::string wsToken;
         StateClock::time_point expires;
     };
     struct Refresh {
