@@ -18,17 +18,6 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
     return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
 }
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        auto slash = path.find('/');
-        auto part = path.substr(0, slash);
-        if (!part.empty()) parts.push_back(part);
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return parts;
-}
 
 GameObject* FindByName(GameObject& g, std::string_view name) {
     if (!g.ActiveSelf() || g.IsDestroying()) return nullptr;
@@ -39,6 +28,18 @@ GameObject* FindByName(GameObject& g, std::string_view name) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitObjectPath(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        auto slash = path.find('/');
+        auto part = path.substr(0, slash);
+        if (!part.empty()) parts.push_back(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return parts;
+}
 
 // ---- Transform ----
 
@@ -191,7 +192,7 @@ Transform* Transform::GetChild(std::size_t index) const {
 
 Transform* Transform::Find(std::string_view path) const {
     const GameObject* g = &GetGameObject();
-    for (std::string_view part : SplitPath(path)) {
+    for (std::string_view part : SplitObjectPath(path)) {
         const GameObject* next = nullptr;
         for (const auto& c : g->Children()) {
             if (c->Name() == part) {
@@ -415,7 +416,7 @@ std::unique_ptr<Component> GameObject::DetachComponent(Component* component) {
 }
 
 GameObject* GameObject::Find(std::string_view path) {
-    auto parts = SplitPath(path);
+    auto parts = SplitObjectPath(path);
     if (parts.empty()) return nullptr;
     for (Scene* scene : Engine::Current().Scenes().AllScenes()) {
         for (GameObject* root : scene->RootObjects()) {

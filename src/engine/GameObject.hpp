@@ -256,6 +256,9 @@ std::vector<T*> Component::GetComponentsInParent(bool includeInactive) const {
     return m_GameObject->GetComponentsInParent<T>(includeInactive);
 }
 
+// The names of an object path ("Canvas/Panel/Play"), empty segments left out.
+std::vector<std::string_view> SplitObjectPath(std::string_view path);
+
 // Destroys an object or component at the end of the frame (after `delay` seconds of game time).
 void Destroy(Object* object, float delay = 0.0f);
 // Moves the root of this object to the persistent scene, which no single load unloads.

@@ -11,18 +11,6 @@ namespace engine {
 
 namespace {
 
-std::vector<std::string_view> SplitPath(std::string_view path) {
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        auto slash = path.find('/');
-        auto part = path.substr(0, slash);
-        if (!part.empty()) parts.push_back(part);
-        if (slash == std::string_view::npos) break;
-        path.remove_prefix(slash + 1);
-    }
-    return parts;
-}
-
 struct Lookup {
     GameObject* active = nullptr;
     GameObject* inactive = nullptr;  // the first match below an inactive object, for the message
@@ -42,7 +30,7 @@ void Walk(GameObject& g, const std::vector<std::string_view>& parts, std::size_t
 
 Lookup Find(std::string_view path) {
     Lookup out;
-    auto parts = SplitPath(path);
+    auto parts = SplitObjectPath(path);
     Engine* engine = Engine::TryCurrent();
     if (parts.empty() || !engine) return out;
     for (Scene* scene : engine->Scenes().AllScenes()) {
