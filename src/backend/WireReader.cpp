@@ -102,36 +102,11 @@ bool Reader::key(std::string& name) {
     return true;
 }
 
-bool Reader::start_object(std::size_t /*count*/) {
-    if (++m_Depth > engine::json::kMaxJsonDepth) {
-        m_Refused = true;
-        return false;
-    }
-    if (!m_Frames.empty()) {
-        Frame& top = m_Frames.back();
-        if (top.kind == Frame::Kind::Skip) {
-            ++top.depth;
-            return true;
-        }
-        if (top.kind == Frame::Kind::Capture) {
-            nlohmann::json& container = *top.capture.back();
-            nlohmann::json* opened = container.is_array() ? &container.emplace_back(nlohmann::json::object())
-                                                          : &(*top.captureSlot = nlohmann::json::object());
-            top.capture.push_back(opened);
-            return true;
-        }
-    }
-    bool skip = false;
-    Slot slot = Next(skip);
-    if (skip) {
-        Open(Frame::Kind::Skip, nullptr, slot.path, MemberMode::Wire).depth = 1;
-        return true;
-    }
-    slot.ops->object(*this, slot.target, slot.path, slot.mode);
-    return true;
-}
+bool Reader::start_object(std::size_t /*count*/) { return Start(false); }
 
-bool Reader::start_array(std::size_t /*count*/) {
+bool Reader::start_array(std::size_t /*count*/) { return Start(true); }
+
+bool Reader::Start(bool array) {
     if (++m_Depth > engine::json::kMaxJsonDepth) {
         m_Refused = true;
         return false;
@@ -143,9 +118,10 @@ bool Reader::start_array(std::size_t /*count*/) {
             return true;
         }
         if (top.kind == Frame::Kind::Capture) {
+            nlohmann::json empty = array ? nlohmann::json::array() : nlohmann::json::object();
             nlohmann::json& container = *top.capture.back();
-            nlohmann::json* opened = container.is_array() ? &container.emplace_back(nlohmann::json::array())
-                                                          : &(*top.captureSlot = nlohmann::json::array());
+            nlohmann::json* opened =
+                container.is_array() ? &container.emplace_back(std::move(empty)) : &(*top.captureSlot = std::move(empty));
             top.capture.push_back(opened);
             return true;
         }
@@ -156,7 +132,11 @@ bool Reader::start_array(std::size_t /*count*/) {
         Open(Frame::Kind::Skip, nullptr, slot.path, MemberMode::Wire).depth = 1;
         return true;
     }
-    slot.ops->array(*this, slot.target, slot.path, slot.mode);
+    if (array) {
+        slot.ops->array(*this, slot.target, slot.path, slot.mode);
+    } else {
+        slot.ops->object(*this, slot.target, slot.path, slot.mode);
+    }
     return true;
 }
 

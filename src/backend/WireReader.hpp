@@ -203,6 +203,8 @@ private:
     Frame& Open(Frame::Kind kind, void* target, const PathNode& at, MemberMode mode);
     // Where the value of the next event goes (the root, a member, an entry, an element).
     Slot Next(bool& skip);
+    // An object or array opens: skipped, captured, or handed to the slot's value ops.
+    bool Start(bool array);
     bool Scalar(const nlohmann::json& value);
     bool Close();
     bool Capture(nlohmann::json value);
