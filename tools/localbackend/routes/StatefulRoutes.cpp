@@ -1,6 +1,7 @@
 #include "localbackend/routes/StatefulRoutes.hpp"
 
 #include "localbackend/LocalBackend.hpp"
+#include "localbackend/routes/MatchRoutes.hpp"
 #include "localbackend/routes/RouteFamilies.hpp"
 
 namespace localbackend {
@@ -13,6 +14,7 @@ void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& stat
     AddRegionRoutes(table, state);      // /regions (no envelope)
     AddBattlePassRoutes(table, state);  // /battle-pass/info/...
     AddEventRoutes(table, state);       // /register-event
+    AddMatchRoutes(table, state);       // /match/...: queues, private rooms, results, claims
     AddStaticRoutes(table);             // /static/flags/..., /static/avatars/...
 }
 
