@@ -242,14 +242,14 @@ struct MatchLogic::State {
         SendTo(creator, S2C::InstantiatePlayerEvent, std::move(record));
     }
 
-    void OnLoad(int sender, const std::string& userId) {
-        if (phase >= Phase::Ended) return Refuse(sender, nullptr, C2S::PlayerLoad, "the match is over");
+    void OnLoad(int sender, const zk::PayloadShape& shape, const std::string& userId) {
+        if (phase >= Phase::Ended) return Refuse(sender, &shape, shape.code, "the match is over");
         Fighter* f = Find(userId);
-        if (f && f->gone) return Refuse(sender, nullptr, C2S::PlayerLoad, "user " + userId + " left the match for good");
+        if (f && f->gone) return Refuse(sender, &shape, shape.code, "user " + userId + " left the match for good");
         if (!f) {
             std::optional<MatchEntrant> entrant = platform ? platform->Entrant(userId) : std::nullopt;
             if (!entrant)
-                return Refuse(sender, nullptr, C2S::PlayerLoad, "the backend has no loadout for user " + userId);
+                return Refuse(sender, &shape, shape.code, "the backend has no loadout for user " + userId);
             AddFighter(PlayerFighter(userId, *entrant, *rules));
             f = &fighters.back();
             f->actor = sender;
@@ -363,12 +363,13 @@ struct MatchLogic::State {
         if (generation != clockGeneration || clockLeft <= 0) return;
         --clockLeft;
         Send(S2C::MatchTimeChanged, {RoomValue{clockLeft}, RoomValue{FormatClock(clockLeft)}});
+        // The next step first, so that at one time the clock goes before a countdown begun now.
+        if (clockLeft > 0) At(1, [this, generation] { ClockStep(generation); });
         if (mode->kind == MatchKind::Rounds) {
-            if (clockLeft == 0 && phase == Phase::Playing) return RoundOver(RoundWinnerOnTime());
+            if (clockLeft == 0 && phase == Phase::Playing) RoundOver(RoundWinnerOnTime());
         } else if (clockLeft == rules->timing.endingCountdown) {
             BeginEnding(clockLeft, false);
         }
-        if (clockLeft > 0) At(1, [this, generation] { ClockStep(generation); });
     }
 
     // MatchEnding from `seconds` down to 0, then MatchEnded. A countdown already running with fewer seconds
@@ -781,7 +782,7 @@ struct MatchLogic::State {
             // The session's user, never the payload's word.
             if (StringAt(p, 0) != room->UserId(sender))
                 return Refuse(sender, &shape, code, "it names " + StringAt(p, 0) + ", not the sender's " + room->UserId(sender));
-            return OnLoad(sender, StringAt(p, 0));
+            return OnLoad(sender, shape, StringAt(p, 0));
         }
         if (!me) return Refuse(sender, &shape, code, "the sender has no character in the match");
         switch (code) {
