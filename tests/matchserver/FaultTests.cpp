@@ -254,6 +254,30 @@ TEST_F(FaultTest, AFloodOfForgedHitsIsRefusedAndTheMatchGoesOn) {
     }));
 }
 
+TEST_F(FaultTest, AReportWithoutAnAttackerCountsFromAnyClientOncePerVictimInItsInterval) {
+    Start();
+    auto worldDamages = [&] {
+        std::vector<zk::PlayerDamaged::Payload> out;
+        for (const RoomArray& d : a->Of(S2C::PlayerDamaged))
+            if (StringAt(d, 2).empty() && StringAt(d, 3) == a->userId) out.push_back(*zk::PlayerDamaged::Read(d));
+        return out;
+    };
+    // The storm reaches a: b's copy reports it (b is not the master client), and a's own copy too.
+    b->Send(zk::PlayerHitted("", a->userId, "", 0.0f, 0.5f));
+    a->Send(zk::PlayerHitted("", a->userId, "", 0.0f, 0.5f));
+    ASSERT_NO_FATAL_FAILURE(Sync());
+    ASSERT_EQ(worldDamages().size(), 1u);
+    const float once = rules->amounts.environmentDamage * 0.5f;
+    EXPECT_EQ(worldDamages()[0].m_AppliedDamage, once);
+    EXPECT_EQ(worldDamages()[0].m_FormattedShield, localbackend::rooms::match::FormatVital(50 - once));
+    // Past the interval the next report counts again.
+    clock.Advance(rules->timing.environmentHitInterval);
+    a->Send(zk::PlayerHitted("", a->userId, "", 0.0f, 0.5f));
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return worldDamages().size() == 2; }));
+    EXPECT_EQ(worldDamages()[1].m_FormattedShield, localbackend::rooms::match::FormatVital(50 - 2 * once));
+    EXPECT_FALSE(serverLog.Has("refused"));
+}
+
 TEST_F(FaultTest, ABaseHitDamagesTheOtherTeamsBaseAndATeamMateIsNoTarget) {
     Start(kBaseDefense);
     const std::int32_t aTeam = IntAt(aRecord, zk::CharacterSlot::Team);
