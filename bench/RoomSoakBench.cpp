@@ -174,6 +174,7 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     const Clock::time_point end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<Clock::time_point> next;
+    next.reserve(kClientsPerRoom);
     // Staggered over every client of every room, as players' clients are: all in step, they would come in bursts.
     for (int i = 0; i < kClientsPerRoom; ++i)
         next.push_back(start + period * (i * rooms + room) / (kClientsPerRoom * rooms));
@@ -248,6 +249,7 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     const double idle = ResidentMiB(server.Pid());
 
     std::vector<std::unique_ptr<Child>> rooms;
+    rooms.reserve(static_cast<std::size_t>(kRooms));
     for (int r = 0; r < kRooms; ++r)
         rooms.push_back(std::make_unique<Child>(std::vector<std::string>{
             "--soak-room", port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));

@@ -30,7 +30,7 @@ protected:
         EXPECT_TRUE(r);
         return r.tokens.userId;
     }
-    std::vector<zk::MatchQueueHttp> Enter(const std::string& user, std::vector<int> modes, const std::string& host = "h") {
+    std::vector<zk::MatchQueueHttp> Enter(const std::string& user, const std::vector<int>& modes, const std::string& host = "h") {
         auto queue = store->Enter(user, modes, host, "2.4.3", "");
         EXPECT_TRUE(queue);
         return queue.value_or(std::vector<zk::MatchQueueHttp>{});
@@ -164,6 +164,7 @@ TEST_F(StoreTest, AClaimPaysThePlayersPositionOnceEvenWhenClaimedTwiceAtOnce) {
     const std::size_t before = state->Inventory(winner)->items->size();
     std::atomic<int> paid{0};
     std::vector<std::thread> claims;
+    claims.reserve(8);
     for (int i = 0; i < 8; ++i)
         claims.emplace_back([&] {
             if (store->Claim("m", winner).refusal == MatchStore::ClaimRefusal::None) ++paid;

@@ -268,6 +268,7 @@ std::optional<std::vector<zk::MatchPlayerData>> MatchStore::Team(const std::stri
         if (line.team == team) lines.push_back(line);
     std::stable_sort(lines.begin(), lines.end(), Better);
     std::vector<zk::MatchPlayerData> out;
+    out.reserve(lines.size());
     for (const match::MatchReportLine& line : lines) out.push_back(*CardLocked(it->second, line));
     return out;
 }
