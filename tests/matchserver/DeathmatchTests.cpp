@@ -218,6 +218,7 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
     EXPECT_EQ(sniper.m_WeaponName, "SniperRifle");
     EXPECT_EQ(sniper.m_ClipSize, rules->Weapon("19")->clipSize);
     EXPECT_EQ(a->Last(S2C::PlayerEquipped)[14], RoomValue{rules->Weapon("19")->accuracy});  // sent as an int
+    EXPECT_EQ(sniper.m_Accuracy, static_cast<float>(rules->Weapon("19")->accuracy));  // and read as a float
     b->Send(zk::PlayerHitted(b->userId, a->userId, sniper.m_WeaponId, 0.8f, 1.0f));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::PlayerDamaged, 5));
     EXPECT_EQ(FloatAt(a->Last(S2C::PlayerDamaged), 0), 175.0f);  // 70 x 2.5
