@@ -10,11 +10,6 @@
 // 1 s, --short or ZK_BENCH_SHORT=1 (--full wins over all); --rooms N, --seconds S and --server-threads N change
 // the size by hand. Loss or lag is reported, not a failure: the exit code is non-zero only when the processes
 // could not be set up.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,10 +30,9 @@
 #include <vector>
 
 #include "BenchMode.hpp"
+#include "BenchProcess.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "localbackend/rooms/RoomServer.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -66,130 +59,9 @@ double BucketEndMs(std::size_t b) {
     return b < kFineBuckets ? static_cast<double>(b + 1) / 100 : 100 + static_cast<double>(b - kFineBuckets + 1);
 }
 
-// ---- processes
-
-std::string SelfPath() {
-    char path[4096];
-    ssize_t n = ::readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n <= 0) return {};
-    path[n] = '\0';
-    return path;
-}
-
-// A child process of this executable with pipes on its standard input and output.
-class Child {
-public:
-    explicit Child(const std::vector<std::string>& args) {
-        int in[2];
-        int out[2];
-        if (::pipe(in) != 0) return;
-        if (::pipe(out) != 0) {
-            ::close(in[0]);
-            ::close(in[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, in[1]);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::string binary = SelfPath();
-        std::vector<std::string> all{binary};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        m_In = in[1];
-        m_Out = out[0];
-        ::fcntl(m_Out, F_SETFL, O_NONBLOCK);
-    }
-    ~Child() {
-        if (m_In >= 0) ::close(m_In);
-        if (m_Out >= 0) ::close(m_Out);
-        if (m_Pid > 0) {
-            ::kill(m_Pid, SIGKILL);
-            ::waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    [[nodiscard]] pid_t Pid() const { return m_Pid; }
-    void Say(const std::string& line) {
-        std::string text = line + "\n";
-        [[maybe_unused]] ssize_t written = ::write(m_In, text.data(), text.size());
-    }
-    // The next whole line, if one has arrived (never blocks).
-    std::optional<std::string> Line() {
-        char buffer[65536];
-        ssize_t n = 0;
-        while ((n = ::read(m_Out, buffer, sizeof(buffer))) > 0) m_Pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t end = m_Pending.find('\n');
-        if (end == std::string::npos) return std::nullopt;
-        std::string line = m_Pending.substr(0, end);
-        m_Pending.erase(0, end + 1);
-        return line;
-    }
-    // Waits (real time) for a line that starts with prefix.
-    std::optional<std::string> WaitFor(const std::string& prefix, std::chrono::seconds limit) {
-        auto deadline = Clock::now() + limit;
-        while (Clock::now() < deadline) {
-            while (std::optional<std::string> line = Line())
-                if (line->rfind(prefix, 0) == 0) return line;
-            pollfd p{m_Out, POLLIN, 0};
-            ::poll(&p, 1, 20);
-        }
-        return std::nullopt;
-    }
-    void Stop() {
-        if (m_Pid <= 0) return;
-        ::kill(m_Pid, SIGTERM);
-        ::waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-
-private:
-    pid_t m_Pid = -1;
-    int m_In = -1;
-    int m_Out = -1;
-    std::string m_Pending;
-};
-
-// Resident memory of a process in MiB (0 when unknown).
-double ResidentMiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
-
-// The parent's words on standard input, read without blocking.
-class Words {
-public:
-    // Whether the word has come, waiting at most timeout.
-    bool Heard(const std::string& word, int timeoutMs) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return false;
-        char c = 0;
-        if (::read(STDIN_FILENO, &c, 1) != 1) return true;  // the parent has gone: as good as told
-        if (c != '\n') {
-            m_Line += c;
-            return false;
-        }
-        bool heard = m_Line == word;
-        m_Line.clear();
-        return heard;
-    }
-
-private:
-    std::string m_Line;
-};
+using benchproc::Child;
+using benchproc::ResidentMiB;
+using benchproc::Words;
 
 // ---- the server role
 
@@ -302,6 +174,7 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     const Clock::time_point end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<Clock::time_point> next;
+    next.reserve(kClientsPerRoom);
     // Staggered over every client of every room, as players' clients are: all in step, they would come in bursts.
     for (int i = 0; i < kClientsPerRoom; ++i)
         next.push_back(start + period * (i * rooms + room) / (kClientsPerRoom * rooms));
@@ -376,6 +249,7 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     const double idle = ResidentMiB(server.Pid());
 
     std::vector<std::unique_ptr<Child>> rooms;
+    rooms.reserve(static_cast<std::size_t>(kRooms));
     for (int r = 0; r < kRooms; ++r)
         rooms.push_back(std::make_unique<Child>(std::vector<std::string>{
             "--soak-room", port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));
@@ -462,13 +336,6 @@ int main(int argc, char** argv) {
         return RunRoom(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]),
                        std::strtod(argv[5], nullptr));
     bool isShort = IsShortRun(argc, argv);
-    int rooms = kDefaultRooms;
-    int threads = 2;
-    double seconds = isShort ? 20 : 60;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--rooms") == 0) rooms = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--seconds") == 0) seconds = std::max(1.0, std::strtod(argv[i + 1], nullptr));
-        if (std::strcmp(argv[i], "--server-threads") == 0) threads = std::max(1, std::atoi(argv[i + 1]));
-    }
-    return Drive(seconds, isShort, rooms, threads);
+    benchproc::SoakSize size = benchproc::ReadSoakSize(argc, argv, {kDefaultRooms, isShort ? 20.0 : 60.0, 2});
+    return Drive(size.seconds, isShort, size.rooms, size.serverThreads);
 }

@@ -98,6 +98,9 @@ struct OlderGroupEventCodes {
     static constexpr std::uint8_t SendStagedRoomUuidEventCode = 10;
 };
 
+// MatchEnding's seconds that cancel a running end countdown.
+inline constexpr std::int32_t kMatchEndingCancel = -99;
+
 // The actor number the room service gives events raised by the server's logic.
 inline constexpr int kServerLogicSender = 0;
 

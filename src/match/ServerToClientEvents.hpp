@@ -266,7 +266,7 @@ public:
 class MatchEnding final : public ServerCounterEvent<S2C::MatchEnding, true> {
 public:
     using ServerCounterEvent::ServerCounterEvent;
-    static constexpr std::int32_t kCancel = -99;
+    static constexpr std::int32_t kCancel = kMatchEndingCancel;
     struct Payload {
         std::int32_t m_Seconds = 0;
     };

@@ -19,7 +19,9 @@
 #include "localbackend/LocalBackend.hpp"
 #include "localbackend/TestCertificates.hpp"
 #include "localbackend/rooms/RoomServer.hpp"
+#include "localbackend/rooms/match/MatchLogic.hpp"
 #include "localbackend/state/GameState.hpp"
+#include "localbackend/state/MatchStore.hpp"
 
 namespace {
 
@@ -121,13 +123,21 @@ int main(int argc, char** argv) {
         }
         // The stateful backend's sessions; the scripted mode has none, so nobody gets in.
         std::shared_ptr<localbackend::GameState> state = backend.State();
+        std::shared_ptr<localbackend::MatchStore> matches;
         if (state) {
             roomOptions.sessionUser = [state](const std::string& token) { return state->SessionUser(token); };
+            // Every room plays a whole match and reports it to the store that "/match/claimv2" pays out of.
+            matches = localbackend::MatchStore::Of(state);
+            roomOptions.logicFactory = localbackend::rooms::match::MatchLogicFactory(matches);
         } else {
             roomOptions.sessionUser = [](const std::string&) { return std::optional<std::string>(); };
             engine::Log::Warning("[rooms] scripted mode: the room server refuses every session");
         }
         localbackend::rooms::RoomServer rooms(std::move(roomOptions));
+        // The queue's matches get their rooms on this server.
+        if (matches)
+            matches->SetRoomOpener([&rooms](const std::string& id, const engine::rooms::RoomMap& props, int places,
+                                            int ttl) { return rooms.OpenRoom(id, props, places, ttl); });
         // A session that ends (sign-out, renewal, a deleted account) takes its room connections with it.
         std::size_t listener = 0;
         if (state)
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
         char byte = 0;
         while (::read(g_StopPipe[0], &byte, 1) < 0 && errno == EINTR) {
         }
+        if (matches) matches->SetRoomOpener(nullptr);
         rooms.Stop();
         backend.Stop();
         if (state) state->RemoveSessionEndListener(listener);

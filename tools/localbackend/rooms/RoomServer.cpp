@@ -15,6 +15,7 @@ RoomServer::RoomServer(RoomServerOptions options) {
     milliseconds idle = options.idleTimeout;
     m_SweepPeriod =
         idle.count() > 0 ? std::clamp<milliseconds>(idle / 4, milliseconds(10), milliseconds(250)) : milliseconds(250);
+    m_TickPeriod = std::clamp<milliseconds>(options.logicTick, milliseconds(1), m_SweepPeriod);
     RoomTransportOptions transport;
     transport.port = options.port;
     transport.tls = options.tls;
@@ -40,12 +41,17 @@ void RoomServer::Start() {
         m_SweeperStop = false;
     }
     m_Sweeper = std::thread([this] {
+        auto nextSweep = std::chrono::steady_clock::now() + m_SweepPeriod;
         std::unique_lock lock(m_SweeperMutex);
         while (!m_SweeperStop) {
-            m_SweeperWake.wait_for(lock, m_SweepPeriod);
+            m_SweeperWake.wait_for(lock, m_TickPeriod);
             if (m_SweeperStop) break;
             lock.unlock();
-            m_Service->Sweep();
+            m_Service->Tick();
+            if (std::chrono::steady_clock::now() >= nextSweep) {
+                m_Service->Sweep();
+                nextSweep = std::chrono::steady_clock::now() + m_SweepPeriod;
+            }
             lock.lock();
         }
     });
@@ -79,6 +85,11 @@ std::string RoomServer::TlsUrl() const {
 }
 
 void RoomServer::EndSession(const std::string& sessionToken) { m_Service->EndSession(sessionToken); }
+
+bool RoomServer::OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers,
+                          int emptyTtlMs) {
+    return m_Service->OpenRoom(name, props, maxPlayers, emptyTtlMs);
+}
 
 std::vector<std::string> RoomServer::RoomNames() const { return m_Service->RoomNames(); }
 

@@ -43,6 +43,9 @@ public:
     // sign-out, renewal and account deletion end sessions).
     void EndSession(const std::string& sessionToken);
 
+    // Opens a room of the server's own, waiting emptyTtlMs for its first player (RoomService::OpenRoom).
+    bool OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers, int emptyTtlMs);
+
     [[nodiscard]] std::vector<std::string> RoomNames() const;  // rooms alive now (empty ones within their time)
     [[nodiscard]] std::size_t ConnectionCount() const;         // authenticated connections
     // Actor numbers of the room's inactive actors, ascending, once the expired ones are gone (empty
@@ -55,7 +58,9 @@ private:
     std::unique_ptr<RoomService> m_Service;
     std::unique_ptr<RoomTransport> m_Transport;
     std::chrono::milliseconds m_SweepPeriod{250};
-    // Drops silent connections and expired inactive actors and rooms, a few times a second.
+    std::chrono::milliseconds m_TickPeriod{50};
+    // Drops silent connections and expired inactive actors and rooms, a few times a second, and gives the
+    // rooms' logic their ticks.
     std::thread m_Sweeper;
     std::mutex m_SweeperMutex;
     std::condition_variable m_SweeperWake;

@@ -2,7 +2,10 @@
 // The room server's pluggable logic: the match rules that run beside a room. Events raised to target actor
 // -1 reach it; it answers by sending events of its own to chosen actors. One logic object per room, made by
 // the server's factory when the room is created; it runs under its room's lock, one call at a time, so it
-// must not call the RoomServer back (another room's logic may run at the same time).
+// must not call the RoomServer back (another room's logic may run at the same time). Time comes as ticks: the
+// server calls OnTick every RoomServerOptions::logicTick under the same lock, so a logic keeps its own
+// timers against Now() and runs those that are due.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,6 +26,11 @@ public:
     [[nodiscard]] virtual std::vector<int> Actors() const = 0;  // actor numbers, ascending
     [[nodiscard]] virtual int MasterClient() const = 0;
     [[nodiscard]] virtual std::string UserId(int actor) const = 0;  // "" for no such actor
+    [[nodiscard]] virtual engine::rooms::RoomMap RoomProperties() const = 0;
+    // The server's clock (RoomServerOptions::clock).
+    [[nodiscard]] virtual std::chrono::steady_clock::time_point Now() const = 0;
+    // A line for the server's log (the engine log and RoomServerOptions::log), as given.
+    virtual void Log(const std::string& line) const = 0;
     // An event from the server (sender actor 0) to these actors; empty = every actor in the room.
     virtual void SendEvent(std::uint8_t code, RoomValue data, std::vector<int> targetActors = {}) = 0;
 };
@@ -36,6 +44,8 @@ public:
     virtual void OnPlayerJoined(RoomLogicContext&, int /*actor*/) {}
     // After a player has left (the others have been told).
     virtual void OnPlayerLeft(RoomLogicContext&, int /*actor*/) {}
+    // Every RoomServerOptions::logicTick while the room lives (from the server's sweeper thread).
+    virtual void OnTick(RoomLogicContext&) {}
 };
 
 // A logic made of one function: enough for tests and small tools.

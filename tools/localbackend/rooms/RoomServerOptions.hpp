@@ -59,6 +59,8 @@ struct RoomServerOptions {
     // (clients send ServerTime every second). 0 = never.
     std::chrono::milliseconds idleTimeout{10000};
     RoomLimits limits;
+    // How often each room's logic gets OnTick (its timers' resolution).
+    std::chrono::milliseconds logicTick{50};
     // Also gets every line the server logs (from any thread; engine::Log hands server threads' lines to no
     // listener).
     std::function<void(const std::string& line)> log;

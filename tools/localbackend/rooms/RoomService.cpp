@@ -169,6 +169,9 @@ struct RoomService::State {
             auto it = room->actors.find(actor);
             return it == room->actors.end() ? std::string() : it->second.userId;
         }
+        RoomMap RoomProperties() const override { return room->props; }
+        SteadyClock::time_point Now() const override { return state->Now(); }
+        void Log(const std::string& line) const override { state->LogLine(line); }
         void SendEvent(std::uint8_t code, RoomValue data, std::vector<int> targets) override {
             if (targets.empty()) targets = Actors();
             RoomFrame frame = state->GameEventFrame(code, data, 0);
@@ -270,8 +273,8 @@ struct RoomService::State {
     [[nodiscard]] SteadyClock::time_point Now() const { return options.clock ? options.clock() : SteadyClock::now(); }
     [[nodiscard]] std::int32_t ServerTime() const { return Millis(Now() - started); }
 
-    void Log(const std::string& text) const {
-        std::string line = "[rooms] " + text;
+    void Log(const std::string& text) const { LogLine("[rooms] " + text); }
+    void LogLine(const std::string& line) const {
         engine::Log::Error(line);
         if (options.log) options.log(line);
     }
@@ -1090,6 +1093,35 @@ void RoomService::Sweep() {
     }
 }
 
+void RoomService::Tick() {
+    State& s = *m_State;
+    for (const std::shared_ptr<State::Room>& room : s.Values(s.rooms)) {
+        std::lock_guard lock(room->mutex);
+        if (!room->closed && room->logic) room->logic->OnTick(room->context);
+    }
+}
+
+bool RoomService::OpenRoom(const std::string& name, const RoomMap& props, int maxPlayers, int emptyTtlMs) {
+    State& s = *m_State;
+    if (name.empty()) return false;
+    s.LiveRoom(name);  // an expired room of that name goes first
+    RoomMap options{{RoomParam::Props, RoomValue{props}},
+                    {RoomParam::MaxPlayers, RoomValue{maxPlayers}},
+                    {RoomParam::EmptyTtl, RoomValue{emptyTtlMs}},
+                    {RoomParam::PublishUserId, RoomValue{true}}};
+    std::shared_ptr<State::Room> room = s.MakeRoom(name, &options, "");
+    std::lock_guard lock(room->mutex);
+    {
+        std::lock_guard registryLock(s.registry);
+        if (s.rooms.count(name)) return false;
+        room->sequence = s.nextSequence++;
+        s.rooms[name] = room;
+    }
+    room->emptySince = s.Now();
+    if (s.options.logicFactory) room->logic = s.options.logicFactory(name);
+    return true;
+}
+
 void RoomService::EndSession(const std::string& sessionToken) {
     State& s = *m_State;
     std::vector<std::shared_ptr<State::Connection>> ended;
@@ -1174,7 +1206,7 @@ std::string RoomService::CheckConsistency() {
     for (const std::shared_ptr<State::Room>& room : s.Values(s.rooms)) {
         std::lock_guard lock(room->mutex);
         if (room->closed) return "room " + room->name + ": closed but still registered";
-        ++created[room->creator];
+        if (!room->creator.empty()) ++created[room->creator];  // the server's own rooms count for nobody
         if (std::string problem = s.Check(*room); !problem.empty()) return problem;
     }
     std::lock_guard lock(s.registry);

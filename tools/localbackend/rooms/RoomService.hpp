@@ -50,6 +50,11 @@ public:
     // Drops connections silent for the idle time-out, inactive actors past their time and empty rooms past
     // theirs. The server calls it a few times a second.
     void Sweep();
+    // Gives every room's logic its OnTick. The server calls it every logicTick.
+    void Tick();
+    // Opens a room of the server's own (a match the backend's queue names): no actors yet, its logic made,
+    // alive for emptyTtlMs (at most maxEmptyRoomTtl) until someone joins. False when the name is taken.
+    bool OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers, int emptyTtlMs);
     // Drops the connections authenticated with this session (signed out, renewed, its account deleted).
     void EndSession(const std::string& sessionToken);
     // Forgets every connection and room (the server stops).

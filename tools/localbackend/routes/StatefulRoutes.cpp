@@ -1,6 +1,7 @@
 #include "localbackend/routes/StatefulRoutes.hpp"
 
 #include "localbackend/LocalBackend.hpp"
+#include "localbackend/routes/MatchRoutes.hpp"
 #include "localbackend/routes/RouteFamilies.hpp"
 
 namespace localbackend {
@@ -15,6 +16,7 @@ void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& stat
     AddLeaderboardRoutes(table, state); // /leaderboard/cups/..., /leaderboard/leaderboard/...
     AddSupportRoutes(table, state);     // /submit.php (the support form handler)
     AddEventRoutes(table, state);       // /register-event
+    AddMatchRoutes(table, state);       // /match/...: queues, private rooms, results, claims
     AddStaticRoutes(table);             // /static/flags/..., /static/avatars/...
 }
 
