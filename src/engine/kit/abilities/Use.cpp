@@ -43,7 +43,7 @@ void Use::AbilityStarted() {
     m_StopRequested = false;
     m_Uses.clear();
     GameObject* character = &GetGameObject();
-    detail::Raise<bool, Use*>(*character, events::OnUseAbilityStart, true, this);
+    detail::Raise(*character, events::OnUseAbilityStart, true, this);
     for (UsableItem* item : UsableItems()) {
         bool can = false;
         if (!detail::ItemHook(*character, *item, "start test", [&] { can = item->CanStartUseItem(*this); }) || !can)
@@ -52,7 +52,7 @@ void Use::AbilityStarted() {
         entry->item = item;
         item->m_InUse = true;
         detail::ItemHook(*character, *item, "start of use", [&] { item->StartItemUse(*this); });
-        detail::Raise<UsableItem*, bool>(*character, events::OnItemStartUse, item, true);
+        detail::Raise(*character, events::OnItemStartUse, item, true);
         m_Uses.push_back(std::move(entry));
     }
     // The first use is asked for at once, so a tap (start, then a stop at once) still uses the item.
@@ -97,7 +97,7 @@ void Use::Step(ItemUse& entry) {
         if (!entry.use.Poll()) return;
         detail::ItemHook(GetGameObject(), *item, "use", [&] { item->UseItem(); });
         item->m_LastUseTime = Time::GameTime();
-        detail::Raise<UsableItem*>(GetGameObject(), events::OnUseAbilityUsedItem, item);
+        detail::Raise(GetGameObject(), events::OnUseAbilityUsedItem, item);
         if (!entry.item) return;
         entry.complete.Arm(item->m_UseCompleteEvent, GetGameObject(), events::OnAnimatorItemUseComplete);
         Step(entry);
@@ -155,13 +155,13 @@ void Use::AbilityStopped(bool /*force*/) {
         entry->complete.Cancel();
         if (UsableItem* item = entry->item.Get()) EndUse(*item);
     }
-    detail::Raise<bool, Use*>(*character, events::OnUseAbilityStart, false, this);
+    detail::Raise(*character, events::OnUseAbilityStart, false, this);
 }
 
 void Use::EndUse(UsableItem& item) {
     item.m_InUse = false;
     detail::ItemHook(GetGameObject(), item, "end of use", [&] { item.StopItemUse(); });
-    detail::Raise<UsableItem*, bool>(GetGameObject(), events::OnItemStartUse, &item, false);
+    detail::Raise(GetGameObject(), events::OnItemStartUse, &item, false);
 }
 
 }  // namespace engine::kit

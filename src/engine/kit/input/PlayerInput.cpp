@@ -110,6 +110,12 @@ void PlayerInput::SetLookVector(Vector2 look) {
     m_ManualLook = look;
 }
 
+Vector2 PlayerInput::CameraLookVector() {
+    const Vector2 look = GetLookVector();
+    ResetLookVector();
+    return {look.x, -look.y};
+}
+
 LookAxisSource* PlayerInput::TouchLookArea() const { return dynamic_cast<LookAxisSource*>(m_TouchArea.Get()); }
 
 void PlayerInput::FindTouchLookArea() {
@@ -169,8 +175,8 @@ void PlayerInput::CheckControllers() {
     m_ControllerConnected = connected;
     GameObject* character = &GetGameObject();
     if (!m_ConnectedControllerState.empty()) StateManager::SetState(character, m_ConnectedControllerState, connected);
-    detail::Raise<bool>(*character, events::OnInputControllerConnected, connected);
-    detail::RaiseGlobal<bool>(character, events::OnInputControllerConnectedGlobal, connected);
+    detail::Raise(*character, events::OnInputControllerConnected, connected);
+    detail::RaiseGlobal(character, events::OnInputControllerConnectedGlobal, connected);
 }
 
 void PlayerInput::ScheduleCheck() {
