@@ -7,6 +7,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/EventBus.hpp"
 #include "engine/kit/KitEvents.hpp"
@@ -37,6 +38,13 @@ bool Guarded(const GameObject* object, bool quiet, Fn&& fn, What&& what) {
         if (!quiet) Error(object, what() + " threw an exception that is not a std::exception");
     }
     return false;
+}
+
+// Runs a call into a game component the kit hands something to (a projectile's originator, a beam's strength);
+// a throw is logged as "[kit] 'Owner': <what> threw: ..." and the kit goes on.
+template <typename Fn>
+void GameCall(const GameObject& owner, const char* what, Fn&& fn) {
+    Guarded(&owner, false, std::forward<Fn>(fn), [what] { return std::string(what); });
 }
 
 // Raises a kit event (KitEvents.hpp) on the object's bus (RaiseGlobal: on the global bus, naming `who` in the

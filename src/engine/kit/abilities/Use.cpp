@@ -103,7 +103,13 @@ void Use::Step(ItemUse& entry) {
         Step(entry);
         return;
     }
-    if (!m_StopRequested) TryUse(entry);
+    // A stop waits for the item; an item that holds it (a burst under way) keeps being used meanwhile.
+    if (!m_StopRequested || !ItemMayStop(*item)) TryUse(entry);
+}
+
+bool Use::ItemMayStop(UsableItem& item) {
+    bool can = true;
+    return !detail::ItemHook(GetGameObject(), item, "stop test", [&] { can = item.CanStopItemUse(); }) || can;
 }
 
 void Use::TryUse(ItemUse& entry) {
@@ -133,10 +139,7 @@ bool Use::CanStopAbility() {
         return false;
     }
     for (const auto& entry : m_Uses) {
-        UsableItem* item = entry->item.Get();
-        bool can = true;
-        if (item && detail::ItemHook(GetGameObject(), *item, "stop test", [&] { can = item->CanStopItemUse(); }) &&
-            !can) {
+        if (UsableItem* item = entry->item.Get(); item && !ItemMayStop(*item)) {
             m_StopRequested = true;
             return false;
         }
