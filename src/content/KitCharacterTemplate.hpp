@@ -56,10 +56,10 @@ KitCharacterParts BuildKitCharacter(engine::GameObject& root);
 // definition.
 template <typename T>
 T& AddKitItem(const KitCharacterParts& parts, const std::string& name,
-              std::shared_ptr<engine::kit::ItemDefinition> definition) {
+              const std::shared_ptr<engine::kit::ItemDefinition>& definition) {
     engine::GameObject& object = engine::GameObject::Create(name, parts.items);
     T& item = object.AddComponent<T>();
-    item.m_ItemDefinition = std::move(definition);
+    item.m_ItemDefinition = definition;
     return item;
 }
 

@@ -101,6 +101,7 @@ inline float HealthOf(const GameObject& g) { return g.GetComponent<kit::Characte
 // One hit event as heard.
 struct Impact {
     std::string on;  // the object that heard it
+    const GameObject* object = nullptr;
     int victim = 0;
     int attacker = 0;
     Vector3 point;
@@ -112,8 +113,9 @@ class ImpactLog {
 public:
     void Listen(GameObject& object) {
         kit::Listen(&object, kit::events::OnHitscanImpact,
-                    [this, name = object.Name()](int victim, int attacker, Vector3 point, bool isBot, Vector3 force) {
-                        impacts.push_back({name, victim, attacker, point, isBot, force});
+                    [this, name = object.Name(), at = &object](int victim, int attacker, Vector3 point, bool isBot,
+                                                               Vector3 force) {
+                        impacts.push_back({name, at, victim, attacker, point, isBot, force});
                     });
     }
     std::vector<Impact> impacts;

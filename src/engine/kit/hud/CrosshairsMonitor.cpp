@@ -85,8 +85,13 @@ void CrosshairsMonitor::Update() {
         return;
     }
     ShootableWeapon* weapon = EquippedWeapon();
-    const int layers = weapon ? weapon->m_ImpactLayers : kDefaultImpactLayers;
-    const AimPoint aim = Aim(*character, layers, weapon ? weapon->m_HitscanFireRange : Mathf::Infinity);
+    int layers = kDefaultImpactLayers;
+    float range = Mathf::Infinity;
+    if (weapon) {
+        layers = weapon->m_ImpactLayers;
+        range = weapon->m_HitscanFireRange;
+    }
+    const AimPoint aim = Aim(*character, layers, range);
 
     GameObject* target = nullptr;
     if (aim.collider)

@@ -55,9 +55,10 @@ void Explosion::Explode(float damageAmount, float impactForce, int impactForceFr
         if (counted || (m_LineOfSight && !InSight(*collider, hitObject))) continue;
         m_Hit.emplace_back(hitObject);
         const Ref<GameObject> target(hitObject);
-        const KitHit hit{damageAmount,   collider->ClosestPoint(centre), DirectionTo(centre, hitObject.GetTransform().Position()),
-                         impactForce,    impactForceFrames,              m_Radius,
-                         collider};
+        const Vector3 point = collider->ClosestPoint(centre);
+        Vector3 away = DirectionTo(centre, point);
+        if (away == Vector3::Zero()) away = DirectionTo(centre, hitObject.GetTransform().Position());
+        const KitHit hit{damageAmount, point, away, impactForce, impactForceFrames, m_Radius, collider};
         if (rooms::NetworkView* view = FindNetworkView(hitObject); view && attacker) {
             RaiseHitscanImpact(*view, *attacker, hitObject.GetTransform().Position(), Vector3::Zero());
             if (target) SpawnOnHit(m_CollisionedSpawnableObjects, *target, m_Attacker.Get(), GetGameObject());

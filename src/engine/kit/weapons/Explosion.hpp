@@ -9,7 +9,8 @@
 //   - with a network view, when the attacker passes the ownership test (HitEvents.hpp): "OnHitscanImpact" on the
 //     view's object with the position of that object and the zero vector, then a copy of each entry of
 //     m_CollisionedSpawnableObjects on the object (HitEvents.hpp, SpawnOnHit);
-//   - the kit's damage (unless the damage is 0) to its damage target, pushed away from the centre;
+//   - the kit's damage (unless the damage is 0) to its damage target, pushed away from the centre (towards the
+//     collider's point nearest to it);
 //   - "OnObjectImpact".
 // The explosion goes back to the object pool (or is destroyed) m_Lifespan seconds after it exploded.
 #include <vector>
