@@ -125,6 +125,31 @@ TEST_F(ProjectileTest, ADestructibleProjectileHitsDamagesAndExplodesAfterItsDela
     EXPECT_EQ(Blasts(), 1);
 }
 
+TEST_F(ProjectileTest, AnExplosionOrAThrownObjectThatCannotBeMadeIsAnErrorLineNamingItsMaker) {
+    kit::DestructibleProjectile& dud = Launch({0, 1, 0}, {0, -5, 0}, nullptr);
+    dud.m_Explosion = {"Missing"};
+    Step(20);
+    EXPECT_EQ(ErrorsWith("[kit] 'Grenade': the explosion 'Missing' could not be made; left out"), 1);
+    EXPECT_FALSE(dud.GetGameObject().ActiveSelf());  // back in the pool all the same
+    EXPECT_EQ(Blasts(), 0);
+
+    kit::ThrowableItem* throwable = nullptr;
+    KitHero hero = MakeKitHero("Thrower", {0, 0, 0}, [&](content::KitCharacterParts& parts) {
+        throwable = &content::AddKitItem<kit::ThrowableItem>(parts, "Knife", Definition(5, "Knife"));
+        throwable->m_ThrownObject = {"Missing"};
+    });
+    hero.inventory->PickupItem(throwable->m_ItemDefinition, 1, -1, true, true);
+    engine::InputSystem::Get().PressAction("Fire1");
+    Step();
+    engine::InputSystem::Get().ReleaseAction("Fire1");
+    Step(10);
+    EXPECT_EQ(ErrorsWith("[kit] 'Knife': the thrown object 'Missing' could not be made; left out"), 1);
+    EXPECT_EQ(throwable->LastThrown(), nullptr);
+    engine::InputSystem::Get().SetActionValue(kVertical, 1);
+    Step(10);
+    EXPECT_GT(hero.object->GetTransform().Position().z, 0.5f);  // the character goes on
+}
+
 TEST_F(ProjectileTest, AnExplosionHitsEachObjectOnceAndNothingBehindAWall) {
     GameObject& twice = Dummy("Two colliders", {2, 0, 0});
     auto& head = GameObject::Create("Head", &twice);

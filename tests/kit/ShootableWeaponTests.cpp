@@ -289,6 +289,42 @@ TEST_F(ShootableTest, AProjectileWeaponWithoutATemplateSaysSoOncePerPullAndTheCh
     EXPECT_GT(hero.object->GetTransform().Position().z, 0.5f);
 }
 
+TEST_F(ShootableTest, ATemplateThatCannotBeMadeIsAnErrorLineNamingTheWeaponAndTheShotGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void(kit::ShootableWeapon&)> setup;
+        float victim;  // the victim's health after one shot
+    };
+    const std::vector<Case> cases{
+        {"the raycast projectile: the second ray still decides the hit",
+         [](kit::ShootableWeapon& g) { g.m_RaycastProjectile = {"Missing"}; }, 990},
+        {"the projectile",
+         [](kit::ShootableWeapon& g) {
+             g.m_FireType = kit::ShootableWeapon::FireType::Projectile;
+             g.m_Projectile = {"Missing"};
+         },
+         1000},
+        {"the fixed projectile", [](kit::ShootableWeapon& g) { g.m_FixedProjectile = {"Missing"}; }, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeShooter(c.setup);
+        GameObject& victim = Dummy("Victim", {0, 0, 10});
+        const std::string what = std::string(c.name).substr(0, std::string(c.name).find(':'));
+        const int before = ErrorsWith("[kit] 'Rifle': " + what + " 'Missing' could not be made; left out");
+        Hold(1);
+        Step(20);
+        EXPECT_EQ(ErrorsWith("[kit] 'Rifle': " + what + " 'Missing' could not be made; left out"), before + 1);
+        EXPECT_EQ(Shots(), 1);
+        EXPECT_FLOAT_EQ(HealthOf(victim), c.victim);
+        Hold(1);  // and the next shot is fired the same way
+        EXPECT_EQ(Shots(), 2);
+        Destroy(hero.object);
+        Destroy(&victim);
+        Step();
+    }
+}
+
 TEST_F(ShootableTest, AFixedProjectileIsHeldAtTheFirePointWhileTheTriggerIsAndThenGoesBack) {
     MakeShooter([](kit::ShootableWeapon& g) {
         g.m_FixedProjectile = {"Tracer"};

@@ -65,7 +65,7 @@ void DestructibleProjectile::Destruct() {
     GameObject& self = GetGameObject();
     if (m_Explosion.IsSet()) {
         const Transform& t = self.GetTransform();
-        if (GameObject* copy = ObjectPool::Instantiate(m_Explosion, t.Position(), t.Rotation()))
+        if (GameObject* copy = SpawnCopy(self, m_Explosion, "the explosion", t.Position(), t.Rotation()))
             if (auto* explosion = copy->GetComponent<Explosion>())
                 explosion->Explode(m_DamageAmount, m_ImpactForce, m_ImpactForceFrames, Originator());
     }

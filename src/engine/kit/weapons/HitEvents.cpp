@@ -105,6 +105,13 @@ void RaiseObjectImpact(GameObject& hitObject, const KitHit& hit, GameObject* att
                   hit.collider);
 }
 
+GameObject* SpawnCopy(const GameObject& owner, const TemplateRef& ref, const char* what, Vector3 position,
+                      Quaternion rotation, GameObject* parent) {
+    GameObject* copy = ObjectPool::Instantiate(ref, position, rotation, parent);
+    if (!copy) detail::Error(&owner, std::string(what) + " '" + ref.key + "' could not be made; left out");
+    return copy;
+}
+
 void SpawnOnHit(const std::vector<CollisionedSpawnableObjects>& entries, GameObject& hitObject, GameObject* attacker,
                 const GameObject& owner) {
     // The hit object's pose, read once: a copy parented to it does not move it.
@@ -117,8 +124,8 @@ void SpawnOnHit(const std::vector<CollisionedSpawnableObjects>& entries, GameObj
             continue;
         }
         if (!target) return;  // a spawned copy's creation destroyed the hit object
-        GameObject* copy = ObjectPool::Instantiate(entry.m_SpawnOnDestruct, position, rotation,
-                                                   entry.m_Sticky ? target.Get() : nullptr);
+        GameObject* copy = SpawnCopy(owner, entry.m_SpawnOnDestruct, "the spawnable object", position, rotation,
+                                     entry.m_Sticky ? target.Get() : nullptr);
         if (!copy) continue;
         if (auto* originable = copy->GetComponent<Originable>())
             detail::GameCall(owner, "the originator of a spawned copy", [&] { originable->SetOriginator(attacker); });

@@ -78,6 +78,11 @@ void ApplyKitDamage(GameObject& hitObject, const KitHit& hit, const IDamageOrigi
 // "OnObjectImpact"(amount, point, push, attacker, collider) on the hit object.
 void RaiseObjectImpact(GameObject& hitObject, const KitHit& hit, GameObject* attacker);
 
+// A copy of the template from the object pool. A template that cannot be made (none registered by that name) is
+// an error line naming `owner` and what the copy was for, and nullptr.
+GameObject* SpawnCopy(const GameObject& owner, const TemplateRef& ref, const char* what, Vector3 position,
+                      Quaternion rotation, GameObject* parent = nullptr);
+
 // For each entry a copy of its template from the object pool at the hit object's pose (parented to it when
 // sticky), given the attacker (Originable) and the hit object (Targetable). An entry without a template is an
 // error line naming `owner`.

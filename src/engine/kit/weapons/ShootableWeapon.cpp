@@ -200,7 +200,8 @@ void ShootableWeapon::Strengthen(GameObject& copy, bool asBeam) {
 }
 
 GameObject* ShootableWeapon::SpawnRaycastProjectile(Vector3 firePoint, Vector3 direction) {
-    GameObject* copy = ObjectPool::Instantiate(m_RaycastProjectile, firePoint, LookAlong(direction));
+    GameObject* copy =
+        SpawnCopy(GetGameObject(), m_RaycastProjectile, "the raycast projectile", firePoint, LookAlong(direction));
     if (!copy) return nullptr;
     if (auto* originable = copy->GetComponent<Originable>()) {
         GameObject* shooter = Character();
@@ -272,7 +273,7 @@ void ShootableWeapon::FireHitscan(Vector3 origin, Vector3 direction) {
 
 void ShootableWeapon::FireProjectile(Vector3 direction) {
     const Vector3 firePoint = FirePoint();
-    GameObject* copy = ObjectPool::Instantiate(m_Projectile, firePoint, LookAlong(direction));
+    GameObject* copy = SpawnCopy(GetGameObject(), m_Projectile, "the projectile", firePoint, LookAlong(direction));
     if (!copy) return;
     GameObject* shooter = Character();
     if (auto* trajectory = copy->GetComponent<TrajectoryObject>())
@@ -285,8 +286,8 @@ void ShootableWeapon::FireProjectile(Vector3 direction) {
 void ShootableWeapon::FireFixed() {
     if (m_SpawnedProjectile) return;  // held while the trigger is
     GameObject& point = LocationOr(m_FirePointLocation, GetGameObject());
-    GameObject* copy = ObjectPool::Instantiate(m_FixedProjectile, point.GetTransform().Position(),
-                                               point.GetTransform().Rotation(), &point);
+    GameObject* copy = SpawnCopy(GetGameObject(), m_FixedProjectile, "the fixed projectile",
+                                 point.GetTransform().Position(), point.GetTransform().Rotation(), &point);
     if (!copy) return;
     m_SpawnedProjectile = copy;
     Strengthen(*copy, m_IsLaser);

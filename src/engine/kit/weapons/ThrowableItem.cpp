@@ -3,7 +3,6 @@
 #include "engine/GameObject.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/KitLog.hpp"
-#include "engine/kit/ObjectPool.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/weapons/TrajectoryObject.hpp"
 
@@ -44,7 +43,8 @@ void ThrowableItem::Throw(Vector3 direction) {
     direction = direction.Normalized();
     m_LastDirection = direction;
     const GameObject& from = m_ThrowLocation ? *m_ThrowLocation : GetGameObject();
-    GameObject* copy = ObjectPool::Instantiate(m_ThrownObject, from.GetTransform().Position(), LookAlong(direction));
+    GameObject* copy = SpawnCopy(GetGameObject(), m_ThrownObject, "the thrown object", from.GetTransform().Position(),
+                                 LookAlong(direction));
     m_LastThrown = copy;
     if (!copy) return;
     GameObject* thrower = Character();
