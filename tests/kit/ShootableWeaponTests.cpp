@@ -168,10 +168,12 @@ TEST_F(ShootableTest, AnEmptyClipStartsTheReloadWhichRefillsItFromTheInventoryUn
 
 TEST_F(ShootableTest, AHitScanShotHitsTheNearestObjectPastTheShootersOwnCollidersWithTheKitsDamage) {
     MakeShooter([](kit::ShootableWeapon& g) { g.m_DamageAmount = 25; });
-    // A collider of the shooter's own, in the line of fire.
-    auto& shield = GameObject::Create("Shield", hero.object);
-    shield.GetTransform().SetLocalPosition({0, kAimHeight, 2});
-    shield.AddComponent<engine::BoxCollider>().SetSize({1, 1, 0.2f});
+    // Colliders of the shooter's own, one behind the other in the line of fire.
+    for (float z : {2.0f, 3.0f}) {
+        auto& shield = GameObject::Create("Shield", hero.object);
+        shield.GetTransform().SetLocalPosition({0, kAimHeight, z});
+        shield.AddComponent<engine::BoxCollider>().SetSize({1, 1, 0.2f});
+    }
     GameObject& near = Dummy("Near", {0, 0, 10});
     GameObject& far = Dummy("Far", {0, 0, 15});
     std::vector<Vector3> impacts;

@@ -54,17 +54,26 @@ Quaternion LookAlong(Vector3 direction) {
     return direction.SqrMagnitude() > 1e-10f ? Quaternion::LookRotation(direction) : Quaternion::Identity();
 }
 
+bool NextHit(Vector3 origin, Vector3 unit, float distance, int layers, RaycastHit& hit) {
+    // From just inside the collider hit: a ray does not hit the collider it starts in. A nearest-only cast stops
+    // early where the full list of hits would walk the whole ray.
+    constexpr float kPast = 1e-4f;
+    const float start = hit.distance + kPast;
+    if (start >= distance) return false;
+    if (!Physics::Raycast(origin + unit * start, unit, hit, distance - start, layers, QueryTriggerInteraction::Ignore))
+        return false;
+    hit.distance += start;
+    return true;
+}
+
 bool NearestHit(Vector3 origin, Vector3 direction, float distance, int layers, const GameObject* skip,
                 RaycastHit& hit) {
     if (!Physics::Raycast(origin, direction, hit, distance, layers, QueryTriggerInteraction::Ignore)) return false;
-    if (!skip || !InHierarchy(&hit.collider->GetGameObject(), *skip)) return true;
-    for (const RaycastHit& next :
-         Physics::RaycastAll(origin, direction, distance, layers, QueryTriggerInteraction::Ignore))
-        if (!InHierarchy(&next.collider->GetGameObject(), *skip)) {
-            hit = next;
-            return true;
-        }
-    return false;
+    // An aim from behind the character meets its own capsule first: cast on past skip's colliders.
+    const Vector3 unit = direction.Normalized();
+    for (int step = 0; skip && InHierarchy(&hit.collider->GetGameObject(), *skip); ++step)
+        if (step == kMaxOwnColliders || !NextHit(origin, unit, distance, layers, hit)) return false;
+    return true;
 }
 
 AimPoint Aim(const GameObject& character, int layers, float range) {

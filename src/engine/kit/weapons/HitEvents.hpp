@@ -47,6 +47,11 @@ Vector3 DirectionTo(Vector3 from, Vector3 to);
 // The rotation looking along a direction; none for the zero vector.
 Quaternion LookAlong(Vector3 direction);
 
+// The hit after `hit` along the same ray (origin, unit direction) within the distance, its distance from the
+// origin; false when nothing more is hit.
+bool NextHit(Vector3 origin, Vector3 unit, float distance, int layers, RaycastHit& hit);
+// How many of a character's own colliders in a row a ray is followed past before it counts as a miss.
+inline constexpr int kMaxOwnColliders = 32;
 // The nearest hit of a ray on the layers (triggers ignored) that is not on `skip`'s hierarchy (nullptr: any).
 bool NearestHit(Vector3 origin, Vector3 direction, float distance, int layers, const GameObject* skip,
                 RaycastHit& hit);

@@ -213,20 +213,25 @@ GameObject* ShootableWeapon::SpawnRaycastProjectile(Vector3 firePoint, Vector3 d
 
 void ShootableWeapon::FireHitscan(Vector3 origin, Vector3 direction) {
     GameObject* shooter = Character();
-    const std::vector<RaycastHit> hits =
-        Physics::RaycastAll(origin, direction, m_HitscanFireRange, m_ImpactLayers, QueryTriggerInteraction::Ignore);
+    // The hits nearest first: layer 25 ends the scan as a miss, the shooter's own colliders are passed.
+    const Vector3 unit = direction.Normalized();
+    RaycastHit scan;
     const RaycastHit* impact = nullptr;
-    for (const RaycastHit& hit : hits) {
-        const GameObject& struck = hit.collider->GetGameObject();
+    bool more =
+        Physics::Raycast(origin, unit, scan, m_HitscanFireRange, m_ImpactLayers, QueryTriggerInteraction::Ignore);
+    for (int step = 0; more && step <= kMaxOwnColliders; ++step) {
+        const GameObject& struck = scan.collider->GetGameObject();
         if (struck.Layer() == kProtectionLayer) {
             if (!m_WarnedProtectionName && LayerMask::LayerToName(kProtectionLayer) != "Protection")
                 detail::Warning(&GetGameObject(), "The layer seems not be protection");
             m_WarnedProtectionName = true;
             break;
         }
-        if (shooter && InHierarchy(&struck, *shooter)) continue;
-        impact = &hit;
-        break;
+        if (!shooter || !InHierarchy(&struck, *shooter)) {
+            impact = &scan;
+            break;
+        }
+        more = NextHit(origin, unit, m_HitscanFireRange, m_ImpactLayers, scan);
     }
 
     const Vector3 firePoint = FirePoint();
