@@ -1,12 +1,13 @@
-// The character kit's share of a frame: ten bot characters in a 300-box arena, each with the kit's full
-// ability list (jump, fall, high fall, equip-unequip, use, aim, reload, height change, speed change, full
-// speed, move-towards), an inventory of three usable items, its layer manager and an enabled player input
-// (as the master client's bots have, with no touch look area to find), walking from waypoint to
-// waypoint with move-towards and using its item ten times a second (the use ability held, use rate 0.1 s).
+// The character kit's share of a frame: ten bot characters in a 300-box arena, each a kit character of the
+// content template (network view, capsule, layer manager, inventory, player input, locomotion with the kit's
+// full ability list, look source, health trait, respawner, the networked monitors) carrying a hit-scan rifle, a
+// knife and ammunition, and each followed by a camera controller of its own whose HUD monitors (two slot-item
+// monitors, a crosshair monitor and a health-flash monitor, with their widgets) are attached to it. The bots walk
+// from waypoint to waypoint with move-towards and fire their rifles ten times a second (the use ability held,
+// full-auto, use rate 0.1 s): real rays on the collision world, against the blocks and each other.
 //   - BM_FrameWithKit: one 60 Hz frame of that scene;
 //   - BM_FrameWithoutKit: the same frame with the same capsules standing still and no kit components.
-// The summary prints the difference as the kit's share of the 16.67 ms frame (target under 2%). The items
-// only count their uses here; hit-scan rays belong to the weapons built on this base.
+// The summary prints the difference as the kit's share of the 16.67 ms frame (target under 2%).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -18,30 +19,30 @@
 #include <vector>
 
 #include "BenchSummary.hpp"
+#include "content/KitCharacterTemplate.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/kit/CharacterLayerManager.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
-#include "engine/kit/abilities/Aim.hpp"
-#include "engine/kit/abilities/EquipUnequip.hpp"
-#include "engine/kit/abilities/Fall.hpp"
-#include "engine/kit/abilities/FullSpeed.hpp"
-#include "engine/kit/abilities/HeightChange.hpp"
-#include "engine/kit/abilities/Jump.hpp"
 #include "engine/kit/abilities/MoveTowards.hpp"
-#include "engine/kit/abilities/Reload.hpp"
-#include "engine/kit/abilities/SpeedChange.hpp"
 #include "engine/kit/abilities/Use.hpp"
-#include "engine/kit/input/PlayerInput.hpp"
+#include "engine/kit/camera/CameraController.hpp"
+#include "engine/kit/hud/CrosshairsMonitor.hpp"
+#include "engine/kit/hud/HealthFlashMonitor.hpp"
+#include "engine/kit/hud/SlotItemMonitor.hpp"
 #include "engine/kit/items/Inventory.hpp"
-#include "engine/kit/items/UsableItem.hpp"
+#include "engine/kit/weapons/MeleeWeapon.hpp"
+#include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/Widgets.hpp"
 
 namespace {
 
 namespace kit = engine::kit;
+using engine::GameObject;
 using engine::Vector3;
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -50,17 +51,20 @@ constexpr double kTargetPct = 2.0;
 constexpr int kCharacters = 10;
 constexpr int kBoxes = 300;
 constexpr float kHalf = 50.0f;
+constexpr int kClip = 1 << 24;  // never runs out while measured: reloads are not what is timed
 
-class CountingGun : public kit::UsableItem {
-public:
-    void UseItem() override { ++uses; }
-    long uses = 0;
-};
+std::shared_ptr<kit::ItemDefinition> Definition(int id, const char* name) {
+    auto d = std::make_shared<kit::ItemDefinition>();
+    d->m_ID = id;
+    d->m_Name = name;
+    d->m_Capacity = 1000;
+    return d;
+}
 
 struct Scene {
     std::unique_ptr<engine::Engine> engine;
     std::vector<kit::CharacterLocomotion*> characters;
-    std::vector<CountingGun*> guns;
+    std::vector<kit::ShootableWeapon*> rifles;
     std::mt19937 rng{3};
 
     // Sends every bot that has arrived to a new waypoint and keeps its trigger held.
@@ -70,10 +74,46 @@ struct Scene {
             auto* move = locomotion->GetAbility<kit::MoveTowards>();
             if (!move->IsActive()) move->MoveAlongPath({Vector3{across(rng), 0, across(rng)}});
             auto* use = locomotion->GetAbility<kit::Use>();
-            if (!use->IsActive()) use->StartAbility();
+            if (!use->IsActive()) locomotion->TryStartAbility(*use);
         }
     }
+    [[nodiscard]] long Shots() const {
+        long shots = 0;
+        for (const kit::ShootableWeapon* rifle : rifles) shots += kClip - rifle->ClipRemaining();
+        return shots;
+    }
 };
+
+// The bot's camera and its HUD: a camera controller following it (tagged the main camera for the first bot
+// only) and the monitors listening to that camera.
+void AddCameraAndHud(engine::Scene& scene, GameObject& character, int index) {
+    auto& cameraObject = scene.CreateGameObject("Camera " + std::to_string(index));
+    if (index == 0) cameraObject.SetTag(engine::Camera::kMainCameraTag);
+    cameraObject.AddComponent<engine::Camera>();
+    auto& controller = cameraObject.AddComponent<kit::CameraController>();
+    auto& hud = scene.CreateGameObject("HUD " + std::to_string(index));
+    hud.SetActive(false);
+    for (int slot = 0; slot < 2; ++slot) {
+        auto& widgets = GameObject::Create("Slot " + std::to_string(slot), &hud);
+        auto& monitor = widgets.AddComponent<kit::SlotItemMonitor>();
+        monitor.m_Camera = &cameraObject;
+        monitor.m_ID = slot;
+        monitor.m_ItemIcon = &widgets.AddComponent<engine::Image>();
+        monitor.m_LoadedCount = &GameObject::Create("Loaded", &widgets).AddComponent<engine::Text>();
+        monitor.m_UnloadedCount = &GameObject::Create("Unloaded", &widgets).AddComponent<engine::Text>();
+        monitor.m_AmmoSlider = &GameObject::Create("Ammo", &widgets).AddComponent<engine::Slider>();
+    }
+    auto& crosshairs = GameObject::Create("Crosshairs", &hud);
+    auto& aim = crosshairs.AddComponent<kit::CrosshairsMonitor>();
+    aim.m_Camera = &cameraObject;
+    aim.m_CrosshairsImage = &crosshairs.AddComponent<engine::Image>();
+    auto& flash = GameObject::Create("Damage flash", &hud);
+    auto& flashMonitor = flash.AddComponent<kit::HealthFlashMonitor>();
+    flashMonitor.m_Camera = &cameraObject;
+    flashMonitor.m_FlashImage = &flash.AddComponent<engine::Image>();
+    hud.SetActive(true);
+    controller.SetCharacter(&character);
+}
 
 Scene MakeScene(bool withKit) {
     Scene s;
@@ -88,50 +128,49 @@ Scene MakeScene(bool withKit) {
         std::uniform_real_distribution<float> side(1.0f, 4.0f);
         std::uniform_real_distribution<float> height(1.0f, 3.0f);
         auto& map = scene.CreateGameObject("Map");
-        auto& floor = engine::GameObject::Create("Floor", &map);
+        auto& floor = GameObject::Create("Floor", &map);
         floor.GetTransform().SetPosition({0, -0.5f, 0});
         floor.AddComponent<engine::BoxCollider>().SetSize({2 * kHalf, 1, 2 * kHalf});
         for (int i = 1; i < kBoxes; ++i) {
-            auto& block = engine::GameObject::Create("Block", &map);
+            auto& block = GameObject::Create("Block", &map);
             const float h = height(rng);
             block.GetTransform().SetPosition({across(rng), h * 0.5f, across(rng)});
             block.AddComponent<engine::BoxCollider>().SetSize({side(rng), h, side(rng)});
         }
+        auto rifleDefinition = Definition(1, "Rifle");
+        auto knifeDefinition = Definition(2, "Knife");
+        auto rounds = Definition(3, "Rounds");
         for (int i = 0; i < kCharacters; ++i) {
             auto& character = scene.CreateGameObject("Bot " + std::to_string(i));
-            character.SetLayer(kit::CharacterLayerManager::CharacterLayer);
             character.GetTransform().SetPosition({across(rng), 0, across(rng)});
-            auto& capsule = character.AddComponent<engine::CapsuleCollider>();
-            capsule.SetRadius(0.4f);
-            capsule.SetHeight(1.8f);
-            capsule.SetCenter({0, 0.9f, 0});
-            if (!withKit) continue;
-            character.AddComponent<kit::CharacterLayerManager>();
-            auto& inventory = character.AddComponent<kit::Inventory>();
-            character.AddComponent<kit::PlayerInput>();  // as on the master client's bots
-            auto& locomotion = character.AddComponent<kit::CharacterLocomotion>();
-            locomotion.AddAbility<kit::Jump>();
-            locomotion.AddAbility<kit::Fall>();
-            locomotion.AddAbility<kit::HighFall>();
-            locomotion.AddAbility<kit::EquipUnequip>();
-            locomotion.AddAbility<kit::Use>().m_StopType = kit::AbilityStopType::Manual;
-            locomotion.AddAbility<kit::Aim>();
-            locomotion.AddAbility<kit::Reload>();
-            locomotion.AddAbility<kit::HeightChange>();
-            locomotion.AddAbility<kit::SpeedChange>();
-            locomotion.AddAbility<kit::FullSpeed>();
-            locomotion.AddAbility<kit::MoveTowards>();
-            for (int w = 0; w < 3; ++w) {
-                auto& gun = engine::GameObject::Create("Gun " + std::to_string(w), &character);
-                auto definition = std::make_shared<kit::ItemDefinition>();
-                definition->m_ID = w;
-                auto& item = gun.AddComponent<CountingGun>();
-                item.m_ItemDefinition = definition;
-                item.m_UseRate = 0.1f;
-                inventory.PickupItem(definition, 1, -1, true);
-                s.guns.push_back(&item);
+            if (!withKit) {
+                character.SetLayer(kit::CharacterLayerManager::CharacterLayer);
+                auto& capsule = character.AddComponent<engine::CapsuleCollider>();
+                capsule.SetRadius(0.4f);
+                capsule.SetHeight(1.8f);
+                capsule.SetCenter({0, 0.9f, 0});
+                continue;
             }
-            s.characters.push_back(&locomotion);
+            character.SetActive(false);
+            const content::KitCharacterParts parts = content::BuildKitCharacter(character);
+            parts.locomotion->GetAbility<kit::Use>()->m_StopType = kit::AbilityStopType::Manual;
+            auto& rifle = content::AddKitItem<kit::ShootableWeapon>(parts, "Rifle", rifleDefinition);
+            rifle.GetGameObject().GetTransform().SetLocalPosition({0, 1.4f, 0.5f});
+            rifle.m_FireMode = kit::ShootableWeapon::FireMode::FullAuto;
+            rifle.m_UseRate = 0.1f;
+            rifle.m_ClipSize = kClip;
+            rifle.m_ConsumableItemDefinition = rounds;
+            rifle.m_UIMonitorID = 0;
+            auto& knife = content::AddKitItem<kit::MeleeWeapon>(parts, "Knife", knifeDefinition);
+            knife.m_UIMonitorID = 1;
+            character.SetActive(true);
+            parts.inventory->PickupItem(knifeDefinition, 1, -1, true);
+            parts.inventory->PickupItem(rounds, 500);
+            parts.inventory->PickupItem(rifleDefinition, 1, -1, true, true);
+            rifle.SetClipRemaining(kClip);
+            AddCameraAndHud(scene, character, i);
+            s.characters.push_back(parts.locomotion);
+            s.rifles.push_back(&rifle);
         }
     });
     s.engine->Scenes().LoadScene("Arena");
@@ -150,16 +189,14 @@ void RunFrames(benchmark::State& state, bool withKit) {
         scene.Drive();
         scene.engine->Step(kFrame);
     }
-    long usesBefore = 0;
-    for (const CountingGun* gun : scene.guns) usesBefore += gun->uses;
+    const long shotsBefore = scene.Shots();
     for (auto _ : state) {
         scene.Drive();
         scene.engine->Step(kFrame);
     }
-    long uses = -usesBefore;
-    for (const CountingGun* gun : scene.guns) uses += gun->uses;
+    const long shots = scene.Shots() - shotsBefore;
     const double seconds = static_cast<double>(state.iterations()) * kFrame;
-    state.counters["uses_per_character_second"] = seconds > 0 ? static_cast<double>(uses) / seconds / kCharacters : 0;
+    state.counters["shots_per_character_second"] = seconds > 0 ? static_cast<double>(shots) / seconds / kCharacters : 0;
 }
 
 void BM_FrameWithKit(benchmark::State& state) { RunFrames(state, true); }
@@ -177,8 +214,8 @@ public:
         for (const Run& run : reports) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             m_Ms[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1000.0;  // microseconds -> ms
-            if (auto it = run.counters.find("uses_per_character_second"); it != run.counters.end())
-                m_Uses[run.benchmark_name()] = it->second;
+            if (auto it = run.counters.find("shots_per_character_second"); it != run.counters.end())
+                m_Shots[run.benchmark_name()] = it->second;
         }
     }
 
@@ -190,10 +227,11 @@ public:
             return false;
         }
         const double share = (with->second - without->second) / kBudgetMs * 100.0;
-        auto uses = m_Uses.find("BM_FrameWithKit");
-        std::printf("\nCharacter kit, 10 bots with full ability lists and inventories, walking and using items:\n");
-        std::printf("  frame with the kit %.4f ms, without %.4f ms; uses per character and second %.1f\n", with->second,
-                    without->second, uses != m_Uses.end() ? uses->second : 0.0);
+        auto shots = m_Shots.find("BM_FrameWithKit");
+        std::printf("\nCharacter kit, 10 bots with full ability lists, inventories and HUD monitors, walking and firing "
+                    "hit-scan rifles:\n");
+        std::printf("  frame with the kit %.4f ms, without %.4f ms; shots per character and second %.1f\n", with->second,
+                    without->second, shots != m_Shots.end() ? shots->second : 0.0);
         std::printf("  the kit's share %.3f%% of the 16.67 ms frame (target under %.0f%%)  %s\n", share, kTargetPct,
                     share < kTargetPct ? "OK" : "OVER");
         return true;
@@ -201,7 +239,7 @@ public:
 
 private:
     std::map<std::string, double> m_Ms;
-    std::map<std::string, double> m_Uses;
+    std::map<std::string, double> m_Shots;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "content/Content.hpp"
 
 #include "content/Catalogue.hpp"
+#include "content/KitCharacterTemplate.hpp"
 #include "content/Layers.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/IntroScene.hpp"
@@ -19,6 +20,7 @@ void RegisterAll(engine::Engine& engine) {
     RegisterCatalogue();
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
     RegisterIntroTemplates(engine.GetTemplates());
+    RegisterKitCharacterTemplate(engine.GetTemplates());
     engine.Scenes().RegisterScene(kIntroSceneName, BuildIntroScene);
     engine.Scenes().RegisterScene(zk::IntroService::kSignInScene, BuildSignInPlaceholderScene);
     engine.Scenes().RegisterScene(zk::IntroService::kFirstRunScene, BuildSignInPlaceholderScene);

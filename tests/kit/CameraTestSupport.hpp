@@ -6,6 +6,7 @@
 
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/kit/KitEvents.hpp"
 #include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/camera/CameraControllerHandler.hpp"
 #include "engine/kit/hud/CharacterMonitor.hpp"

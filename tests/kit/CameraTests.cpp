@@ -26,22 +26,20 @@ void ExpectNear(Vector3 actual, Vector3 expected) {
 class LookInput : public Behaviour, public ICameraLookInput {
 public:
     Vector2 look;
-    [[nodiscard]] Vector2 CameraLookVector() const override { return look; }
+    Vector2 CameraLookVector() override { return look; }
 };
 
 class CameraAttach : public CameraFixture {
 protected:
     // Writes the camera's and the characters' attach events into the journal.
     void Listen(GameObject& character) {
-        EventBus::Register(&character, CameraController::kOnCharacterAttachCameraEvent,
-                           [this, name = character.Name()](const Ref<CameraController>& c) {
-                               journal.push_back(name + " heard " + (c ? c->GetGameObject().Name() : "none"));
-                           });
+        kit::Listen(&character, events::OnCharacterAttachCamera, [this, name = character.Name()](CameraController* c) {
+            journal.push_back(name + " heard " + (c ? c->GetGameObject().Name() : "none"));
+        });
     }
     void ListenToCamera() {
-        EventBus::Register(
-            cameraObject, CameraController::kOnCameraAttachCharacterEvent,
-            [this](const Ref<GameObject>& c) { journal.push_back("camera heard " + (c ? c->Name() : "none")); });
+        kit::Listen(cameraObject, events::OnCameraAttachCharacter,
+                    [this](GameObject* c) { journal.push_back("camera heard " + (c ? c->Name() : "none")); });
     }
     std::vector<std::string> journal;
 };
@@ -199,7 +197,7 @@ TEST_F(KitCamera, TheHandlerTurnsTheCameraByTheCharactersLookInputWithinThePitch
 
 TEST_F(KitCamera, ZoomStartsOnlyWhenAllowedAndEveryEndIsHeard) {
     std::vector<bool> zooms;
-    EventBus::Register(cameraObject, CameraController::kOnStartCameraZoomEvent, [&](bool z) { zooms.push_back(z); });
+    kit::Listen(cameraObject, events::OnStartCameraZoom, [&](bool z) { zooms.push_back(z); });
 
     EXPECT_TRUE(controller->TryStartZoom());
     EXPECT_FALSE(controller->TryStartZoom());  // zooming already
@@ -221,7 +219,7 @@ TEST_F(KitCamera, ZoomStartsOnlyWhenAllowedAndEveryEndIsHeard) {
 
 TEST_F(KitCamera, TheHandlersZoomButtonZoomsWhileHeld) {
     std::vector<bool> zooms;
-    EventBus::Register(cameraObject, CameraController::kOnStartCameraZoomEvent, [&](bool z) { zooms.push_back(z); });
+    kit::Listen(cameraObject, events::OnStartCameraZoom, [&](bool z) { zooms.push_back(z); });
     InputSystem& input = InputSystem::Get();
     ASSERT_TRUE(input.DefineAction(40, "Aim").Ok());
     handler->m_ZoomInputName = "Aim";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/EventBus.hpp"
+#include "engine/kit/KitEvents.hpp"
 #include "engine/kit/health/CharacterHealth.hpp"
 #include "engine/kit/health/NetworkHealthMonitor.hpp"
 #include "engine/physics/Collider.hpp"
@@ -44,11 +45,10 @@ protected:
     GameObject& Copy(TestClient& c, int viewId, const std::string& name) {
         GameObject& object = SceneView<CharacterHealth, NetworkHealthMonitor>(c, viewId, name).GetGameObject();
         int actor = c.client.LocalActorNumber();
-        EventBus::Register(
-            &object, CharacterHealth::kOnHealthDamageEvent,
-            [this, actor](float amount, Vector3 p, Vector3 f, const Ref<GameObject>& who, const Ref<Collider>& col) {
-                heard.push_back({actor, amount, p, f, who, static_cast<bool>(col)});
-            });
+        kit::Listen(&object, events::OnHealthDamage,
+                    [this, actor](float amount, Vector3 p, Vector3 f, GameObject* who, Collider* col) {
+                        heard.push_back({actor, amount, p, f, who, col != nullptr});
+                    });
         return object;
     }
     static NetworkHealthMonitor& Monitor(GameObject& o) { return *o.GetComponent<NetworkHealthMonitor>(); }

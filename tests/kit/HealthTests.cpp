@@ -8,6 +8,7 @@
 
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/kit/KitEvents.hpp"
 #include "engine/kit/health/CharacterHealth.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
 #include "engine/kit/health/DamageTarget.hpp"
@@ -47,10 +48,9 @@ protected:
         body = &GameObject::Create("Body", character);
         collider = &body->AddComponent<SphereCollider>();
         attacker = &GameObject::Create("Villain");
-        EventBus::Register(character, CharacterHealth::kOnHealthDamageEvent,
-                           [this](float a, Vector3 p, Vector3 f, const Ref<GameObject>& who, const Ref<Collider>& c) {
-                               heard.push_back({a, p, f, who, c});
-                           });
+        kit::Listen(character, events::OnHealthDamage, [this](float a, Vector3 p, Vector3 f, GameObject* who, Collider* c) {
+            heard.push_back({a, p, f, who, c});
+        });
         Frames(1);
     }
 
@@ -96,7 +96,7 @@ TEST_F(Health, AtZeroTheTraitIsDeadAndTakesNoMoreHitsUntilItRespawns) {
     Hit(10);
     EXPECT_EQ(heard.size(), 2u);
 
-    EventBus::Execute(character, CharacterRespawner::kOnRespawnEvent);
+    EventBus::Execute(character, "OnRespawn");
     EXPECT_TRUE(health->IsAlive());
     EXPECT_FLOAT_EQ(health->Value(), 100);
     Hit(10);
@@ -118,7 +118,7 @@ TEST_F(Health, HitsWithinTheSpawnSpellAreIgnoredOnTheGameClock) {
     Hit(10);  // no spawn yet: nothing protects it
     EXPECT_EQ(heard.size(), 1u);
 
-    EventBus::Execute(character, CharacterRespawner::kOnRespawnEvent);
+    EventBus::Execute(character, "OnRespawn");
     Seconds(1.5f);
     EXPECT_TRUE(health->IsInvincibleNow());
     Hit(10);
@@ -129,7 +129,7 @@ TEST_F(Health, HitsWithinTheSpawnSpellAreIgnoredOnTheGameClock) {
     EXPECT_EQ(heard.size(), 2u);
 
     // The spell is game time: at half speed it lasts twice as many real frames.
-    EventBus::Execute(character, CharacterRespawner::kOnRespawnEvent);
+    EventBus::Execute(character, "OnRespawn");
     Time::SetTimeScale(0.5f);
     Seconds(3.0f);
     EXPECT_TRUE(health->IsInvincibleNow());

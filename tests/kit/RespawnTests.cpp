@@ -9,6 +9,7 @@
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Templates.hpp"
+#include "engine/kit/KitEvents.hpp"
 #include "engine/kit/health/CharacterHealth.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
 #include "support/EngineFixture.hpp"
@@ -48,7 +49,7 @@ protected:
         GameObject* hero = Engine().GetTemplates().Instantiate("Hero", params);
         EXPECT_NE(hero, nullptr);
         hero->GetComponent<MovementStandIn>()->order = &order;
-        EventBus::Register(hero, CharacterRespawner::kOnRespawnEvent, [this, hero] {
+        kit::Listen(hero, events::OnRespawn, [this, hero] {
             order.push_back("OnRespawn");
             heardAt.push_back(hero->GetTransform().Position());
         });

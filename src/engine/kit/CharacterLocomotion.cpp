@@ -114,6 +114,13 @@ void CharacterLocomotion::StartStep() {
     TestGrounded(WorldCapsule());
 }
 
+void CharacterLocomotion::OnRespawnPlacement(Vector3 /*position*/, Quaternion /*rotation*/) {
+    m_Velocity = Vector3::Zero();
+    m_Forces.clear();
+    m_Moving = false;
+    TestGrounded(WorldCapsule());
+}
+
 // --- Parts.
 
 void CharacterLocomotion::LookUpParts() {
@@ -140,11 +147,12 @@ void CharacterLocomotion::LookUpParts() {
 }
 
 void CharacterLocomotion::OnAnimationEvent(const std::string& name) {
-    static constexpr std::array<std::string_view, 6> kRelayed{
-        events::OnAnimatorItemUse,     events::OnAnimatorItemUseComplete, events::OnAnimatorItemEquip,
-        events::OnAnimatorItemUnequip, events::OnAnimatorItemReload,      events::OnAnimatorItemReloadComplete};
-    for (std::string_view relayed : kRelayed)
-        if (name == relayed) detail::Raise(GetGameObject(), relayed);
+    static constexpr std::array<KitEvent<>, 7> kRelayed{
+        events::OnAnimatorItemUse,    events::OnAnimatorItemUseComplete, events::OnAnimatorItemEquip,
+        events::OnAnimatorItemUnequip, events::OnAnimatorItemReload,     events::OnAnimatorItemReloadComplete,
+        events::OnAnimatorItemReequip};
+    for (const KitEvent<>& relayed : kRelayed)
+        if (name == relayed.name) detail::Raise(GetGameObject(), relayed);
 }
 
 void CharacterLocomotion::OnAttachLookSource(LookSource* source) { m_LookSource = source; }
@@ -275,9 +283,9 @@ int CharacterLocomotion::TryStopAllActiveAbilities(bool force) {
 void CharacterLocomotion::RaiseAbilityActive(Ability& ability, bool active) {
     GameObject* self = &GetGameObject();
     if (auto* item = dynamic_cast<ItemAbility*>(&ability))
-        detail::Raise<ItemAbility*, bool>(*self, events::OnCharacterItemAbilityActive, item, active);
+        detail::Raise(*self, events::OnCharacterItemAbilityActive, item, active);
     else
-        detail::Raise<Ability*, bool>(*self, events::OnCharacterAbilityActive, &ability, active);
+        detail::Raise(*self, events::OnCharacterAbilityActive, &ability, active);
 }
 
 // --- Effects.
@@ -290,7 +298,7 @@ bool CharacterLocomotion::TryStartEffect(Effect& effect) {
     effect.m_Starting = true;
     Call(effect, Step::EffectStarted, "started step", [&] { effect.EffectStarted(); });
     effect.m_Starting = false;
-    detail::Raise<Effect*>(GetGameObject(), events::OnEffectStarted, &effect);
+    detail::Raise(GetGameObject(), events::OnEffectStarted, &effect);
     if (effect.m_PendingStop) {
         effect.m_PendingStop = false;
         TryStopEffect(effect);
@@ -306,7 +314,7 @@ bool CharacterLocomotion::TryStopEffect(Effect& effect) {
     }
     effect.m_Active = false;
     Call(effect, Step::EffectStopped, "stopped step", [&] { effect.EffectStopped(); });
-    detail::Raise<Effect*>(GetGameObject(), events::OnEffectStopped, &effect);
+    detail::Raise(GetGameObject(), events::OnEffectStopped, &effect);
     return true;
 }
 
@@ -321,7 +329,7 @@ int CharacterLocomotion::StopAllEffects() {
 
 void CharacterLocomotion::Awake() {
     m_Awoken = true;
-    m_LookSourceToken = EventBus::Register(&GetGameObject(), events::OnCharacterAttachLookSource, this,
+    m_LookSourceToken = Listen(&GetGameObject(), events::OnCharacterAttachLookSource, this,
                                            &CharacterLocomotion::OnAttachLookSource);
     LookUpParts();
     // Indices, not iterators: a creation step may add abilities or effects.
@@ -620,7 +628,7 @@ void CharacterLocomotion::TestGrounded(const Capsule& capsule) {
     }
     if (grounded == m_Grounded) return;
     m_Grounded = grounded;
-    detail::Raise<bool>(GetGameObject(), events::OnCharacterGrounded, grounded);
+    detail::Raise(GetGameObject(), events::OnCharacterGrounded, grounded);
 }
 
 }  // namespace engine::kit

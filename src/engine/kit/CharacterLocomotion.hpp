@@ -24,6 +24,8 @@
 // ability's animator step; every active effect's update. Abilities change the input vector within the
 // frame; the fixed steps of the next frame move by it. See docs/kit/locomotion.md.
 //
+// A respawn (CharacterRespawner) drops the speed and the pending forces before "OnRespawn" is heard.
+//
 // A disabled locomotion neither moves nor runs abilities or effects, and refuses to start them; stops
 // still work. Main thread only.
 #include <memory>
@@ -38,6 +40,7 @@
 #include "engine/kit/Ability.hpp"
 #include "engine/kit/Effect.hpp"
 #include "engine/kit/KitLog.hpp"
+#include "engine/kit/health/CharacterRespawner.hpp"
 
 namespace engine {
 class Animator;
@@ -53,7 +56,7 @@ class PlayerInput;
 class LookSource;
 class CharacterLayerManager;
 
-class CharacterLocomotion final : public Behaviour {
+class CharacterLocomotion final : public Behaviour, public IRespawnHandler {
 public:
     CharacterLocomotion();
     ~CharacterLocomotion() override;
@@ -100,6 +103,9 @@ public:
     // The start step (runs before the first frame; run it again after taking the character over): looks up
     // the character's parts again, clears velocity and pending forces and runs the grounded test.
     void StartStep();
+    // The respawner placed the character (before "OnRespawn"): its speed and pending forces are dropped and the
+    // grounded test runs at the new pose.
+    void OnRespawnPlacement(Vector3 position, Quaternion rotation) override;
 
     // --- Abilities, in list order.
     template <typename T, typename... A>

@@ -5,9 +5,12 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/EventBus.hpp"
+#include "engine/kit/KitEvents.hpp"
 
 namespace engine {
 class GameObject;
@@ -37,20 +40,27 @@ bool Guarded(const GameObject* object, bool quiet, Fn&& fn, What&& what) {
     return false;
 }
 
-// Raises a kit event on the object's bus (RaiseGlobal: on the global bus, naming `who` in the log). A
-// listener that throws ends that delivery (the bus's rule); it is logged with the object's name and the kit
-// goes on.
+// Runs a call into a game component the kit hands something to (a projectile's originator, a beam's strength);
+// a throw is logged as "[kit] 'Owner': <what> threw: ..." and the kit goes on.
+template <typename Fn>
+void GameCall(const GameObject& owner, const char* what, Fn&& fn) {
+    Guarded(&owner, false, std::forward<Fn>(fn), [what] { return std::string(what); });
+}
+
+// Raises a kit event (KitEvents.hpp) on the object's bus (RaiseGlobal: on the global bus, naming `who` in the
+// log), with exactly the event's types. A listener that throws ends that delivery (the bus's rule); it is
+// logged with the object's name and the kit goes on.
 template <typename... A>
-void Raise(const GameObject& owner, std::string_view name, A... args) {
+void Raise(const GameObject& owner, const KitEvent<A...>& event, std::type_identity_t<A>... args) {
     Guarded(
-        &owner, false, [&] { EventBus::Execute<A...>(&owner, name, args...); },
-        [&] { return "a listener of \"" + std::string(name) + "\""; });
+        &owner, false, [&] { EventBus::Execute<A...>(&owner, event.name, args...); },
+        [&] { return "a listener of \"" + std::string(event.name) + "\""; });
 }
 template <typename... A>
-void RaiseGlobal(const GameObject* who, std::string_view name, A... args) {
+void RaiseGlobal(const GameObject* who, const KitEvent<A...>& event, std::type_identity_t<A>... args) {
     Guarded(
-        who, false, [&] { EventBus::Execute<A...>(name, args...); },
-        [&] { return "a listener of \"" + std::string(name) + "\""; });
+        who, false, [&] { EventBus::Execute<A...>(event.name, args...); },
+        [&] { return "a listener of \"" + std::string(event.name) + "\""; });
 }
 
 }  // namespace engine::kit::detail

@@ -10,7 +10,7 @@ namespace engine::kit {
 void LookSource::AttachToCharacter(GameObject* character) {
     if (!character) return;
     m_Character = character;
-    detail::Raise<LookSource*>(*character, events::OnCharacterAttachLookSource, this);
+    detail::Raise(*character, events::OnCharacterAttachLookSource, this);
 }
 
 namespace {

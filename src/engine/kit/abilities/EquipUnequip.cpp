@@ -108,7 +108,7 @@ void EquipUnequip::Advance() {
         }
         if (m_Phase == Phase::Announcing) {
             m_Phase = Phase::Equipping;
-            detail::Raise<Item*, int>(GetGameObject(), events::OnAbilityWillEquipItem, target, target->m_SlotID);
+            detail::Raise(GetGameObject(), events::OnAbilityWillEquipItem, target, target->m_SlotID);
             // A listener may have asked for another set (or stopped the ability): that request carries on.
             if (serial != m_Serial || !IsActive()) return;
             continue;

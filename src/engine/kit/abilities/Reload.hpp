@@ -15,6 +15,9 @@ class Reload : public ItemAbility {
 public:
     Reload();
 
+    // The item being reloaded while the ability runs, else nullptr.
+    [[nodiscard]] UsableItem* ReloadingItem() const { return IsActive() ? m_Item.Get() : nullptr; }
+
     bool CanStartAbility() override;
     bool ShouldBlockAbilityStart(Ability& startingAbility) override;
     void AbilityStarted() override;

@@ -43,7 +43,7 @@ void Use::AbilityStarted() {
     m_StopRequested = false;
     m_Uses.clear();
     GameObject* character = &GetGameObject();
-    detail::Raise<bool, Use*>(*character, events::OnUseAbilityStart, true, this);
+    detail::Raise(*character, events::OnUseAbilityStart, true, this);
     for (UsableItem* item : UsableItems()) {
         bool can = false;
         if (!detail::ItemHook(*character, *item, "start test", [&] { can = item->CanStartUseItem(*this); }) || !can)
@@ -52,7 +52,7 @@ void Use::AbilityStarted() {
         entry->item = item;
         item->m_InUse = true;
         detail::ItemHook(*character, *item, "start of use", [&] { item->StartItemUse(*this); });
-        detail::Raise<UsableItem*, bool>(*character, events::OnItemStartUse, item, true);
+        detail::Raise(*character, events::OnItemStartUse, item, true);
         m_Uses.push_back(std::move(entry));
     }
     // The first use is asked for at once, so a tap (start, then a stop at once) still uses the item.
@@ -97,13 +97,19 @@ void Use::Step(ItemUse& entry) {
         if (!entry.use.Poll()) return;
         detail::ItemHook(GetGameObject(), *item, "use", [&] { item->UseItem(); });
         item->m_LastUseTime = Time::GameTime();
-        detail::Raise<UsableItem*>(GetGameObject(), events::OnUseAbilityUsedItem, item);
+        detail::Raise(GetGameObject(), events::OnUseAbilityUsedItem, item);
         if (!entry.item) return;
         entry.complete.Arm(item->m_UseCompleteEvent, GetGameObject(), events::OnAnimatorItemUseComplete);
         Step(entry);
         return;
     }
-    if (!m_StopRequested) TryUse(entry);
+    // A stop waits for the item; an item that holds it (a burst under way) keeps being used meanwhile.
+    if (!m_StopRequested || !ItemMayStop(*item)) TryUse(entry);
+}
+
+bool Use::ItemMayStop(UsableItem& item) {
+    bool can = true;
+    return !detail::ItemHook(GetGameObject(), item, "stop test", [&] { can = item.CanStopItemUse(); }) || can;
 }
 
 void Use::TryUse(ItemUse& entry) {
@@ -133,10 +139,7 @@ bool Use::CanStopAbility() {
         return false;
     }
     for (const auto& entry : m_Uses) {
-        UsableItem* item = entry->item.Get();
-        bool can = true;
-        if (item && detail::ItemHook(GetGameObject(), *item, "stop test", [&] { can = item->CanStopItemUse(); }) &&
-            !can) {
+        if (UsableItem* item = entry->item.Get(); item && !ItemMayStop(*item)) {
             m_StopRequested = true;
             return false;
         }
@@ -155,13 +158,13 @@ void Use::AbilityStopped(bool /*force*/) {
         entry->complete.Cancel();
         if (UsableItem* item = entry->item.Get()) EndUse(*item);
     }
-    detail::Raise<bool, Use*>(*character, events::OnUseAbilityStart, false, this);
+    detail::Raise(*character, events::OnUseAbilityStart, false, this);
 }
 
 void Use::EndUse(UsableItem& item) {
     item.m_InUse = false;
     detail::ItemHook(GetGameObject(), item, "end of use", [&] { item.StopItemUse(); });
-    detail::Raise<UsableItem*, bool>(GetGameObject(), events::OnItemStartUse, &item, false);
+    detail::Raise(GetGameObject(), events::OnItemStartUse, &item, false);
 }
 
 }  // namespace engine::kit

@@ -6,7 +6,8 @@
 // true), and the first use is asked for at once. While active, each item is used again m_UseRate seconds
 // after its last use while its can-use check passes; each use raises "OnUseAbilityUsedItem"(item). A stop
 // that is not forced waits for a pending use and its completion (and the item's stop-use delay) and then
-// happens by itself, so a tap uses the item once. An item unequipped while in use is done with at once
+// happens by itself, so a tap uses the item once; an item whose stop test refuses (a burst under way) goes on
+// being used until it agrees. An item unequipped while in use is done with at once
 // (StopItemUse, "OnItemStartUse"(item, false)); with none left the ability stops. Stopped: for each item StopItemUse
 // and "OnItemStartUse"(item, false), then "OnUseAbilityStart"(false, Use*). See UsableItem for the hooks.
 #include <memory>
@@ -47,6 +48,8 @@ private:
     // The item's use is over: StopItemUse and "OnItemStartUse"(item, false).
     void EndUse(UsableItem& item);
     [[nodiscard]] bool Busy() const;
+    // The item's stop test (a throw counts as "yes").
+    bool ItemMayStop(UsableItem& item);
 
     std::vector<std::unique_ptr<ItemUse>> m_Uses;
     bool m_StopRequested = false;

@@ -26,7 +26,7 @@ std::vector<UsableItem*> DeathmatchAgent::AvailableWeapons() const {
 
 void DeathmatchAgent::Start() {
     if (!m_BehaviorTree) m_BehaviorTree = GetComponent<ai::BehaviorTree>();
-    detail::RaiseGlobal<GameObject*, ai::BehaviorTree*>(&GetGameObject(), events::OnDeathmatchAgentStarted,
+    detail::RaiseGlobal(&GetGameObject(), events::OnDeathmatchAgentStarted,
                                                         &GetGameObject(), m_BehaviorTree.Get());
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/EventBus.hpp"
 #include "engine/Log.hpp"
+#include "engine/kit/KitLog.hpp"
+#include "engine/kit/StateManager.hpp"
 
 namespace engine::kit {
 
@@ -31,7 +32,18 @@ void CameraController::Awake() {
     m_Camera = GetComponent<Camera>();
     if (!m_Camera) Log::Warning("[kit] camera controller of " + GetGameObject().Name() + ": no Camera on the object");
     Instances().push_back(this);
+    if (!m_ZoomStateName.empty()) {
+        StateManager::Get().DefineState(m_ZoomStateName);
+        m_ZoomToken = Listen(&GetGameObject(), events::OnStartCameraZoom, this, &CameraController::OnZoom);
+    }
 }
+
+void CameraController::OnDestroy() {
+    if (m_ZoomToken != 0) EventBus::Unregister(m_ZoomToken);
+    m_ZoomToken = 0;
+}
+
+void CameraController::OnZoom(bool zooming) { StateManager::SetState(&GetGameObject(), m_ZoomStateName, zooming); }
 
 void CameraController::SetCharacter(Ref<GameObject> character) {
     if (character && character->IsDestroying()) {
@@ -52,15 +64,14 @@ void CameraController::Attach(const Ref<GameObject>& character) {
         m_Yaw = character->GetTransform().Rotation().EulerAngles().y;
         m_Pitch = 0;
     }
-    if (previous)
-        EventBus::Execute<Ref<CameraController>>(previous.Get(), kOnCharacterAttachCameraEvent,
-                                                 Ref<CameraController>());
-    EventBus::Execute<Ref<GameObject>>(&GetGameObject(), kOnCameraAttachCharacterEvent, character);
+    if (GameObject* before = previous.Get()) detail::Raise(*before, events::OnCharacterAttachCamera, nullptr);
+    detail::Raise(GetGameObject(), events::OnCameraAttachCharacter, character.Get());
     // A listener may have attached another character meanwhile: only the one still attached is told.
-    if (character && m_Character == character)
-        EventBus::Execute<Ref<CameraController>>(character.Get(), kOnCharacterAttachCameraEvent,
-                                                 Ref<CameraController>(this));
-    if (character && m_Character == character && IsActiveAndEnabled()) PlaceCamera();
+    if (!character || m_Character != character) return;
+    AttachToCharacter(character.Get());
+    if (m_Character != character) return;
+    detail::Raise(*character, events::OnCharacterAttachCamera, this);
+    if (m_Character == character && IsActiveAndEnabled()) PlaceCamera();
 }
 
 void CameraController::Rotate(float yawDegrees, float pitchDegrees) {
@@ -91,14 +102,14 @@ void CameraController::SetCanZoom(bool canZoom) {
 bool CameraController::TryStartZoom() {
     if (!m_CanZoom || m_Zooming || !IsActiveAndEnabled()) return false;
     m_Zooming = true;
-    EventBus::Execute(&GetGameObject(), kOnStartCameraZoomEvent, true);
+    detail::Raise(GetGameObject(), events::OnStartCameraZoom, true);
     return true;
 }
 
 void CameraController::StopZoom() {
     if (!m_Zooming) return;
     m_Zooming = false;
-    EventBus::Execute(&GetGameObject(), kOnStartCameraZoomEvent, false);
+    detail::Raise(GetGameObject(), events::OnStartCameraZoom, false);
 }
 
 void CameraController::SetVolumeAnimator(Ref<Animator> animator) {
@@ -120,6 +131,12 @@ void CameraController::LateUpdate() {
     }
     PlaceCamera();
 }
+
+Vector3 CameraController::LookPosition() const { return GetTransform().Position(); }
+
+Vector3 CameraController::LookDirection() const { return GetTransform().Rotation() * Vector3::Forward(); }
+
+void CameraController::Restart() { AttachToCharacter(m_Character.Get()); }
 
 void CameraController::PlaceCamera() {
     GameObject* character = m_Character.Get();

@@ -3,34 +3,38 @@
 // it is attached to through its third-person view, turns with the look input its handler feeds it, zooms when
 // allowed, and holds the camera's volume animator (bools "blind" and "vignette").
 //
+// It is the local character's look source: it looks from the camera along the camera's forward.
+//
 // Attaching a character (SetCharacter), in this order: the character it followed before hears
 // "OnCharacterAttachCamera"(none); "OnCameraAttachCharacter"(character) is raised on the camera's object, where
-// every HUD monitor and camera state listens; then the new character hears "OnCharacterAttachCamera"(this).
+// every HUD monitor and camera state listens; the controller attaches itself to the new character as its look
+// source ("OnCharacterAttachLookSource"); then the new character hears "OnCharacterAttachCamera"(this).
 // Attaching the character already followed does nothing. A character being destroyed is attached as none
 // (an error line); one destroyed while followed is detached at the next late update (a warning), which again
 // tells every HUD monitor.
+//
+// Zoom: each start and end raises "OnStartCameraZoom"(bool) on the controller's object; the state
+// m_ZoomStateName ("Zoom") of that object follows the event, whoever raises it.
 //
 // Frame-order slot: LateUpdate, after the characters moved in their updates and fixed steps.
 #include <vector>
 
 #include "engine/Component.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/kit/LookSource.hpp"
 #include "engine/kit/camera/ThirdPersonView.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/render/Camera.hpp"
 
 namespace engine::kit {
 
-class CameraController : public Behaviour {
+class CameraController : public LookSource {
 public:
-    // (Ref<GameObject> character, empty for none) on the camera controller's object.
-    static constexpr const char* kOnCameraAttachCharacterEvent = "OnCameraAttachCharacter";
-    // (Ref<CameraController> camera, empty when the camera leaves) on the character.
-    static constexpr const char* kOnCharacterAttachCameraEvent = "OnCharacterAttachCamera";
-    // (bool zooming) on the camera controller's object, when a zoom starts and when it ends.
-    static constexpr const char* kOnStartCameraZoomEvent = "OnStartCameraZoom";
     static constexpr const char* kBlindParameter = "blind";
     static constexpr const char* kVignetteParameter = "vignette";
+
+    // The state of the controller's object that follows "OnStartCameraZoom" (designer-set; empty: none).
+    std::string m_ZoomStateName = "Zoom";
 
     CameraController() = default;
     ~CameraController() override;
@@ -74,10 +78,17 @@ public:
     // Puts the camera where the view says for the followed character now (the late update does it each frame).
     void PlaceCamera();
 
+    // Look source: from the camera along its forward. Restart attaches it again to the character it follows.
+    [[nodiscard]] Vector3 LookPosition() const override;
+    [[nodiscard]] Vector3 LookDirection() const override;
+    void Restart() override;
+
 protected:
-    // Creation, once, when the object is first active: takes the Camera on its object and joins the
-    // controllers Main() looks through.
+    // Creation, once, when the object is first active: takes the Camera on its object, joins the controllers
+    // Main() looks through and makes the zoom state follow the zoom event.
     void Awake() override;
+    // Destruction: stops following the zoom event.
+    void OnDestroy() override;
     // When disabled or deactivated: a running zoom ends; the camera stays where it is.
     void OnDisable() override;
     // Every frame after the updates: drops a destroyed character, then places the camera and writes the field
@@ -86,6 +97,7 @@ protected:
 
 private:
     void Attach(const Ref<GameObject>& character);
+    void OnZoom(bool zooming);
 
     ThirdPersonView m_View{"camera"};
     Ref<GameObject> m_Character;
@@ -99,6 +111,7 @@ private:
     float m_MaxPitch = 70;
     bool m_CanZoom = true;
     bool m_Zooming = false;
+    EventToken m_ZoomToken = 0;
 
     static std::vector<CameraController*>& Instances();
 };

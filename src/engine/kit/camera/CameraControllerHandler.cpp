@@ -16,7 +16,7 @@ void CameraControllerHandler::Update() {
     CameraController* controller = m_Controller.Get();
     if (!controller || !controller->IsActiveAndEnabled()) return;
     if (GameObject* character = controller->Character().Get())
-        if (const auto* look = character->GetComponent<ICameraLookInput>()) {
+        if (auto* look = character->GetComponent<ICameraLookInput>()) {
             Vector2 v = look->CameraLookVector();
             controller->Rotate(v.x, v.y);
         }

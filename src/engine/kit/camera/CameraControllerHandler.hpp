@@ -14,12 +14,13 @@
 
 namespace engine::kit {
 
-// What a character gives the camera to turn by: degrees of yaw (x) and pitch (y, positive looks down) for
-// this frame, sensitivity and smoothing applied.
+// What a character gives the camera to turn by: degrees of yaw (x) and pitch (y, positive looks down) since
+// the last call, sensitivity and smoothing applied. Reading it starts the next accumulation (the character's
+// PlayerInput implements it).
 class ICameraLookInput {
 public:
     virtual ~ICameraLookInput() = default;
-    [[nodiscard]] virtual Vector2 CameraLookVector() const = 0;
+    virtual Vector2 CameraLookVector() = 0;
 };
 
 class CameraControllerHandler : public Behaviour {

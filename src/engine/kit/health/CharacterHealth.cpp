@@ -4,10 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/EventBus.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
-#include "engine/kit/health/CharacterRespawner.hpp"
+#include "engine/kit/KitLog.hpp"
 
 namespace engine::kit {
 
@@ -41,7 +40,7 @@ void CharacterHealth::Damage(float amount, Vector3 position, Vector3 direction, 
 
 void CharacterHealth::Awake() {
     m_Value = m_MaxValue;
-    m_RespawnToken = EventBus::Register(&GetGameObject(), CharacterRespawner::kOnRespawnEvent, [this] { OnRespawn(); });
+    m_RespawnToken = Listen(&GetGameObject(), events::OnRespawn, [this] { OnRespawn(); });
 }
 
 void CharacterHealth::OnDestroy() {
@@ -57,9 +56,8 @@ void CharacterHealth::OnDamage(const DamageData& data) {
     }
     if (data.m_Amount == 0 || !IsAlive() || IsInvincibleNow()) return;
     m_Value = std::max(0.0f, m_Value - data.m_Amount);
-    EventBus::Execute<float, Vector3, Vector3, Ref<GameObject>, Ref<Collider>>(
-        &GetGameObject(), kOnHealthDamageEvent, data.m_Amount, data.m_Position, data.Force(), data.m_Originator.Owner(),
-        data.m_HitCollider);
+    detail::Raise(GetGameObject(), events::OnHealthDamage, data.m_Amount, data.m_Position, data.Force(),
+                  data.m_Originator.Owner().Get(), data.m_HitCollider.Get());
 }
 
 void CharacterHealth::OnRespawn() {

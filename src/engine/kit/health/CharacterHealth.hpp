@@ -1,7 +1,7 @@
 #pragma once
 // The kit's health trait of a character (or of any object the kit's weapons may hurt): a health value with its
 // maximum, an invincible switch, and a spell of invincibility after each spawn. Its own damage step takes a
-// hit, lowers the value and raises "OnHealthDamage" on its object; at 0 the trait is dead until the next
+// hit, lowers the value and raises "OnHealthDamage" (events::OnHealthDamage) on its object; at 0 the trait is dead until the next
 // respawn. It is also the object's damage target unless a component before it is one.
 //
 // The networked game decides damage on its room server: nothing here touches a game record, and the kit's
@@ -16,10 +16,6 @@ namespace engine::kit {
 
 class CharacterHealth : public Behaviour, public IDamageTarget {
 public:
-    // (float amount, Vector3 position, Vector3 force, Ref<GameObject> attacker, Ref<Collider> hit collider), on
-    // the trait's object, after the value has dropped.
-    static constexpr const char* kOnHealthDamageEvent = "OnHealthDamage";
-
     [[nodiscard]] float Value() const { return m_Value; }
     [[nodiscard]] float MaxValue() const { return m_MaxValue; }
     // Positive and finite, else an error line and nothing changes. The value is kept within the new maximum.

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
+#include "engine/kit/KitLog.hpp"
 
 namespace engine::kit {
 
@@ -46,7 +46,7 @@ void CharacterRespawner::Announce(Vector3 position, Quaternion rotation) {
     GameObject& object = GetGameObject();
     for (IRespawnHandler* handler : object.GetComponents<IRespawnHandler>())
         handler->OnRespawnPlacement(position, rotation);
-    EventBus::Execute(&object, kOnRespawnEvent);
+    detail::Raise(object, events::OnRespawn);
 }
 
 }  // namespace engine::kit

@@ -20,9 +20,6 @@ public:
 
 class CharacterRespawner : public Behaviour {
 public:
-    // No arguments, on the respawner's object.
-    static constexpr const char* kOnRespawnEvent = "OnRespawn";
-
     // Back at the pose the object had when the respawner was created.
     void Respawn();
     // At this pose. Without transformChange the object stays where it is (the handlers are told its current

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/EventBus.hpp"
+#include "engine/kit/KitEvents.hpp"
 #include "engine/Log.hpp"
 
 namespace engine::kit {
@@ -17,8 +17,7 @@ void CharacterMonitor::Start() {
 
 void CharacterMonitor::OnDestroy() {
     if (GameObject* camera = m_CameraObject.Get())
-        EventBus::Unregister(camera, CameraController::kOnCameraAttachCharacterEvent, this,
-                             &CharacterMonitor::OnCameraAttachCharacter);
+        Unlisten(camera, events::OnCameraAttachCharacter, this, &CharacterMonitor::OnCameraAttachCharacter);
     m_CameraObject.Reset();
     m_CameraController.Reset();
 }
@@ -36,8 +35,7 @@ bool CharacterMonitor::ConnectCamera() {
     if (!controller) return false;
     m_CameraController = controller;
     m_CameraObject = Ref<GameObject>(controller->GetGameObject());
-    EventBus::Register(m_CameraObject.Get(), CameraController::kOnCameraAttachCharacterEvent, this,
-                       &CharacterMonitor::OnCameraAttachCharacter);
+    Listen(m_CameraObject.Get(), events::OnCameraAttachCharacter, this, &CharacterMonitor::OnCameraAttachCharacter);
     if (Ref<GameObject> character = controller->Character()) Attach(character);
     return true;
 }

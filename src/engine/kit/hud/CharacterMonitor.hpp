@@ -64,7 +64,7 @@ private:
     Component* CachedLookup(std::type_index type, Finder find);
     // Finds the camera controller and listens to it; false when there is none.
     bool ConnectCamera();
-    void OnCameraAttachCharacter(const Ref<GameObject>& character) { Attach(character); }
+    void OnCameraAttachCharacter(GameObject* character) { Attach(Ref<GameObject>(character)); }
 
     struct CacheEntry {
         std::type_index type;

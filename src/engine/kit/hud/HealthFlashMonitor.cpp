@@ -4,7 +4,7 @@
 
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
-#include "engine/kit/health/CharacterHealth.hpp"
+#include "engine/kit/KitEvents.hpp"
 
 namespace engine::kit {
 
@@ -43,12 +43,11 @@ void HealthFlashMonitor::Attach(Ref<GameObject> character) {
         EndFlash();
         return;
     }
-    m_DamageToken =
-        EventBus::Register(attached, CharacterHealth::kOnHealthDamageEvent, this, &HealthFlashMonitor::OnHealthDamage);
+    m_DamageToken = Listen(attached, events::OnHealthDamage, this, &HealthFlashMonitor::OnHealthDamage);
 }
 
 void HealthFlashMonitor::OnHealthDamage(float /*amount*/, Vector3 /*position*/, Vector3 /*force*/,
-                                        const Ref<GameObject>& /*attacker*/, const Ref<Collider>& /*hitCollider*/) {
+                                        GameObject* /*attacker*/, Collider* /*hitCollider*/) {
     Image* image = m_FlashImage.Get();
     if (!image || !m_DamageFlash.m_CanActivate || !IsVisible()) return;
     m_Running = m_DamageFlash;

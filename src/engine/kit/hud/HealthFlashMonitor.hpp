@@ -8,7 +8,7 @@
 // Frame-order slot: Update (the fade).
 #include <string>
 
-#include "engine/EventBus.hpp"
+#include "engine/Event.hpp"
 #include "engine/kit/hud/CharacterMonitor.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/ui/Widgets.hpp"
@@ -49,8 +49,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    void OnHealthDamage(float amount, Vector3 position, Vector3 force, const Ref<GameObject>& attacker,
-                        const Ref<Collider>& hitCollider);
+    void OnHealthDamage(float amount, Vector3 position, Vector3 force, GameObject* attacker, Collider* hitCollider);
     void EndFlash();
 
     Flash m_DamageFlash;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Engine.hpp"
+#include "engine/EngineSystem.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/input/Input.hpp"
@@ -20,13 +24,42 @@ constexpr std::string_view kFingerprintReaders[] = {"uinput-fpc", "uinput-goodix
 
 bool Finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
+// Depth first from an active root: the parents of a visited object are active, so its own flag is enough.
 GameObject* FindTagged(GameObject& object, std::string_view tag) {
-    if (!object.ActiveInHierarchy()) return nullptr;
+    if (!object.ActiveSelf()) return nullptr;
     if (object.CompareTag(tag)) return &object;
     for (const auto& child : object.Children())
         if (GameObject* found = FindTagged(*child, tag)) return found;
     return nullptr;
 }
+
+// The touch look area of a tag, looked for in the scenes once per frame for every player input that still
+// lacks one (an area made later in the frame is found the next).
+class TouchAreaSearch final : public EngineSystem {
+public:
+    void OnFrameBegin() override { m_Searched.clear(); }
+
+    Component* Find(Engine& engine, const std::string& tag) {
+        for (const auto& [searched, found] : m_Searched)
+            if (searched == tag) return found.Get();
+        Component* found = Search(engine, tag);
+        m_Searched.emplace_back(tag, Ref<Component>(found));
+        return found;
+    }
+
+private:
+    static Component* Search(Engine& engine, std::string_view tag) {
+        for (Scene* scene : engine.Scenes().AllScenes())
+            for (GameObject* root : scene->RootObjects())
+                if (GameObject* tagged = FindTagged(*root, tag))
+                    for (const auto& component : tagged->Components())
+                        if (dynamic_cast<LookAxisSource*>(component.get()) && !component->IsDestroying())
+                            return component.get();
+        return nullptr;
+    }
+
+    std::vector<std::pair<std::string, Ref<Component>>> m_Searched;
+};
 }  // namespace
 
 // --- Actions.
@@ -110,19 +143,18 @@ void PlayerInput::SetLookVector(Vector2 look) {
     m_ManualLook = look;
 }
 
+Vector2 PlayerInput::CameraLookVector() {
+    const Vector2 look = GetLookVector();
+    ResetLookVector();
+    return {look.x, -look.y};
+}
+
 LookAxisSource* PlayerInput::TouchLookArea() const { return dynamic_cast<LookAxisSource*>(m_TouchArea.Get()); }
 
 void PlayerInput::FindTouchLookArea() {
     Engine* engine = Engine::TryCurrent();
     if (!engine) return;
-    for (Scene* scene : engine->Scenes().AllScenes())
-        for (GameObject* root : scene->RootObjects())
-            if (GameObject* tagged = FindTagged(*root, m_TouchLookTag))
-                for (const auto& component : tagged->Components())
-                    if (dynamic_cast<LookAxisSource*>(component.get()) && !component->IsDestroying()) {
-                        m_TouchArea = component.get();
-                        return;
-                    }
+    if (Component* found = engine->System<TouchAreaSearch>().Find(*engine, m_TouchLookTag)) m_TouchArea = found;
 }
 
 Vector2 PlayerInput::ReadLookAxes() {
@@ -169,8 +201,8 @@ void PlayerInput::CheckControllers() {
     m_ControllerConnected = connected;
     GameObject* character = &GetGameObject();
     if (!m_ConnectedControllerState.empty()) StateManager::SetState(character, m_ConnectedControllerState, connected);
-    detail::Raise<bool>(*character, events::OnInputControllerConnected, connected);
-    detail::RaiseGlobal<bool>(character, events::OnInputControllerConnectedGlobal, connected);
+    detail::Raise(*character, events::OnInputControllerConnected, connected);
+    detail::RaiseGlobal(character, events::OnInputControllerConnectedGlobal, connected);
 }
 
 void PlayerInput::ScheduleCheck() {

@@ -12,7 +12,8 @@
 // the application has focus the component looks for an object tagged m_TouchLookTag until it finds one
 // with a LookAxisSource (the touch look area); while it holds one and no controller is connected, the
 // area's axes for the hashes of the look axis names are added to both accumulations instead. Whoever turns
-// the camera reads GetLookVector (times the look sensitivity) and then calls ResetLookVector.
+// the camera reads GetLookVector (times the look sensitivity) and then calls ResetLookVector; the camera
+// controller's handler does both through CameraLookVector (ICameraLookInput).
 //
 // Controller check: at creation and then every m_ControllerCheckInterval seconds (while positive), a
 // controller counts as connected when the engine's joystick list is not empty and holds no fingerprint
@@ -27,6 +28,7 @@
 #include "engine/Component.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "engine/kit/camera/CameraControllerHandler.hpp"
 #include "engine/media/AnimatorController.hpp"
 
 namespace engine::kit {
@@ -49,7 +51,7 @@ enum class LookVectorMode {
     Manual = 3,          // what code set with SetLookVector; the look axes are not read
 };
 
-class PlayerInput final : public Behaviour {
+class PlayerInput final : public Behaviour, public ICameraLookInput {
 public:
     // --- Designer-set.
     std::string m_HorizontalInputName = "Horizontal";
@@ -87,6 +89,9 @@ public:
     void SetLookVector(Vector2 look);
     // The touch look area held, or nullptr.
     [[nodiscard]] LookAxisSource* TouchLookArea() const;
+    // What the camera turns by: GetLookVector() as (yaw, pitch), pitch positive down (a look up is a positive
+    // vertical axis), then ResetLookVector().
+    Vector2 CameraLookVector() override;
 
     // --- Controllers.
     [[nodiscard]] bool ControllerConnected() const { return m_ControllerConnected; }

@@ -13,14 +13,14 @@ void TriggerWait::Unlisten() {
     m_Token = 0;
 }
 
-void TriggerWait::Arm(const AnimationEventTrigger& trigger, GameObject& character, std::string_view eventName) {
+void TriggerWait::Arm(const AnimationEventTrigger& trigger, GameObject& character, const KitEvent<>& event) {
     Cancel();
     m_Armed = true;
     m_WaitsForEvent = trigger.m_WaitForAnimationEvent;
     m_Due = Time::GameTime() + (trigger.m_Duration > 0 ? static_cast<double>(trigger.m_Duration) : 0.0);
     m_Fired = Immediate(trigger);
     if (m_WaitsForEvent)
-        m_Token = EventBus::Register(&character, eventName, [this] {
+        m_Token = Listen(&character, event, [this] {
             if (m_Armed) m_Fired = true;
         });
 }

@@ -2,11 +2,10 @@
 // When an item's step happens after it is asked for: after a duration of game time, or when the
 // character's animator sends the matching animation event (relayed by the locomotion onto the character's
 // bus, see KitEvents.hpp). A trigger with duration 0 that does not wait fires at once.
-#include <string>
-#include <string_view>
 
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
+#include "engine/kit/KitEvents.hpp"
 
 namespace engine {
 class GameObject;
@@ -29,9 +28,9 @@ public:
     TriggerWait(const TriggerWait&) = delete;
     TriggerWait& operator=(const TriggerWait&) = delete;
 
-    // Arms the trigger: it fires after its duration or, when it waits for the animation event, when
-    // `eventName` (no arguments) is raised on the character's bus.
-    void Arm(const AnimationEventTrigger& trigger, GameObject& character, std::string_view eventName);
+    // Arms the trigger: it fires after its duration or, when it waits for the animation event, when the event
+    // (one of the relayed animator events) is raised on the character's bus.
+    void Arm(const AnimationEventTrigger& trigger, GameObject& character, const KitEvent<>& event);
     void Cancel();
     [[nodiscard]] bool Armed() const { return m_Armed; }
     // Fired since armed: disarms and answers true.

@@ -228,7 +228,7 @@ bool Inventory::EquipItem(Item& item, int slot) {
     detail::Guarded(
         &GetGameObject(), false, [&] { item.Equip(); }, [] { return std::string("an item's equip hook"); });
     WriteSlotItemId(GetGameObject(), slot, item.m_AnimatorItemID);
-    detail::Raise<Item*, int>(GetGameObject(), events::OnInventoryEquipItem, &item, slot);
+    detail::Raise(GetGameObject(), events::OnInventoryEquipItem, &item, slot);
     return true;
 }
 

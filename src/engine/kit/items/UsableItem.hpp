@@ -11,6 +11,7 @@
 // and the reload ability (abilities/Reload.hpp): CanReloadItem (start test), StartItemReload, after
 // m_ReloadEvent ReloadItem, after m_ReloadCompleteEvent ItemReloadComplete. A hook that throws is logged
 // with the character's name and counts as "no" (tests) or as done (steps).
+#include "engine/Math.hpp"
 #include "engine/kit/items/Item.hpp"
 
 namespace engine::kit {
@@ -43,6 +44,13 @@ public:
     virtual void StartItemReload() {}
     virtual void ReloadItem() {}
     virtual void ItemReloadComplete() {}
+
+    // --- Networked copies (NetworkItemMonitor).
+    // The direction the last use went (a shot, a throw, a swing); the zero vector for items without one.
+    [[nodiscard]] virtual Vector3 UseDirection() const { return {}; }
+    // A use the controlling copy made, played again on another client's copy: the item's own effects and the
+    // kit's hits, which raise no hit events there (their attacker is not that client's). The base does nothing.
+    virtual void ReplayUse(Vector3 /*direction*/) {}
 
     // Game time of the last use (-infinity before the first), and whether the use ability holds the item.
     [[nodiscard]] double LastUseTime() const { return m_LastUseTime; }
