@@ -93,7 +93,8 @@ void BuildAuthScene(engine::Scene& scene) {
     scene.CreateGameObject("Main Camera");
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
-    services.AddComponent<zk::InvalidSessionHandler>();
+    // Its own object: the first one survives scene changes, a later one destroys its object.
+    scene.CreateGameObject("InvalidSessionHandler").AddComponent<zk::InvalidSessionHandler>();
     auto& request = services.AddComponent<zk::APIRequest>();
     auto& accounts = services.AddComponent<zk::APIAuthenticationRepository>();
     accounts._request = &request;

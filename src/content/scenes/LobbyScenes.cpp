@@ -45,7 +45,8 @@ void BuildMainScene(engine::Scene& scene) {
     scene.CreateGameObject("Main Camera");
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
-    services.AddComponent<zk::InvalidSessionHandler>();
+    // Its own object: the first one survives scene changes, a later one destroys its object.
+    scene.CreateGameObject("InvalidSessionHandler").AddComponent<zk::InvalidSessionHandler>();
     services.AddComponent<zk::WSClientEnablerService>();
     auto& request = services.AddComponent<zk::APIRequest>();
     auto& accounts = services.AddComponent<zk::APIAuthenticationRepository>();
