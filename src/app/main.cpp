@@ -1,6 +1,7 @@
 // zentrik: the client. Starts the local backend in this process (unless --backend names another one), the
 // engine on the real clock, loads the first scene and presents the UI as text (see docs/app.md).
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,17 +24,31 @@ namespace {
 constexpr int kExitBadArguments = 2;
 constexpr int kExitFatal = 70;  // EX_SOFTWARE
 constexpr const char* kPreferencesFile = "prefs.db";
+constexpr const char* kBackendFolder = "localbackend";
 constexpr const char* kLoopback = "127.0.0.1";
 
 volatile std::sig_atomic_t g_Signal = 0;
 
 extern "C" void OnSignal(int signal) { g_Signal = signal; }
 
+// The local backend keeps its accounts in a folder beside the client's preferences when it can keep them at
+// all, so that the next run's stored refresh token is still known to it. (A backend that holds its state in
+// memory only has no such option; the next run then signs in afresh.)
+template <typename BackendOptions>
+void KeepAccountsIn(BackendOptions& options, const std::string& folder) {
+    if constexpr (requires { options.dataFolder = folder; }) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        options.dataFolder = folder;
+    }
+}
+
 // The local backend of the default run: stateful, on loopback ports the system picks, with its room server.
 std::unique_ptr<localbackend::LocalServices> StartLocalBackend() {
     localbackend::LocalServicesOptions options;
     options.backend.mode = localbackend::BackendMode::Stateful;
     options.backend.record = false;
+    KeepAccountsIn(options.backend, engine::Application::PersistentDataPath() + "/" + kBackendFolder);
     options.rooms.port = 0;
     auto services = std::make_unique<localbackend::LocalServices>(std::move(options));
     services->Start();

@@ -250,6 +250,21 @@ TEST_F(AppTest, AReturningPlayerSignsInAgainThroughTheStoredRefreshToken) {
     EXPECT_EQ(refreshes, 1u);
 }
 
+// The local backend can keep its accounts in a folder (and zentrik then keeps them beside its preferences).
+template <typename Options>
+constexpr bool KeepsAccounts = requires(Options options) { options.dataFolder; };
+
+TEST_F(AppTest, TheDefaultRunsSecondLaunchSignsInAgainThroughItsOwnBackend) {
+    if constexpr (!KeepsAccounts<localbackend::BackendOptions>)
+        GTEST_SKIP() << "this local backend keeps its accounts in memory only";
+    AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    AppRun second = Run("wait scene Main 30\nquit\n");
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("== Loading ==\n"));
+    EXPECT_THAT(second.err, Not(HasSubstr("POST /auth/signin/refresh failed")));
+}
+
 TEST_F(AppTest, HelpListsOptionsAndCommands) {
     AppRun run = Run("", {"--help"}, false);
 
