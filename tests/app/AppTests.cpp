@@ -250,6 +250,19 @@ TEST_F(AppTest, AReturningPlayerSignsInAgainThroughTheStoredRefreshToken) {
     EXPECT_EQ(refreshes, 1u);
 }
 
+TEST_F(AppTest, ANotificationIsShownWithTheScreen) {
+    AppRun run = Run(std::string(kToAuth) +
+                     "click Canvas/Modes/Email\ntype Canvas/Form/Email nobody@example.com\n"
+                     "type Canvas/Form/Password wrong-password\nclick Canvas/Form/SignIn\n"
+                     "wait text Invalid credentials 10\nquit\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Title  Text  \"Invalid credentials\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Close  Button  \"Close\"  [click]\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Form/Password  InputField  \"**************\"  [type]\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("== Loading ==")));
+}
+
 // The local backend can keep its accounts in a folder (and zentrik then keeps them beside its preferences).
 template <typename Options>
 constexpr bool KeepsAccounts = requires(Options options) { options.dataFolder; };
