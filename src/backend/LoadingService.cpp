@@ -46,7 +46,7 @@ std::string DownloadDetails(const FailureText& failure) {
            ". Network: " + ReachabilityName();
 }
 
-engine::Task<void> Wait(double milliseconds) { return engine::DelayMs(milliseconds); }
+engine::Task<void> Wait(int milliseconds) { return engine::DelayMs(milliseconds); }
 
 }  // namespace
 

@@ -42,8 +42,8 @@ public:
     static constexpr const char* kTeaserScene = "Teaser";
     static constexpr const char* kHeroesScene = "Heros";
     static constexpr const char* kSignInScene = "Auth";
-    static constexpr double kQuestionPollMs = 50;
-    static constexpr double kDownloadPollMs = 10;
+    static constexpr int kQuestionPollMs = 50;
+    static constexpr int kDownloadPollMs = 10;
     static constexpr double kRetryDelaySeconds = 2.5;
 
     // Designer-set.
