@@ -1,5 +1,6 @@
 #pragma once
 // The command-line options of zentrik.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ struct Options {
     std::optional<std::string> versionText;  // --version-text: the application version setting
     int fps = 60;                            // --fps
     bool offline = false;                    // --offline: reachability NotReachable
+    // --backend: another backend's REST address (http or https); empty: the local backend runs in-process.
+    std::string backend;
+    std::string ws;                          // --ws: that backend's WebSocket address (ws or wss)
+    std::optional<std::uint16_t> roomPort;   // --room-port: its room servers' port
     bool help = false;                       // --help
 };
 

@@ -1,12 +1,15 @@
-// zentrik: the client. Starts the engine on the real clock, loads the first scene and presents the UI
-// as text (see docs/app.md).
+// zentrik: the client. Starts the local backend in this process (unless --backend names another one), the
+// engine on the real clock, loads the first scene and presents the UI as text (see docs/app.md).
 #include <csignal>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/LineReader.hpp"
 #include "app/Options.hpp"
+#include "backend/ZentrikEnvironment.hpp"
 #include "content/Content.hpp"
 #include "engine/Application.hpp"
 #include "engine/Engine.hpp"
@@ -14,22 +17,75 @@
 #include "engine/PreferenceStore.hpp"
 #include "engine/Preferences.hpp"
 #include "engine/ui/TextPresenter.hpp"
+#include "localbackend/LocalServices.hpp"
 
 namespace {
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitFatal = 70;  // EX_SOFTWARE
 constexpr const char* kPreferencesFile = "prefs.db";
+constexpr const char* kBackendFolder = "localbackend";
+constexpr const char* kLoopback = "127.0.0.1";
 
 volatile std::sig_atomic_t g_Signal = 0;
 
 extern "C" void OnSignal(int signal) { g_Signal = signal; }
+
+// The local backend keeps its accounts in a folder beside the client's preferences when it can keep them at
+// all, so that the next run's stored refresh token is still known to it. (A backend that holds its state in
+// memory only has no such option; the next run then signs in afresh.)
+template <typename BackendOptions>
+void KeepAccountsIn(BackendOptions& options, const std::string& folder) {
+    if constexpr (requires { options.dataFolder = folder; }) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        options.dataFolder = folder;
+    }
+}
+
+// The local backend of the default run: stateful, on loopback ports the system picks, with its room server.
+std::unique_ptr<localbackend::LocalServices> StartLocalBackend() {
+    localbackend::LocalServicesOptions options;
+    options.backend.mode = localbackend::BackendMode::Stateful;
+    options.backend.record = false;
+    KeepAccountsIn(options.backend, engine::Application::PersistentDataPath() + "/" + kBackendFolder);
+    options.rooms.port = 0;
+    auto services = std::make_unique<localbackend::LocalServices>(std::move(options));
+    services->Start();
+    return services;
+}
+
+// The endpoint settings: the settings file and the environment, then the command line or the local backend.
+void UseEndpoints(const app::Options& options, localbackend::LocalServices* local) {
+    zk::EndpointSettings settings = zk::ZentrikEnvironment::Load();
+    if (local) {
+        localbackend::LocalServices& services = *local;
+        settings.api = services.Backend().BaseUrl();
+        settings.ws = services.Backend().WebSocketUrl();
+        settings.registerEventUrl.clear();
+        settings.roomServicePort = std::to_string(services.Rooms().Port());
+        // The local backend's one region is on loopback; so is the fallback.
+        settings.roomServiceFallback = kLoopback;
+        engine::Log::Info("[app] the local backend runs in this process: REST " + settings.api + ", room port " +
+                          settings.roomServicePort);
+    } else {
+        settings.api = options.backend;
+        settings.registerEventUrl.clear();
+        if (!options.ws.empty()) settings.ws = options.ws;
+        if (options.roomPort) settings.roomServicePort = std::to_string(*options.roomPort);
+    }
+    zk::ZentrikEnvironment::Use(settings);
+}
 
 int Run(const app::Options& options) {
     engine::Log::SetEchoToStderr(true);
     if (!options.dataDir.empty()) engine::Application::SetPersistentDataPath(options.dataDir);
     if (options.versionText) engine::Application::SetVersion(*options.versionText);
     if (options.offline) engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+
+    std::unique_ptr<localbackend::LocalServices> local;
+    if (options.backend.empty()) local = StartLocalBackend();
+    UseEndpoints(options, local.get());
 
     int exitCode = 0;
     {

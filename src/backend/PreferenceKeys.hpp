@@ -10,5 +10,8 @@ inline constexpr const char* RememberGoogle = "remember_google";  // bool: games
 inline constexpr const char* Server = "server";                   // the chosen region's room server
 inline constexpr const char* Region = "region";                   // the chosen region's key
 inline constexpr const char* UserId = "user_id";                  // the signed-in player's id
+// The older e-mail sign-in screens' remembered login; the newer flows only ever delete them.
+inline constexpr const char* Email = "email";
+inline constexpr const char* Password = "password";
 
 }  // namespace zk::PreferenceKeys

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -62,26 +63,64 @@ void Refuse(std::string_view source, std::string_view key, const std::string& va
 }
 
 // One setting: where it goes and what it must look like.
+enum class Form { Url, Text, Port, Host };
 struct Key {
     std::string_view name;
     std::string EndpointSettings::*field;
-    std::string_view schemes[2];  // the accepted URL schemes; none for a plain text
+    Form form;
+    std::string_view schemes[2];  // Url: the accepted schemes
 };
 
 constexpr Key kKeys[] = {
-    {"api", &EndpointSettings::api, {"http", "https"}},
-    {"ws", &EndpointSettings::ws, {"ws", "wss"}},
-    {"roomServiceVersion", &EndpointSettings::roomServiceVersion, {}},
-    {"registerEventUrl", &EndpointSettings::registerEventUrl, {"http", "https"}},
+    {"api", &EndpointSettings::api, Form::Url, {"http", "https"}},
+    {"ws", &EndpointSettings::ws, Form::Url, {"ws", "wss"}},
+    {"roomServiceVersion", &EndpointSettings::roomServiceVersion, Form::Text, {}},
+    {"registerEventUrl", &EndpointSettings::registerEventUrl, Form::Url, {"http", "https"}},
+    {"roomServicePort", &EndpointSettings::roomServicePort, Form::Port, {}},
+    {"roomServiceFallback", &EndpointSettings::roomServiceFallback, Form::Host, {}},
 };
+
+constexpr unsigned kMaxPort = 65535;
+
+std::optional<std::uint16_t> PortOf(std::string_view text) {
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kMaxPort)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+// A host name or address: printable, no spaces, and nothing that would make it a URL or add a port.
+bool IsHost(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= ' ' || u >= 0x7f || c == '/' || c == '@' || c == '?' || c == '#') return false;
+    }
+    return true;
+}
 
 // Sets one value when it is valid for its key; false for an unknown key.
 bool Apply(std::string_view name, std::string value, std::string_view source, EndpointSettings& settings) {
     for (const Key& key : kKeys) {
         if (key.name != name) continue;
-        if (key.schemes[0].empty()) {
+        if (key.form == Form::Text) {
             if (value.empty())
                 Refuse(source, name, value, "empty");
+            else
+                settings.*key.field = std::move(value);
+            return true;
+        }
+        if (key.form == Form::Port) {
+            if (!PortOf(value))
+                Refuse(source, name, value, "not a port from 1 to 65535");
+            else
+                settings.*key.field = std::move(value);
+            return true;
+        }
+        if (key.form == Form::Host) {
+            if (!IsHost(value))
+                Refuse(source, name, value, "not a host name or address");
             else
                 settings.*key.field = std::move(value);
             return true;
@@ -114,6 +153,8 @@ const EndpointSettings& Current() {
 const std::string& ZentrikEnvironment::api() { return Current().api; }
 const std::string& ZentrikEnvironment::ws() { return Current().ws; }
 const std::string& ZentrikEnvironment::roomServiceVersion() { return Current().roomServiceVersion; }
+std::uint16_t ZentrikEnvironment::roomServicePort() { return PortOf(Current().roomServicePort).value_or(kDefaultRoomPort); }
+const std::string& ZentrikEnvironment::roomServiceFallback() { return Current().roomServiceFallback; }
 
 std::string ZentrikEnvironment::registerEventUrl() {
     const EndpointSettings& settings = Current();
@@ -131,7 +172,8 @@ std::string ZentrikEnvironment::supportUrl() {
 
 EndpointSettings ZentrikEnvironment::Defaults() {
     const std::string host = kDefaultHost;
-    return EndpointSettings{"https://" + host + ":444", "wss://" + host + ":9092", "1", ""};
+    return EndpointSettings{"https://" + host + ":444", "wss://" + host + ":9092", "1", "",
+                            std::to_string(kDefaultRoomPort), host};
 }
 
 void ZentrikEnvironment::ApplySettingsText(std::string_view text, std::string_view source, EndpointSettings& settings) {
@@ -175,7 +217,9 @@ EndpointSettings ZentrikEnvironment::Load() {
     const std::pair<const char*, const char*> variables[] = {{"ZK_API", "api"},
                                                              {"ZK_WS", "ws"},
                                                              {"ZK_ROOM_SERVICE_VERSION", "roomServiceVersion"},
-                                                             {"ZK_REGISTER_EVENT_URL", "registerEventUrl"}};
+                                                             {"ZK_REGISTER_EVENT_URL", "registerEventUrl"},
+                                                             {"ZK_ROOM_SERVICE_PORT", "roomServicePort"},
+                                                             {"ZK_ROOM_SERVICE_FALLBACK", "roomServiceFallback"}};
     for (const auto& [variable, key] : variables) {
         if (const char* value = std::getenv(variable)) Apply(key, Trim(value), variable, settings);
     }

@@ -8,9 +8,12 @@
 //     ws = wss://game.example.com:9092          environment: ZK_WS
 //     roomServiceVersion = 1                    environment: ZK_ROOM_SERVICE_VERSION
 //     registerEventUrl = https://...             environment: ZK_REGISTER_EVENT_URL
+//     roomServicePort = 5055                    environment: ZK_ROOM_SERVICE_PORT
+//     roomServiceFallback = rooms.example.com   environment: ZK_ROOM_SERVICE_FALLBACK
 //   "#" starts a comment line. A bad line or value is logged ("[settings]") and the earlier value stays.
 //
 // Main thread only.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,6 +28,11 @@ struct EndpointSettings {
     std::string roomServiceVersion;
     // The diagnostic endpoint's full address; empty: the origin of `api` followed by "/register-event".
     std::string registerEventUrl;
+    // The port of every region's room server (the regions name the host alone), 1 to 65535.
+    std::string roomServicePort{};
+    // The room server the game falls back to when the chosen region's cannot be reached or no region
+    // answers: a host name or address.
+    std::string roomServiceFallback{};
 };
 
 class ZentrikEnvironment {
@@ -33,16 +41,21 @@ public:
 
     // The backend host of the defaults: the local backend of the default run.
     static constexpr const char* kDefaultHost = "localhost";
+    // The room service's port in every region.
+    static constexpr std::uint16_t kDefaultRoomPort = 5055;
 
     [[nodiscard]] static const std::string& api();
     [[nodiscard]] static const std::string& ws();
     [[nodiscard]] static const std::string& roomServiceVersion();
+    [[nodiscard]] static std::uint16_t roomServicePort();
+    [[nodiscard]] static const std::string& roomServiceFallback();
     // The diagnostic endpoint's address (ServerEventDispatcher's m_Url).
     [[nodiscard]] static std::string registerEventUrl();
     // The support form handler: the origin of api followed by "/submit.php" (the local backend serves it).
     [[nodiscard]] static std::string supportUrl();
 
-    // "https://localhost:444", "wss://localhost:9092", "1", and the event address derived from api.
+    // "https://localhost:444", "wss://localhost:9092", "1", the event address derived from api, room port
+    // 5055 and the fallback room server "localhost".
     [[nodiscard]] static EndpointSettings Defaults();
     // The defaults, then the settings file, then the environment (what the first use installs).
     [[nodiscard]] static EndpointSettings Load();

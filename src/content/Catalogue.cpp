@@ -1,6 +1,8 @@
 #include "content/Catalogue.hpp"
 
-#include "content/scenes/PlaceholderScene.hpp"
+#include <string>
+
+#include "content/scenes/LobbyScenes.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/assets/Addressables.hpp"
@@ -14,17 +16,35 @@ constexpr std::int64_t kKiB = 1024;
 // An empty map: the ground the match scenes will stand on.
 void BuildPlaceholderMap(engine::Scene& scene) { scene.CreateGameObject("Map"); }
 
+// The lobby display models of the character heroes (hero models 0 to 20), in the default art ("SX") and the
+// skin series "S0": "DumbCharacter/SX/SX_01" for model 0.
+constexpr int kCharacterModels = 21;
+
+void AddLobbyModels(engine::AssetCatalogue& catalogue) {
+    for (const char* series : {"SX", "S0"}) {
+        for (int model = 0; model < kCharacterModels; ++model) {
+            const std::string asset = (model + 1 < 10 ? "0" : "") + std::to_string(model + 1);
+            const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + asset;
+            catalogue.AddTemplate(
+                key, [key](engine::GameObject& root) { root.SetName(key); }, {.labels = {kDefaultLabel}, .size = 8 * kKiB});
+        }
+    }
+}
+
 }  // namespace
 
 void RegisterCatalogue() {
     engine::AssetCatalogue catalogue;
     // Sizes are small: the desktop run fetches them in one frame (the asset system's default speed).
     catalogue.AddSpriteAtlas(kLoadingBarAtlasKey,
-                             {{"Loading", "ui/loading_bar/loading"},
-                              {"Downloading", "ui/loading_bar/downloading"},
-                              {"DownloadError", "ui/loading_bar/download_error"}},
+                             {{"Loading", kLoadingBarLoadingSprite},
+                              {"Downloading", kLoadingBarDownloadingSprite},
+                              {"DownloadError", kLoadingBarErrorSprite}},
                              {.labels = {kDefaultLabel}, .size = 256 * kKiB});
-    catalogue.AddScene(kPlaceholderSceneName, BuildPlaceholderScene, {.labels = {kScenesLabel}, .size = 512 * kKiB});
+    AddLobbyModels(catalogue);
+    catalogue.AddScene(kMainSceneName, BuildMainScene, {.labels = {kScenesLabel}, .size = 512 * kKiB});
+    catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
+    catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kPlaceholderMapKey, BuildPlaceholderMap, {.labels = {kMapsLabel}, .size = 1024 * kKiB});
     engine::Addressables::SetCatalogue(std::move(catalogue));
 }

@@ -4,10 +4,11 @@
 #include "content/KitCharacterTemplate.hpp"
 #include "content/Layers.hpp"
 #include "content/localization/RegisterLocalization.hpp"
+#include "content/scenes/AuthScene.hpp"
+#include "content/scenes/InitialScene.hpp"
 #include "content/scenes/IntroScene.hpp"
-#include "content/scenes/PlaceholderScene.hpp"
+#include "content/scenes/LoadingScene.hpp"
 #include "engine/Engine.hpp"
-#include "framework/IntroService.hpp"
 #include "framework/NotificationPanels.hpp"
 
 namespace content {
@@ -22,9 +23,9 @@ void RegisterAll(engine::Engine& engine) {
     RegisterIntroTemplates(engine.GetTemplates());
     RegisterKitCharacterTemplate(engine.GetTemplates());
     engine.Scenes().RegisterScene(kIntroSceneName, BuildIntroScene);
-    engine.Scenes().RegisterScene(zk::IntroService::kSignInScene, BuildSignInPlaceholderScene);
-    engine.Scenes().RegisterScene(zk::IntroService::kFirstRunScene, BuildSignInPlaceholderScene);
-    engine.Scenes().RegisterScene(kPlaceholderSceneName, BuildPlaceholderScene);
+    engine.Scenes().RegisterScene(kInitialSceneName, BuildInitialScene);
+    engine.Scenes().RegisterScene(kAuthSceneName, BuildAuthScene);
+    engine.Scenes().RegisterScene(kLoadingSceneName, BuildLoadingScene);
 }
 
 }  // namespace content

@@ -1,6 +1,6 @@
 #include "framework/LanguageController.hpp"
 
-#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
 #include "engine/Preferences.hpp"
 #include "engine/localization/Localization.hpp"
 #include "framework/LanguageSetterService.hpp"
@@ -22,7 +22,11 @@ void LanguageController::SetLanguage() {
 
 void LanguageController::SelectLanguage(const engine::Locale& locale) {
     if (!StoreAndSelectLanguage(locale)) return;
-    if (!CanBack) engine::Scenes().LoadScene(kNextScene);
+    if (CanBack) return;
+    if (SceneLoader* loader = m_SceneLoader.Get())
+        loader->Load(kNextScene);
+    else
+        engine::Log::Error("[language] LanguageController.m_SceneLoader is not set: \"Auth\" cannot be loaded");
 }
 
 }  // namespace zk

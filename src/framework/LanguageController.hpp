@@ -1,11 +1,13 @@
 #pragma once
 // The language screen other flows open. With CanBack cleared (the older first-run road) it has no back button
-// and moves on to "Auth" once a language is chosen; otherwise it keeps the button and stays open.
+// and moves on to "Auth" through its scene loader (so the transition cover plays) once a language is chosen;
+// otherwise it keeps the button and stays open.
 #include <string>
 
 #include "engine/GameObject.hpp"
 #include "engine/localization/Locale.hpp"
 #include "framework/Controller.hpp"
+#include "framework/SceneLoader.hpp"
 
 namespace zk {
 
@@ -16,7 +18,8 @@ public:
     // True when the process starts; the older first-run quality screen clears it.
     static bool CanBack;
 
-    // Designer-set: the back button's object.
+    // Designer-set: the scene's loader and the back button's object.
+    engine::Ref<SceneLoader> m_SceneLoader;
     engine::Ref<engine::GameObject> m_Back;
 
     using Controller::Initialize;
@@ -24,7 +27,8 @@ public:
     void Initialize(const ParamsPtr& params) override;
     // Selects the available locale whose code is stored under "language"; nothing when there is none.
     void SetLanguage();
-    // A language button: stores "language", selects the locale and, with CanBack cleared, loads "Auth".
+    // A language button: stores "language", selects the locale and, with CanBack cleared, loads "Auth"
+    // through m_SceneLoader (an error line when it is not set).
     // An unknown locale is refused with an error line: nothing is stored and the screen stays.
     void SelectLanguage(const engine::Locale& locale);
 

@@ -13,6 +13,7 @@
 
 #include "engine/PreferenceStore.hpp"
 #include "localbackend/LocalBackend.hpp"
+#include "localbackend/LocalServices.hpp"
 #include "localbackend/state/GameState.hpp"
 
 namespace {
@@ -82,60 +83,75 @@ private:
     fs::path m_Dir;
 };
 
-// The first lines of every script that acts on the next scene's placeholder screen.
+// The first lines of the scripts that act on the first-run scene, and on the sign-in scene after it (the
+// automatic region choice pings the local backend's one region).
 constexpr const char* kToInitial = "wait scene Initial 10\n";
+constexpr const char* kToAuth = "wait scene Initial 10\nclick Canvas/Language/Continue\nwait scene Auth 10\n";
 
-TEST_F(AppTest, StartUpRunsAgainstTheLocalBackendAndHandsOverToTheNextScene) {
-    localbackend::BackendOptions options;
-    options.mode = localbackend::BackendMode::Stateful;
-    localbackend::LocalBackend backend(options);
-    backend.Start();
-    const std::vector<std::string> env = {"ZK_API=" + backend.BaseUrl(), "ZK_WS=" + backend.WebSocketUrl()};
+// The local backend of a test, outside the client: its REST, WebSocket and room addresses as zentrik's options.
+class ExternalBackend {
+public:
+    ExternalBackend() : m_Services(Options()) { m_Services.Start(); }
+    std::vector<std::string> Args() {
+        return {"--backend", m_Services.Backend().BaseUrl(), "--ws", m_Services.Backend().WebSocketUrl(),
+                "--room-port", std::to_string(m_Services.Rooms().Port())};
+    }
+    localbackend::LocalBackend& Backend() { return m_Services.Backend(); }
 
-    AppRun first = Run("show\nwait scene Initial 10\nquit\n", {}, true, env);
+private:
+    static localbackend::LocalServicesOptions Options() {
+        localbackend::LocalServicesOptions options;
+        options.backend.mode = localbackend::BackendMode::Stateful;
+        options.rooms.port = 0;
+        return options;
+    }
+    localbackend::LocalServices m_Services;
+};
+
+TEST_F(AppTest, StartUpRunsAgainstAnotherBackendAndHandsOverToTheNextScene) {
+    ExternalBackend external;
+    AppRun first = Run("show\nwait scene Initial 10\nquit\n", external.Args());
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_THAT(first.out,
                 HasSubstr("== Intro ==\nCanvas/Title  Text  \"Zentrik\"\nCanvas/Version  Text  \"2.4.3\"\n"));
     EXPECT_THAT(first.out, HasSubstr("== Initial ==\n"));
-    EXPECT_THAT(first.err, HasSubstr("[scenes] 'Initial' is a placeholder until sign-in comes"));
+    EXPECT_THAT(first.err, Not(HasSubstr("the local backend runs in this process")));
     // The first-run event went out once: its flag is in the preferences file.
     {
         auto prefs = engine::PreferenceStore::OpenFile((DataDir() / "prefs.db").string());
         EXPECT_EQ(prefs->GetInt("first_initial_sended"), 1);
-        // The first-run flow's end, as "Initial" will store it.
+        // The first-run flow's end, as "Initial" stores it.
         prefs->SetInt("has_initial", 1);
     }
     // The backend heard of the new player's scenes.
-    auto received = [&backend](const std::string& description) {
-        for (const auto& event : backend.State()->DiagnosticEvents())
+    auto received = [&external](const std::string& description) {
+        for (const auto& event : external.Backend().State()->DiagnosticEvents())
             if (event.event == "scene_loaded_for_new_user" && event.description == description) return true;
         return false;
     };
     EXPECT_TRUE(received("2.4.3 - Scene:Intro."));
     EXPECT_TRUE(received("2.4.3 - Scene:Initial."));
 
-    AppRun second = Run("wait scene Auth 10\nquit\n", {}, true, env);
+    AppRun second = Run("wait scene Auth 10\nquit\n", external.Args());
     EXPECT_EQ(second.exitCode, 0) << second.err;
-    EXPECT_THAT(second.err, HasSubstr("[scenes] 'Auth' is a placeholder until sign-in comes"));
-    EXPECT_THAT(second.err, Not(HasSubstr("'Initial' is a placeholder")));
+    EXPECT_THAT(second.out, Not(HasSubstr("== Initial ==")));
 }
 
-TEST_F(AppTest, TheStartButtonAnswers) {
-    AppRun run = Run(std::string(kToInitial) + "show\nclick Canvas/Start\nwait text Started 2\nquit\n");
+TEST_F(AppTest, AClickAnswers) {
+    AppRun run = Run(std::string(kToInitial) + "show\nclick Canvas/Language/ChooseServer\nwait text Choose a server 2\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("== Initial ==\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Title  Text  \"Zentrik\"\n"));
-    EXPECT_THAT(run.out, HasSubstr("Canvas/Start  Button  \"Start\"  [click]\n"));
-    EXPECT_THAT(run.out, HasSubstr("Canvas/Name  InputField  \"\"  [type]\n"));
-    EXPECT_THAT(run.out, HasSubstr("> click Canvas/Start\n"));
-    EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Language/ChooseServer  Button  \"Choose server\"  [click]\n"));
+    EXPECT_THAT(run.out, HasSubstr("> click Canvas/Language/ChooseServer\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Regions/Prompt  Text  \"Choose a server\"\n"));
     EXPECT_THAT(run.err, HasSubstr("[scenes] loaded 'Intro'")) << "the engine log goes to standard error";
     EXPECT_THAT(run.out, Not(HasSubstr("[scenes]")));
 }
 
 TEST_F(AppTest, AFailedWaitStopsTheScriptWithANonZeroExit) {
-    AppRun run = Run("wait text Nowhere 0.3\nclick Canvas/Start\n");
+    AppRun run = Run("wait text Nowhere 0.3\nclick Canvas/Language/Continue\n");
 
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.err, HasSubstr("error: wait text 'Nowhere' failed"));
@@ -145,26 +161,28 @@ TEST_F(AppTest, AFailedWaitStopsTheScriptWithANonZeroExit) {
 TEST_F(AppTest, EndOfInputQuitsCleanly) {
     EXPECT_EQ(Run("").exitCode, 0);
     // A last line without a newline still runs, and its effect is shown before the end.
-    AppRun run = Run(std::string(kToInitial) + "type Canvas/Name Ada\nclick Canvas/Start");
+    AppRun run = Run(std::string(kToAuth) + "click Canvas/Modes/Email\ntype Canvas/Form/Email ada@example.com");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_THAT(run.out, HasSubstr("Canvas/Status  Text  \"Started. Welcome, Ada!\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Form/Email  InputField  \"ada@example.com\"  [type]\n"));
 }
 
 TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
     AppRun run = Run(std::string(kToInitial) +
-                     "dance\nclick Canvas/Nowhere\nclick Canvas/Title\nclick Canvas/Start\nwait text Started 2\n");
+                     "dance\nclick Canvas/Nowhere\nclick Canvas/Title\nclick Canvas/Language/ChooseServer\n"
+                     "wait text Choose a server 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("error: unknown command 'dance'"));
     EXPECT_THAT(run.err, HasSubstr("error: click Canvas/Nowhere: no object at 'Canvas/Nowhere'"));
     EXPECT_THAT(run.err, HasSubstr("error: click Canvas/Title: 'Canvas/Title' has no Button or Toggle"));
-    EXPECT_THAT(run.out, HasSubstr("\"Started\""));
+    EXPECT_THAT(run.out, HasSubstr("\"Choose a server\""));
 }
 
 TEST_F(AppTest, InputCommandsReachTheEngineInput) {
     AppRun run = Run(std::string(kToInitial) +
                      "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
-                     "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Start\nwait text Started 2\n");
+                     "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Language/ChooseServer\n"
+                     "wait text Choose a server 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));
@@ -184,25 +202,88 @@ TEST_F(AppTest, OptionsReachTheApplication) {
     EXPECT_THAT(offline.out, HasSubstr("Canvas/NoInternet/Retry  Button  \"Retry\"  [click]\n"));
     EXPECT_THAT(offline.out, Not(HasSubstr("== Initial ==")));
 
-    AppRun online = Run(std::string(kToInitial) + "wait text v2.4.3 online 2\n");
+    AppRun online = Run(std::string(kToInitial));
     EXPECT_EQ(online.exitCode, 0) << online.out << online.err;
+    EXPECT_THAT(online.out, HasSubstr("Canvas/Version  Text  \"2.4.3\"\n"));
 }
 
 TEST_F(AppTest, PreferencesLiveInTheDataFolder) {
-    AppRun first = Run(std::string(kToInitial) + "type Canvas/Name Ada\nquit\n");
+    // The first run ends its first-run flow (language, region) and stores it; the next one starts on "Auth".
+    AppRun first = Run(std::string(kToAuth) + "quit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_TRUE(fs::exists(DataDir() / "prefs.db"));
 
-    AppRun second = Run(std::string(kToInitial) + "click Canvas/Start\nwait text Welcome, Ada 2\n");
+    AppRun second = Run("wait scene Auth 10\nshow\n");
     EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
-    EXPECT_THAT(second.out, HasSubstr("Canvas/Name  InputField  \"Ada\"  [type]\n"));
+    EXPECT_THAT(second.out, Not(HasSubstr("== Initial ==")));
+    EXPECT_THAT(second.out, HasSubstr("Canvas/Modes/Guest  Button  \"Play as guest\"  [click]\n"));
+}
+
+TEST_F(AppTest, TheDefaultRunPlaysAGuestIntoTheLobbyAgainstItsOwnBackend) {
+    AppRun run = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Loading 10\nwait scene Main 30\nquit\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.err, HasSubstr("[app] the local backend runs in this process: REST http://127.0.0.1:"));
+    EXPECT_THAT(run.out, HasSubstr("== Loading ==\n"));
+    // The loading bar's texts and values as the steps go by.
+    for (const char* line : {"Canvas/Bar/Helper  Text  \"Getting download size...\"\n",
+                             "Canvas/Bar/Helper  Text  \"Connecting...\"\n", "Canvas/Bar/Percentage  Text  \"99%\"\n",
+                             "Canvas/Bar  Slider  0.99  (0..1)  [not interactable]\n"})
+        EXPECT_THAT(run.out, HasSubstr(line));
+    EXPECT_THAT(run.out, HasSubstr("== Main ==\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Player  Text  \"guest"));
+    EXPECT_THAT(run.err, HasSubstr("[loading] Custom authentication response: user "));
+}
+
+TEST_F(AppTest, AReturningPlayerSignsInAgainThroughTheStoredRefreshToken) {
+    ExternalBackend external;
+    AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n", external.Args());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+
+    AppRun second = Run("wait scene Main 30\nquit\n", external.Args());
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, Not(HasSubstr("== Initial ==")));
+    EXPECT_THAT(second.out, HasSubstr("== Loading ==\n"));
+    EXPECT_THAT(second.out, Not(HasSubstr("Canvas/Modes/Guest"))) << "the forms stay behind the overlay";
+    std::size_t refreshes = 0;
+    for (const auto& request : external.Backend().Requests()) refreshes += request.path == "/auth/signin/refresh";
+    EXPECT_EQ(refreshes, 1u);
+}
+
+TEST_F(AppTest, ANotificationIsShownWithTheScreen) {
+    AppRun run = Run(std::string(kToAuth) +
+                     "click Canvas/Modes/Email\ntype Canvas/Form/Email nobody@example.com\n"
+                     "type Canvas/Form/Password wrong-password\nclick Canvas/Form/SignIn\n"
+                     "wait text Invalid credentials 10\nquit\n");
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Title  Text  \"Invalid credentials\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Close  Button  \"Close\"  [click]\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Form/Password  InputField  \"**************\"  [type]\n"));
+    EXPECT_THAT(run.out, Not(HasSubstr("== Loading ==")));
+}
+
+// The local backend can keep its accounts in a folder (and zentrik then keeps them beside its preferences).
+template <typename Options>
+constexpr bool KeepsAccounts = requires(Options options) { options.dataFolder; };
+
+TEST_F(AppTest, TheDefaultRunsSecondLaunchSignsInAgainThroughItsOwnBackend) {
+    if constexpr (!KeepsAccounts<localbackend::BackendOptions>)
+        GTEST_SKIP() << "this local backend keeps its accounts in memory only";
+    AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n");
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    AppRun second = Run("wait scene Main 30\nquit\n");
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("== Loading ==\n"));
+    EXPECT_THAT(second.err, Not(HasSubstr("POST /auth/signin/refresh failed")));
 }
 
 TEST_F(AppTest, HelpListsOptionsAndCommands) {
     AppRun run = Run("", {"--help"}, false);
 
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--help", "click PATH",
+    for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--backend URL", "--ws URL",
+                             "--room-port N", "--help", "click PATH",
                              "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
                              "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
         EXPECT_THAT(run.out, HasSubstr(item));
@@ -214,9 +295,13 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
 
 TEST_F(AppTest, BadOptionsExitWithTwo) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--fps"}, {"--fps", "0"}, {"--fps", "fast"}, {"--data-dir"}, {"--data-dir", ""}, {"extra"}};
+        {"--bogus"}, {"--fps"}, {"--fps", "0"}, {"--fps", "fast"}, {"--data-dir"}, {"--data-dir", ""}, {"extra"},
+        {"--backend", "ftp://example.com"}, {"--backend", "http://a", "--ws", "http://a"},
+        {"--backend", "http://a", "--room-port", "0"}, {"--ws", "ws://a"}, {"--room-port", "5055"}};
     for (const auto& args : cases) {
-        SCOPED_TRACE(args.front() + (args.size() > 1 ? " " + args[1] : ""));
+        std::string trace;
+        for (const std::string& arg : args) trace += arg + " ";
+        SCOPED_TRACE(trace);
         AppRun run = Run("", args, false);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_THAT(run.err, HasSubstr("zentrik: "));

@@ -24,7 +24,8 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(m_Folder);
         engine::Application::SetPersistentDataPath(m_Folder.string());
-        for (const char* name : {"ZK_SETTINGS", "ZK_API", "ZK_WS", "ZK_ROOM_SERVICE_VERSION", "ZK_REGISTER_EVENT_URL"})
+        for (const char* name : {"ZK_SETTINGS", "ZK_API", "ZK_WS", "ZK_ROOM_SERVICE_VERSION", "ZK_REGISTER_EVENT_URL",
+                                 "ZK_ROOM_SERVICE_PORT", "ZK_ROOM_SERVICE_FALLBACK"})
             ::unsetenv(name);
     }
     void TearDown() override {
@@ -83,6 +84,8 @@ TEST_P(SettingsLines, ApplyOrAreRefusedKeepingTheEarlierValue) {
     EXPECT_EQ(settings.ws, c.expected.ws);
     EXPECT_EQ(settings.roomServiceVersion, c.expected.roomServiceVersion);
     EXPECT_EQ(settings.registerEventUrl, c.expected.registerEventUrl);
+    EXPECT_EQ(settings.roomServicePort, c.expected.roomServicePort);
+    EXPECT_EQ(settings.roomServiceFallback, c.expected.roomServiceFallback);
     if (c.logged)
         EXPECT_TRUE(Logged(c.logged)) << c.logged;
     else
@@ -105,6 +108,15 @@ const LineCase kLineCases[] = {
     {"NotAKeyValueLine", "api https://host", {"https://a:1", "wss://a:2", "1", ""}, "not a \"key = value\""},
     {"UnknownKey", "color = blue", {"https://a:1", "wss://a:2", "1", ""}, "unknown key \"color\""},
     {"LaterLinesStillApply", "bogus\nws = ws://h:1", {"https://a:1", "ws://h:1", "1", ""}, "test.ini:1"},
+    {"RoomPort", "roomServicePort = 6000", {"https://a:1", "wss://a:2", "1", "", "6000", ""}, nullptr},
+    {"RoomPortOutOfRange", "roomServicePort = 70000", {"https://a:1", "wss://a:2", "1", ""}, "not a port from 1"},
+    {"RoomPortNotANumber", "roomServicePort = 50x", {"https://a:1", "wss://a:2", "1", ""}, "not a port from 1"},
+    {"FallbackHost",
+     "roomServiceFallback = rooms.example.com",
+     {"https://a:1", "wss://a:2", "1", "", "", "rooms.example.com"},
+     nullptr},
+    {"FallbackThatIsAnAddress", "roomServiceFallback = wss://h/x", {"https://a:1", "wss://a:2", "1", ""},
+     "not a host name or address"},
 };
 
 INSTANTIATE_TEST_SUITE_P(ZentrikEnvironment, SettingsLines, testing::ValuesIn(kLineCases),

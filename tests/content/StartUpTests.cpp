@@ -125,7 +125,7 @@ TEST_F(StartUpTest, TheFirstLaunchSendsTheFirstRunEventOncePlaysTheIntroAndGoesT
     EXPECT_EQ(Scenes().FindObjectsOfType<zk::ServerErrorRegister>().size(), 1u);
     EXPECT_EQ(Scenes().FindObjectsOfType<zk::NotificationController>().size(), 1u);
     EXPECT_EQ(Scenes().FindObjectsOfType<engine::EventSystem>(true).size(), 1u);
-    EXPECT_TRUE(Logged("'Initial' is a placeholder"));
+    EXPECT_TRUE(ActiveAt("Canvas/Language/Continue")) << "the first-run scene asks for the language";
 
     // The local backend heard of the new player's scenes.
     ASSERT_TRUE(UntilIo([&] { return state->DiagnosticEvents().size() >= 2; }));
@@ -144,7 +144,7 @@ TEST_F(StartUpTest, AfterTheFirstRunFlowTheLaunchGoesToAuth) {
     engine::Preferences::SetInt(zk::kHasInitialPreference, 1);
     LoadIntro();
     ASSERT_TRUE(UntilScene("Auth"));
-    EXPECT_TRUE(Logged("'Auth' is a placeholder"));
+    EXPECT_TRUE(ActiveAt("Canvas/Modes/Guest")) << "the sign-in scene offers its modes";
 }
 
 TEST_F(StartUpTest, OfflineNothingStartsUntilRetryRunsTheWholeSequenceAgain) {

@@ -496,6 +496,7 @@ TEST_F(LanguageTest, TheLanguageScreenWithAndWithoutItsBackButton) {
         GameObject& back = GameObject::Create("Back", &screen);
         auto& controller = screen.AddComponent<zk::LanguageController>();
         controller.m_Back = &back;
+        controller.m_SceneLoader = &screen.AddComponent<zk::SceneLoader>();
         screen.SetActive(true);
         EXPECT_EQ(back.ActiveSelf(), c.backShown);
 

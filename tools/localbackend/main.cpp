@@ -10,18 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
 #include "engine/Log.hpp"
-#include "localbackend/LocalBackend.hpp"
-#include "localbackend/TestCertificates.hpp"
-#include "localbackend/rooms/RoomServer.hpp"
-#include "localbackend/rooms/match/MatchLogic.hpp"
-#include "localbackend/state/GameState.hpp"
-#include "localbackend/state/MatchStore.hpp"
+#include "localbackend/LocalServices.hpp"
 
 namespace {
 
@@ -60,25 +53,24 @@ bool ParsePort(const char* text, std::uint16_t& port) {
 
 int main(int argc, char** argv) {
     engine::Log::SetEchoToStderr(true);
-    localbackend::BackendOptions options;
+    localbackend::LocalServicesOptions services;
+    localbackend::BackendOptions& options = services.backend;
     options.mode = localbackend::BackendMode::Stateful;
     options.record = false;
-    bool https = false;
-    std::string caFile;
-    std::uint16_t roomPort = 5055;
-    std::optional<std::uint16_t> roomTlsPort;
+    localbackend::rooms::RoomServerOptions& roomOptions = services.rooms;
+    roomOptions.port = 5055;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
         if (arg == "--https") {
-            https = true;
+            services.https = true;
         } else if (arg == "--port" && hasValue) {
             if (!ParsePort(argv[++i], options.port)) return Usage("bad --port");
         } else if (arg == "--https-port" && hasValue) {
-            https = true;
+            services.https = true;
             if (!ParsePort(argv[++i], options.httpsPort)) return Usage("bad --https-port");
         } else if (arg == "--ca-file" && hasValue) {
-            caFile = argv[++i];
+            services.caFile = argv[++i];
         } else if (arg == "--mode" && hasValue) {
             std::string mode = argv[++i];
             if (mode == "stateful")
@@ -88,11 +80,11 @@ int main(int argc, char** argv) {
             else
                 return Usage("bad --mode");
         } else if (arg == "--room-port" && hasValue) {
-            if (!ParsePort(argv[++i], roomPort)) return Usage("bad --room-port");
+            if (!ParsePort(argv[++i], roomOptions.port)) return Usage("bad --room-port");
         } else if (arg == "--room-tls-port" && hasValue) {
             std::uint16_t port = 0;
             if (!ParsePort(argv[++i], port)) return Usage("bad --room-tls-port");
-            roomTlsPort = port;
+            services.roomTlsPort = port;
         } else if (arg == "--threads" && hasValue) {
             options.threads = std::atoi(argv[++i]);
             if (options.threads < 1) return Usage("bad --threads");
@@ -100,6 +92,7 @@ int main(int argc, char** argv) {
             return Usage(("unknown argument " + arg).c_str());
         }
     }
+    roomOptions.threads = options.threads;
 
     if (::pipe(g_StopPipe) != 0) return Usage("cannot create a pipe");
     struct sigaction action {};
@@ -109,54 +102,20 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &action, nullptr);
 
     try {
-        const localbackend::TestCertificates* certificates = nullptr;
-        if (https || !caFile.empty() || roomTlsPort) certificates = &localbackend::TestCertificates::Shared();
-        if (https || !caFile.empty()) options.https = certificates->Server();
-        if (!caFile.empty()) certificates->WriteCaFile(caFile);
-        localbackend::LocalBackend backend(options);
-        localbackend::rooms::RoomServerOptions roomOptions;
-        roomOptions.port = roomPort;
-        roomOptions.threads = options.threads;
-        if (roomTlsPort) {
-            roomOptions.tls = certificates->Server();
-            roomOptions.tlsPort = *roomTlsPort;
-        }
-        // The stateful backend's sessions; the scripted mode has none, so nobody gets in.
-        std::shared_ptr<localbackend::GameState> state = backend.State();
-        std::shared_ptr<localbackend::MatchStore> matches;
-        if (state) {
-            roomOptions.sessionUser = [state](const std::string& token) { return state->SessionUser(token); };
-            // Every room plays a whole match and reports it to the store that "/match/claimv2" pays out of.
-            matches = localbackend::MatchStore::Of(state);
-            roomOptions.logicFactory = localbackend::rooms::match::MatchLogicFactory(matches);
-        } else {
-            roomOptions.sessionUser = [](const std::string&) { return std::optional<std::string>(); };
-            engine::Log::Warning("[rooms] scripted mode: the room server refuses every session");
-        }
-        localbackend::rooms::RoomServer rooms(std::move(roomOptions));
-        // The queue's matches get their rooms on this server.
-        if (matches)
-            matches->SetRoomOpener([&rooms](const std::string& id, const engine::rooms::RoomMap& props, int places,
-                                            int ttl) { return rooms.OpenRoom(id, props, places, ttl); });
-        // A session that ends (sign-out, renewal, a deleted account) takes its room connections with it.
-        std::size_t listener = 0;
-        if (state)
-            listener = state->AddSessionEndListener([&rooms](const std::string& token) { rooms.EndSession(token); });
-        backend.Start();
-        rooms.Start();
+        localbackend::LocalServices running(std::move(services));
+        running.Start();
+        localbackend::LocalBackend& backend = running.Backend();
         std::printf("port %u\n", static_cast<unsigned>(backend.Port()));
         if (backend.HttpsPort() != 0) std::printf("https-port %u\n", static_cast<unsigned>(backend.HttpsPort()));
-        std::printf("room-port %u\n", static_cast<unsigned>(rooms.Port()));
-        if (rooms.TlsPort() != 0) std::printf("room-tls-port %u\n", static_cast<unsigned>(rooms.TlsPort()));
+        std::printf("room-port %u\n", static_cast<unsigned>(running.Rooms().Port()));
+        if (running.Rooms().TlsPort() != 0)
+            std::printf("room-tls-port %u\n", static_cast<unsigned>(running.Rooms().TlsPort()));
         std::printf("ready\n");
         std::fflush(stdout);
         char byte = 0;
         while (::read(g_StopPipe[0], &byte, 1) < 0 && errno == EINTR) {
         }
-        if (matches) matches->SetRoomOpener(nullptr);
-        rooms.Stop();
-        backend.Stop();
-        if (state) state->RemoveSessionEndListener(listener);
+        running.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "localbackend: %s\n", e.what());
         return 1;

@@ -36,6 +36,14 @@ const std::vector<UiText>& UiTexts() {
         {"starter_box", "Starter Box", "Caja de Inicio"},
         {"tester_box", "Tester Box", "Caja de Tester"},
 
+        // Sign-in and sessions.
+        {"session_expired_notification_title", "Session expired", "Sesión caducada"},
+        {"session_expired_notification_body", "Your session has expired. Signing you in again...",
+         "Tu sesión ha caducado. Volviendo a iniciar sesión..."},
+        {"user_exists_title_notification", "Account exists", "La cuenta ya existe"},
+        {"user_exists_body_notification", "There is already an account for {email}. Sign in instead.",
+         "Ya hay una cuenta para {email}. Inicia sesión."},
+
         // The notice a screen sends while ranked play is closed.
         {"ranked_temporarily_out_title", "Ranked unavailable", "Clasificatoria no disponible"},
         {"ranked_temporarily_out_body", "Ranked matches are temporarily out of service. Please try again later.",

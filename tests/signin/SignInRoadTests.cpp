@@ -1,0 +1,290 @@
+// From start-up to the lobby as a player plays it: the content's scenes, the local backend and its room server
+// over real sockets, a real preferences file, the virtual clock.
+#include <gtest/gtest.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <string>
+#include <vector>
+
+#include "backend/APIRequest.hpp"
+#include "backend/PreferenceKeys.hpp"
+#include "backend/WSClient.hpp"
+#include "backend/ZentrikEnvironment.hpp"
+#include "engine/Application.hpp"
+#include "engine/Preferences.hpp"
+#include "engine/Time.hpp"
+#include "engine/rooms/RoomClient.hpp"
+#include "engine/ui/InputDriver.hpp"
+#include "engine/ui/Widgets.hpp"
+#include "framework/SharedData.hpp"
+#include "framework/SharedDataKeys.hpp"
+#include "localbackend/Response.hpp"
+#include "signin/RoadFixture.hpp"
+
+namespace {
+
+using localbackend::Response;
+namespace keys = zk::PreferenceKeys;
+
+std::string Stored(const char* key) { return engine::Preferences::GetString(key, ""); }
+bool Has(const char* key) { return engine::Preferences::HasKey(key); }
+int Count(const std::vector<std::string>& items, const std::string& item) {
+    int n = 0;
+    for (const std::string& i : items) n += i == item;
+    return n;
+}
+
+// The backend's error envelope.
+Response ErrorAnswer(int status) {
+    return Response::Json(status, R"({"statusCode":)" + std::to_string(status) +
+                                      R"(,"success":false,"message":"scripted refusal"})");
+}
+
+// A loopback port nothing listens on.
+std::uint16_t ClosedPort() {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
+}
+
+class SignInRoadTest : public testsupport::RoadFixture {
+protected:
+    // "Auth" with the first run done: the e-mail form typed in and sent.
+    void SignInByEmail(const std::string& email, const std::string& password) {
+        ASSERT_TRUE(Click("Canvas/Modes/Email"));
+        ASSERT_TRUE(Type("Canvas/Form/Email", email));
+        ASSERT_TRUE(Type("Canvas/Form/Password", password));
+        ASSERT_TRUE(Click("Canvas/Form/SignIn"));
+    }
+    void ToAuthAfterFirstRun() {
+        engine::Preferences::SetInt("has_initial", 1);
+        engine::Preferences::SetString(keys::Server, "127.0.0.1");
+        engine::Preferences::SetString(keys::Region, "local");
+        StartUp();
+        ASSERT_TRUE(UntilScene("Auth"));
+    }
+    void UseRoomPort(std::uint16_t port) {
+        zk::EndpointSettings settings{Backend().BaseUrl(), Backend().WebSocketUrl(), "1", "", std::to_string(port),
+                                      "127.0.0.1"};
+        zk::ZentrikEnvironment::Use(settings);
+    }
+};
+
+TEST_F(SignInRoadTest, AFirstLaunchPlaysAGuestIntoTheLobby) {
+    StartUp();
+    ASSERT_TRUE(UntilScene("Initial"));
+    ASSERT_TRUE(Click("Canvas/Language/English"));
+    ASSERT_TRUE(Click("Canvas/Language/Continue"));
+    ASSERT_TRUE(UntilScene("Auth"));
+    EXPECT_EQ(Stored("language"), "en");
+    EXPECT_EQ(Stored(keys::Server), "127.0.0.1") << "the local backend's one region answered the ping";
+    EXPECT_NE(Stored(keys::Region), "");
+    EXPECT_EQ(engine::Preferences::GetInt("has_initial", 0), 1);
+
+    ASSERT_TRUE(Click("Canvas/Modes/Guest"));
+    EXPECT_TRUE(Shown("Canvas/SigningIn"));
+    EXPECT_FALSE(Shown("Canvas/Modes"));
+    ASSERT_TRUE(UntilScene("Loading"));
+    ASSERT_TRUE(UntilScene("Main"));
+
+    // The session is kept and the whole sequence ran: profile, content, rooms, channel, data, heroes, army.
+    const std::string session = Stored(keys::Session);
+    ASSERT_FALSE(session.empty());
+    EXPECT_FALSE(Stored(keys::RefreshToken).empty());
+    EXPECT_EQ(engine::Preferences::GetInt(keys::Remember, 0), 1);
+    EXPECT_EQ(zk::APIRequest::m_Cookie, "session=" + session);
+    auto& rooms = engine::rooms::RoomClient::Default();
+    EXPECT_TRUE(rooms.IsConnectedAndReady());
+    EXPECT_EQ(rooms.UserId(), state->SessionUser(session).value_or("?")) << "custom authentication by the session";
+    EXPECT_TRUE(zk::WSClient::Connected);
+    for (const char* path : {"/auth/signup/guest", "/profile/full", "/heroes/all", "/heroes/selected"})
+        EXPECT_EQ(RequestsTo(path), 1) << path;
+    EXPECT_EQ(RequestsTo("/auth/signin/refresh"), 0);
+    int registrations = 0;
+    for (const auto& e : analytics->Events()) registrations += e.name == "user_registration";
+    EXPECT_EQ(registrations, 1);
+    EXPECT_NE(TextAt("Canvas/Player"), "");
+    EXPECT_TRUE(notices.empty()) << notices.front();
+}
+
+TEST_F(SignInRoadTest, AReturningPlayerIsSignedInThroughTheRefreshTokenAndGoesStraightToLoading) {
+    StoreReturningGuest();
+    const std::string oldSession = Stored(keys::Session);
+    StartUp();
+    ASSERT_TRUE(UntilScene("Auth"));
+    Frames(2);
+    EXPECT_TRUE(Shown("Canvas/SigningIn"));
+    EXPECT_FALSE(Shown("Canvas/Modes")) << "the forms stay hidden";
+    ASSERT_TRUE(UntilScene("Loading"));
+    ASSERT_TRUE(UntilScene("Main"));
+    EXPECT_EQ(RequestsTo("/auth/signin/refresh"), 1);
+    EXPECT_NE(Stored(keys::Session), oldSession) << "a renewed session";
+    EXPECT_FALSE(state->SessionUser(oldSession)) << "the old one ended with the renewal";
+    EXPECT_TRUE(engine::rooms::RoomClient::Default().IsConnectedAndReady());
+}
+
+TEST_F(SignInRoadTest, ARefusedRefreshTokenBringsTheFormsBackWithoutANotice) {
+    StoreReturningGuest();
+    engine::Preferences::SetString(keys::RefreshToken, "not-a-token");
+    StartUp();
+    ASSERT_TRUE(UntilScene("Auth"));
+    ASSERT_TRUE(UntilIo([] { return Shown("Canvas/Modes"); }));
+    IoSeconds(1);
+    EXPECT_EQ(Active(), "Auth");
+    EXPECT_TRUE(Shown("Canvas/Modes"));
+    EXPECT_FALSE(Shown("Canvas/SigningIn"));
+    EXPECT_EQ(RequestsTo("/auth/signin/refresh"), 1) << "a refused sign-in is not renewed again";
+    EXPECT_TRUE(notices.empty()) << "no session-expired notice for a refused sign-in";
+}
+
+TEST_F(SignInRoadTest, EmailSignInAnswersEachRefusalWithItsNoticeAndStaysOnAuth) {
+    ToAuthAfterFirstRun();
+    struct Case {
+        int status;
+        const char* notice;
+    };
+    const Case cases[] = {{401, "Invalid credentials"}, {402, "User banned"}, {500, "Unkown error: 08"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        notices.clear();
+        Backend().Script("POST", "/auth/signin", ErrorAnswer(c.status));
+        SignInByEmail("ada@example.com", "secret-1");
+        ASSERT_TRUE(UntilIo([&] { return !notices.empty(); }));
+        EXPECT_EQ(notices, std::vector<std::string>{c.notice});
+        IoSeconds(1);
+        EXPECT_EQ(Active(), "Auth") << "nothing loads after a refusal";
+        EXPECT_FALSE(Has(keys::Session));
+        EXPECT_EQ(RequestsTo("/auth/signin/refresh"), 0) << "a refused sign-in never falls back to a refresh";
+        ASSERT_TRUE(Click("Canvas/Form/Back"));
+    }
+    EXPECT_EQ(DiagnosticCount("authenticate_error"), 1) << "only the unknown failure is reported";
+
+    // The same form signs a real account in.
+    Backend().Unscript("POST", "/auth/signin");
+    ASSERT_EQ(state->SignUpWithEmail("ada@example.com", "secret-1", "Ada"), localbackend::Refusal::None);
+    SignInByEmail("ada@example.com", "secret-1");
+    ASSERT_TRUE(UntilScene("Loading"));
+    ASSERT_TRUE(UntilScene("Main"));
+}
+
+TEST_F(SignInRoadTest, TwoRefusedSessionsInOneFrameGiveOneNoticeAndOneRenewal) {
+    StoreReturningGuest();
+    StartUp();
+    ASSERT_TRUE(UntilScene("Main"));
+    const int refreshes = RequestsTo("/auth/signin/refresh");
+    Backend().Script("GET", "/profile/expired", ErrorAnswer(401));
+    auto* request = Scenes().FindObjectOfType<zk::APIRequest>();
+    ASSERT_NE(request, nullptr);
+    engine::Task<std::shared_ptr<zk::APIResponse>> first = request->Get<zk::APIResponse>("/profile/expired");
+    engine::Task<std::shared_ptr<zk::APIResponse>> second = request->Get<zk::APIResponse>("/profile/expired");
+    ASSERT_TRUE(UntilIo([&] { return first.IsCompleted() && second.IsCompleted(); }));
+    ASSERT_TRUE(UntilScene("Loading"));
+    ASSERT_TRUE(UntilScene("Main"));
+    EXPECT_EQ(Count(notices, "session_expired_notification_title"), 1);
+    EXPECT_EQ(RequestsTo("/auth/signin/refresh"), refreshes + 1);
+}
+
+TEST_F(SignInRoadTest, RoomServiceDropsAreRetriedFiveTimesThreeSecondsApartThenTheNoticeAndAuth) {
+    StoreReturningGuest();
+    UseRoomPort(ClosedPort());
+    std::vector<double> drops;
+    engine::rooms::RoomClient::Default().OnDisconnected.Add(
+        [&drops](engine::rooms::DisconnectCause) { drops.push_back(engine::Time::UnscaledTime()); });
+    StartUp();
+    ASSERT_TRUE(UntilScene("Loading"));
+    ASSERT_TRUE(UntilIo([&] { return Count(notices, "Unknown error: M01") == 1; }, 12000));
+    ASSERT_TRUE(UntilScene("Auth"));
+    ASSERT_EQ(drops.size(), 6u) << "the first attempt and five retries";
+    for (std::size_t i = 1; i < drops.size(); ++i) {
+        EXPECT_GE(drops[i] - drops[i - 1], 3.0) << i;
+        EXPECT_LT(drops[i] - drops[i - 1], 3.5) << i;
+    }
+    ASSERT_TRUE(UntilIo([&] { return DiagnosticCount("retry_on_connected") == 6; }));
+    EXPECT_EQ(Stored(keys::Server), "127.0.0.1") << "the region choice stays";
+}
+
+TEST_F(SignInRoadTest, AnUnreachableRegionServerIsReplacedForThisRunOnlyAndTheAttemptCounts) {
+    StoreReturningGuest();
+    // A region named by host: its connection is encrypted, which the local plain room port refuses, so the
+    // loopback fallback stands in.
+    engine::Preferences::SetString(keys::Server, "localhost");
+    StartUp();
+    ASSERT_TRUE(UntilScene("Main", 12000));
+    EXPECT_EQ(Stored(keys::Server), "localhost") << "the player's region is kept";
+    ASSERT_TRUE(UntilIo([&] { return DiagnosticCount("retry_on_connected") == 1; }));
+    EXPECT_TRUE(Logged("wss://localhost:")) << "the room connection off loopback is encrypted";
+    EXPECT_EQ(engine::rooms::RoomClient::Default().ServerAddress().rfind("127.0.0.1:", 0), 0u);
+}
+
+TEST_F(SignInRoadTest, TheLobbyOpensWithoutTheChannelWhenTheWebSocketNeverAnswers) {
+    StoreReturningGuest();
+    Backend().SetWebSocketFault(localbackend::WebSocketFault::Silent);
+    StartUp();
+    ASSERT_TRUE(UntilScene("Loading"));
+    const double start = engine::Time::UnscaledTime();
+    ASSERT_TRUE(UntilScene("Main", 12000));
+    EXPECT_GE(engine::Time::UnscaledTime() - start, zk::WSClient::kConnectTimeoutSeconds);
+    EXPECT_FALSE(zk::WSClient::Connected);
+    EXPECT_TRUE(Logged("the lobby opens without the WebSocket channel"));
+}
+
+// ---- Loading's failure routing
+
+struct RouteCase {
+    const char* name;
+    const char* method;  // scripted route; none: "server" is deleted instead
+    const char* path;
+    int status;
+    const char* scene;
+};
+
+class LoadingRouteTest : public SignInRoadTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(LoadingRouteTest, AFailingStepSendsThePlayerWhereItCanBeMended) {
+    const RouteCase& c = GetParam();
+    StoreReturningGuest();
+    if (c.method)
+        Backend().Script(c.method, c.path, ErrorAnswer(c.status));
+    else
+        engine::Preferences::DeleteKey(keys::Server);
+    StartUp();
+    ASSERT_TRUE(UntilScene("Loading"));
+    // What older sign-in screens and the games-services sign-in leave behind.
+    engine::Preferences::SetString(keys::Email, "ada@example.com");
+    engine::Preferences::SetString(keys::Password, "kept-by-older-screens");
+    engine::Preferences::SetInt(keys::RememberGoogle, 1);
+    ASSERT_TRUE(UntilScene(c.scene, 12000));
+    IoSeconds(0.5f);
+    EXPECT_EQ(Active(), c.scene);
+
+    const std::string scene = c.scene;
+    if (c.status == 401) {
+        for (const char* key : {keys::RememberGoogle, keys::Remember, keys::Session, keys::RefreshToken})
+            EXPECT_FALSE(Has(key)) << key;
+        EXPECT_TRUE(Has(keys::Email)) << "the 401 route forgets the session only";
+    } else if (c.status == 500) {
+        for (const char* key : {keys::Email, keys::Password, keys::Remember, keys::RememberGoogle})
+            EXPECT_FALSE(Has(key)) << key;
+        EXPECT_TRUE(Has(keys::Session)) << "the session stays";
+        EXPECT_TRUE(Has(keys::RefreshToken));
+        ASSERT_TRUE(UntilIo([&] { return DiagnosticCount("runtime_error_on_loading") == 1; }));
+    } else {
+        for (const char* key : {keys::Remember, keys::Session, keys::RefreshToken, keys::Email})
+            EXPECT_TRUE(Has(key)) << key;
+    }
+    if (c.status >= 400 && c.status != 404) {
+        ASSERT_TRUE(UntilIo([&] { return DiagnosticCount("http_error_on_loading") == 1; }));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, LoadingRouteTest,
+    ::testing::Values(RouteCase{"NoRegion", nullptr, nullptr, 0, "Initial"},
+                      RouteCase{"NoHeroes", "GET", "/heroes/all", 404, "Teaser"},
+                      RouteCase{"NoArmy", "GET", "/heroes/selected", 404, "Heros"},
+                      RouteCase{"SessionRefused", "GET", "/profile/full", 401, "Auth"},
+                      RouteCase{"ServerError", "GET", "/profile/full", 500, "Auth"}),
+    [](const ::testing::TestParamInfo<RouteCase>& param) { return std::string(param.param.name); });
+
+}  // namespace
