@@ -82,6 +82,21 @@ void RegistrationFormStepperController::Next() {
     SetActive(m_Steps[static_cast<std::size_t>(m_StepIndex)], true);
 }
 
+void RegistrationFormStepperController::ShowStepOf(const engine::GameObject& field) {
+    for (std::size_t i = 0; i < m_Steps.size(); ++i) {
+        const engine::GameObject* step = m_Steps[i].Get();
+        if (step == nullptr) continue;
+        for (const engine::GameObject* at = &field; at != nullptr; at = at->Parent()) {
+            if (at != step) continue;
+            if (static_cast<std::size_t>(m_StepIndex) < m_Steps.size())
+                SetActive(m_Steps[static_cast<std::size_t>(m_StepIndex)], false);
+            m_StepIndex = static_cast<int>(i);
+            SetActive(m_Steps[i], true);
+            return;
+        }
+    }
+}
+
 // ---- RegistrationFormBase
 
 void RegistrationFormBase::Awake() {
@@ -113,6 +128,9 @@ std::shared_ptr<::zk::Registration> RegistrationFormBase::ReadRegistration() {
                                                     TextOf(m_RepeatPassword), TextOf(m_Nickname));
     } catch (const PasswordNotMatch&) {
         SetActive(m_PasswordNotMatchAdvice, true);
+        RegistrationFormStepperController* stepper = m_RegistrationFormStepperController.Get();
+        if (engine::InputField* password = m_Password.Get(); stepper && password)
+            stepper->ShowStepOf(password->GetGameObject());
         return nullptr;
     }
 }

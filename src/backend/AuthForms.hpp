@@ -69,9 +69,11 @@ public:
     using Controller::Initialize;
     void Initialize(const ParamsPtr&) override {}
     // The next button: with a valid e-mail, the next step, or the end callback on the last one (again on
-    // every press there); otherwise the text turns yellow and the advice shows. The index never goes back.
+    // every press there); otherwise the text turns yellow and the advice shows.
     void Next();
     void OnStepperEnd(std::function<void()> callback) { m_OnStepperEnd = std::move(callback); }
+    // Shows the step that holds this field again (the passwords after a mismatch), so it can be corrected.
+    void ShowStepOf(const engine::GameObject& field);
     // The e-mail text changed: a valid one turns white (the advice stays as it is).
     void OnEmailChanged(const std::string& text);
 

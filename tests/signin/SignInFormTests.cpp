@@ -66,8 +66,17 @@ TEST_F(SignInFormTest, DifferentPasswordsShowTheAdviceAndSendNothing) {
     IoSeconds(1);
     EXPECT_EQ(RequestsTo("/auth/signup/"), 0) << "an account nobody could sign in to is never made";
     EXPECT_EQ(Registrations(), 0);
-
     EXPECT_EQ(Active(), "Auth");
+
+    // The passwords' step is shown again, so the typo can be mended.
+    EXPECT_TRUE(Shown("Canvas/Register/Step2"));
+    EXPECT_FALSE(Shown("Canvas/Register/Step3"));
+    ASSERT_TRUE(Type("Canvas/Register/Step2/RepeatPassword", "secret-1"));
+    ASSERT_TRUE(Click("Canvas/Register/Next"));
+    ASSERT_TRUE(Click("Canvas/Register/Next"));
+    ASSERT_TRUE(UntilScene("Main"));
+    EXPECT_EQ(RequestsTo("/auth/signup/"), 1);
+    EXPECT_TRUE(state->SignInWithEmail("ada@example.com", "secret-1"));
 }
 
 TEST_F(SignInFormTest, ANewAccountSignsInAndLoadsLoadingOnceAndIsReportedOnce) {
