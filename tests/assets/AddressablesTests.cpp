@@ -360,7 +360,7 @@ TEST_F(AddressablesTest, DownloadFailuresCarryTheRequestResultAndItsRetryVerdict
         {"Header name contains invalid characters", false},
     };
     for (const auto& c : cases) {
-        const engine::WebRequestResult result{.error = c.error};
+        const engine::RemoteProviderResult result{.error = c.error};
         EXPECT_EQ(result.ShouldRetryDownloadError(), c.retryable) << c.error;
     }
 

@@ -198,7 +198,7 @@ public:
                            m_Key + "' (asked for a " + requested + ")")));
         if (const std::string* error = Sys().script.LoadFailure(entry->key))
             return Fail(Error(RemoteProviderException("cannot download '" + entry->key + "': " + *error,
-                                                      WebRequestResult{*error, 0, "assets://" + entry->key})));
+                                                      RemoteProviderResult{*error, 0, "assets://" + entry->key})));
         if (entry->kind == AssetCatalogue::Kind::Scene)
             return Fail(Error(InvalidKeyException(m_Key, "'" + entry->key + "' is a scene; load it with LoadSceneAsync")));
         std::shared_ptr<void> asset;
@@ -279,7 +279,7 @@ private:
         }
         if (const std::string* error = Sys().script.LoadFailure(entry->key)) {
             Fail(Error(RemoteProviderException("cannot download '" + entry->key + "': " + *error,
-                                               WebRequestResult{*error, 0, "assets://" + entry->key})));
+                                               RemoteProviderResult{*error, 0, "assets://" + entry->key})));
             return false;
         }
         auto operation = Engine::Current().Scenes().LoadSceneAsync(entry->key, entry->scene, m_Mode);
@@ -467,7 +467,7 @@ private:
         std::string text = "cannot download '" + key + "' of '" + m_Label + "'";
         if (!m_Failure->error.empty()) text += ": " + m_Failure->error;
         if (m_Failure->responseCode != 0) text += " (response code " + std::to_string(m_Failure->responseCode) + ")";
-        return Error(RemoteProviderException(text, WebRequestResult{m_Failure->error, m_Failure->responseCode,
+        return Error(RemoteProviderException(text, RemoteProviderResult{m_Failure->error, m_Failure->responseCode,
                                                                     "assets://" + key}));
     }
 

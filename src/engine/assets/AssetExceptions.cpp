@@ -36,7 +36,7 @@ std::string Normalised(std::string_view text) {
 
 }  // namespace
 
-bool WebRequestResult::ShouldRetryDownloadError() const {
+bool RemoteProviderResult::ShouldRetryDownloadError() const {
     const std::string text = Normalised(error);
     if (text.empty()) return true;
     return std::none_of(kNotRetryable.begin(), kNotRetryable.end(),

@@ -23,7 +23,7 @@ private:
 };
 
 // The outcome of the web request behind a remote download.
-struct WebRequestResult {
+struct RemoteProviderResult {
     std::string error{};  // the request's error text; empty when it gave none
     long responseCode = 0;
     std::string url{};
@@ -37,12 +37,12 @@ struct WebRequestResult {
 // A remote download failed; carries the result of its web request.
 class RemoteProviderException : public AssetException {
 public:
-    RemoteProviderException(const std::string& message, WebRequestResult result)
+    RemoteProviderException(const std::string& message, RemoteProviderResult result)
         : AssetException(message), m_Result(std::move(result)) {}
-    [[nodiscard]] const WebRequestResult& RequestResult() const { return m_Result; }
+    [[nodiscard]] const RemoteProviderResult& RequestResult() const { return m_Result; }
 
 private:
-    WebRequestResult m_Result;
+    RemoteProviderResult m_Result;
 };
 
 }  // namespace engine
