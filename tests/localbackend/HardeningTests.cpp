@@ -160,7 +160,7 @@ protected:
         ASSERT_EQ(Post("/auth/signup/", {{"email", email}, {"password", "right"}, {"nickname", "n"}}).status, 200);
     }
 
-    Clock::time_point m_Now = Clock::now();
+    localbackend::StateClock::time_point m_Now = localbackend::StateClock::now();
     std::shared_ptr<GameState> m_State;
     std::unique_ptr<LocalBackend> m_Backend;
     std::unique_ptr<HttpClient> m_Client;
