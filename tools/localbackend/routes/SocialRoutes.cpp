@@ -59,7 +59,8 @@ void AddSocialRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
 
     table.Add("POST", "/social/support", Guarded([state](const Request& request) {
                   const std::string user = RequireSession(request, *state);
-                  const std::string& code = RequireText(request, "creatorCode");
+                  // An empty code: the player supports no creator.
+                  const std::string& code = RequireField(request, "creatorCode");
                   if (code.size() > kMaxCreatorCode) throw BadRequest("the creator code is too long");
                   if (!state->SupportCreator(user, code)) throw NotFound("the account has no profile");
                   return EmptyResponse("supporting " + code);
