@@ -129,8 +129,8 @@ TEST_F(QuestTest, QuestAnswersWithoutWhatTheListNeedsFail) {
     const char* bodies[] = {
         R"({"statusCode":200})",
         R"({"data":{}})",
-        R"({"data":{"categories":[{"category":"d","isCrypto":false,"endsAt":1,"quests":[{"id":"q","description":"",)"
-        R"("progress":0,"status":"in_progress","type":"t","isCrypto":false,"maxProgress":1,"rewards":[]}]}]}})",
+        (R"({"data":{"categories":[{"category":"d","isCrypto":false,"endsAt":1,"quests":[{"id":"q","description":"",)"
+         R"("progress":0,"status":"in_progress","type":"t","isCrypto":false,"maxProgress":1,"rewards":[]}]}]}})"),
         R"({"data":{"categories":[{"category":"d","quests":[{"id":"q","progress":"zero"}]}]}})",
         R"({"data":{"categor)",
     };
