@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "BattlePassAnswer.hpp"
 #include "BenchSummary.hpp"
 #include "backend/APIRequest.hpp"
 #include "backend/ZentrikEnvironment.hpp"
@@ -151,35 +152,8 @@ void BM_ProfileLoad(benchmark::State& state) {
     }
 }
 
-// Every step of the three tracks holds a prize with attributes.
-std::string BattlePassAnswer() {
-    zk::Zentrik::BattlePassInfoHttpResponse answer;
-    answer.statusCode = 200;
-    answer.success = true;
-    for (int type = 0; type < 3; ++type) {
-        zk::Zentrik::BattlePassHttpResponse track;
-        track.seassonId = 1;
-        track.type = type;
-        track.prizes.emplace();
-        for (int step = 1; step <= 150; ++step) {
-            zk::Zentrik::BattlePassInfoRewardHttpResponse prize;
-            prize.id = 1 + step % 52;
-            prize.name = "prize_" + std::to_string(step);
-            prize.step = step;
-            prize.amount = step * 10;
-            prize.attributes.type = step % 2 ? "00" : "50";
-            prize.attributes.serie = "00";
-            prize.attributes.asset = std::to_string(step % 21);
-            prize.attributes.rarity = "3";
-            track.prizes->push_back(prize);
-        }
-        (type == 0 ? answer.data.normal : type == 1 ? answer.data.gold : answer.data.crypto) = track;
-    }
-    return engine::json::WriteRecordText(answer);
-}
-
 const std::string& BattlePassText() {
-    static const std::string text = BattlePassAnswer();
+    static const std::string text = benchdata::BattlePassAnswer();
     return text;
 }
 

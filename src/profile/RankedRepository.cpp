@@ -147,6 +147,7 @@ engine::Task<std::vector<RankedPtr>> MemoryRankedRepository::Current() {
     std::vector<RankedPtr> rankeds;
     for (const League& league : kLeagues) {
         std::vector<RankedRewardPtr> rewards;
+        rewards.reserve(4);
         for (std::int32_t position = 0; position < 4; ++position)
             rewards.push_back(
                 std::make_shared<RankedReward>(1, position, league.amounts[static_cast<std::size_t>(position)], false));

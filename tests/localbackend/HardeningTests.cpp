@@ -141,7 +141,7 @@ TEST(ConnectionCaps, PastTheTotalCapANewConnectionIsClosedAtOnceNotStalled) {
 // A stateful backend on a state of the test's own, with a clock the test moves.
 class HostileSignIn : public ::testing::Test {
 protected:
-    void Start(localbackend::StatefulOptions settings, BackendOptions options = {}) {
+    void Start(localbackend::StatefulOptions settings, const BackendOptions& options = {}) {
         settings.passwordIterations = std::min(settings.passwordIterations, 1000);
         m_State = std::make_shared<GameState>(settings);
         m_State->SetClock([this] { return m_Now; });

@@ -91,6 +91,7 @@ public:
         std::vector<std::string> args{ZK_LOCALBACKEND_BINARY, "--mode", "stateful", "--port", "0", "--room-port", "0",
                                       "--data", data.string()};
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         if (posix_spawn(&m_Pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
@@ -220,6 +221,7 @@ protected:
         std::vector<int> statuses(static_cast<std::size_t>(count));
         std::atomic<int> ready{0};
         std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             threads.emplace_back([&, i] {
                 ++ready;

@@ -38,16 +38,6 @@ protected:
         return scene->CreateGameObject("Component").AddComponent<Component>();
     }
 
-    localbackend::Request Only(const std::string& method, const std::string& target) {
-        std::vector<localbackend::Request> sent = GameRequests();
-        EXPECT_EQ(sent.size(), 1u);
-        if (sent.empty()) return {};
-        EXPECT_EQ(sent.front().method, method);
-        EXPECT_EQ(sent.front().target, target);
-        EXPECT_EQ(sent.front().Cookie("session"), session);
-        return sent.front();
-    }
-
     double Gems() const { return state->Profile(user)->profile.wallet.balances.gems; }
 
     engine::Scene* scene = nullptr;
@@ -85,7 +75,7 @@ protected:
 TEST_F(QuestTest, TheCategoriesHoldTheServersQuestsAndProgress) {
     ASSERT_TRUE(state->SetQuestProgress(user, "daily-kills", 4));
     std::shared_ptr<zk::QuestCollection> quests = Await(finder->Execute());
-    Only("GET", "/quests/current");
+    OnlyRequest("GET", "/quests/current");
     ASSERT_EQ(quests->Categories().size(), 3u);
     EXPECT_EQ(quests->CryptoCategories().size(), 1u);
     EXPECT_EQ(quests->NormalCategories().size(), 2u);
@@ -107,7 +97,7 @@ TEST_F(QuestTest, ACompletedQuestIsClaimedOnceAndAnIncompleteOneIsUncompleted) {
     backend.ClearRequests();
     const double gems = Gems();
     std::vector<zk::Zentrik::InventoryItemPtr> rewards = Await(claimer->Execute(QuestOfId(quests, "daily-login")));
-    EXPECT_EQ(Only("POST", "/quests/claim").form.at("questId"), "daily-login");
+    EXPECT_EQ(OnlyRequest("POST", "/quests/claim").form.at("questId"), "daily-login");
     ASSERT_EQ(rewards.size(), 1u);
     EXPECT_EQ(rewards[0]->ItemId(), 1);
     EXPECT_DOUBLE_EQ(Gems(), gems + 10);
@@ -193,7 +183,7 @@ TEST_F(LeagueTest, APlayerEntersALeaguePaysItsCostAndClaimsItsRewardOnceItEnded)
     };
     signIn();
     std::vector<zk::RankedPtr> leagues = Await(current->Execute());
-    Only("GET", "/rankeds/current");
+    OnlyRequest("GET", "/rankeds/current");
     ASSERT_EQ(leagues.size(), 8u);
     const zk::RankedPtr bronze = leagues[0];
     EXPECT_EQ(bronze->Id(), "0");
@@ -207,12 +197,12 @@ TEST_F(LeagueTest, APlayerEntersALeaguePaysItsCostAndClaimsItsRewardOnceItEnded)
 
     backend.ClearRequests();
     EXPECT_TRUE(Await(me->Execute())->RankedId().empty());
-    Only("GET", "/rankeds");
+    OnlyRequest("GET", "/rankeds");
 
     backend.ClearRequests();
     const double gems = Gems();
     Await(participant->Execute(bronze));
-    EXPECT_EQ(Only("POST", "/rankeds/participate").form.at("rankedId"), "0");
+    EXPECT_EQ(OnlyRequest("POST", "/rankeds/participate").form.at("rankedId"), "0");
     EXPECT_DOUBLE_EQ(Gems(), gems - 50);
     EXPECT_EQ(Await(me->Execute())->RankedId(), "0");
     // A second entry is refused and costs nothing.
@@ -221,7 +211,7 @@ TEST_F(LeagueTest, APlayerEntersALeaguePaysItsCostAndClaimsItsRewardOnceItEnded)
 
     backend.ClearRequests();
     std::shared_ptr<zk::RankedParticipatorCollection> page = Await(rows->Execute(bronze, 0));
-    Only("GET", "/rankeds/participators/0/0");
+    OnlyRequest("GET", "/rankeds/participators/0/0");
     ASSERT_EQ(page->Participators().size(), 1u);
     EXPECT_EQ(page->Participators()[0]->Id(), user);
     EXPECT_EQ(page->Participators()[0]->StoredPosition(), 0);
@@ -232,7 +222,7 @@ TEST_F(LeagueTest, APlayerEntersALeaguePaysItsCostAndClaimsItsRewardOnceItEnded)
     signIn();
     backend.ClearRequests();
     zk::Zentrik::InventoryItemPtr reward = Await(claimer->Execute(bronze));
-    EXPECT_EQ(Only("POST", "/rankeds/claim").form.at("rankedId"), "0");
+    EXPECT_EQ(OnlyRequest("POST", "/rankeds/claim").form.at("rankedId"), "0");
     EXPECT_EQ(reward->ItemId(), 1);
     EXPECT_FLOAT_EQ(reward->ItemAmount(), 1000.0f);
     EXPECT_DOUBLE_EQ(Gems(), gems - 50 + 1000);
@@ -246,7 +236,7 @@ TEST_F(LeagueTest, TheEnvelopeDecidesAnEntryAndLeagueIdsAreOneEncodedSegment) {
     auto odd = std::make_shared<zk::Ranked>("a b/c?d", zk::RankedType::NORMAL, zk::RankedCategory::BRONZE,
                                             zk::RankedRequirements{1}, 0, 0, std::vector<zk::RankedRewardPtr>{});
     EXPECT_THROW(Await(rows->Execute(odd, 0)), zk::HttpException);  // unknown league
-    Only("GET", "/rankeds/participators/a%20b%2Fc%3Fd/0");
+    OnlyRequest("GET", "/rankeds/participators/a%20b%2Fc%3Fd/0");
 
     // HTTP 200 with another statusCode in the envelope: refused all the same.
     backend.Script("POST", "/rankeds/participate", {200, R"({"statusCode":403,"success":false,"message":"closed"})"});
@@ -320,13 +310,13 @@ protected:
 
 TEST_F(SocialTest, LinksAreSentOnlyWhenSetAndReadBackAsStored) {
     Await(updater->Execute(std::make_shared<zk::SocialNetworks>("https://twitch.tv/me", "", std::nullopt)));
-    const localbackend::Request sent = Only("POST", "/social/social-profile");
+    const localbackend::Request sent = OnlyRequest("POST", "/social/social-profile");
     EXPECT_EQ(sent.form.size(), 1u);
     EXPECT_EQ(sent.form.at("twitchURL"), "https://twitch.tv/me");
 
     backend.ClearRequests();
     std::shared_ptr<zk::SocialNetworks> links = Await(finder->Execute());
-    Only("GET", "/social/social-profile");
+    OnlyRequest("GET", "/social/social-profile");
     EXPECT_EQ(links->TwitchURL(), "https://twitch.tv/me");
     EXPECT_EQ(links->TwitchProfile(), "me");
     EXPECT_EQ(links->YoutubeURL(), "");
@@ -339,11 +329,11 @@ TEST_F(SocialTest, LinksAreSentOnlyWhenSetAndReadBackAsStored) {
 
 TEST_F(SocialTest, TheCreatorCodeIsSentAlsoWhenEmpty) {
     Await(supporter->Execute("CREATOR 1&2"));
-    EXPECT_EQ(Only("POST", "/social/support").form.at("creatorCode"), "CREATOR 1&2");
+    EXPECT_EQ(OnlyRequest("POST", "/social/support").form.at("creatorCode"), "CREATOR 1&2");
     EXPECT_EQ(state->SupportedCreator(user), "CREATOR 1&2");
     backend.ClearRequests();
     Await(supporter->Execute(""));
-    EXPECT_EQ(Only("POST", "/social/support").form.at("creatorCode"), "");
+    EXPECT_EQ(OnlyRequest("POST", "/social/support").form.at("creatorCode"), "");
 
     backend.Script("GET", "/social/social-profile", {200, R"({"data":{}})"});
     EXPECT_THROW(Await(finder->Execute()), zk::MalformedAnswer);

@@ -42,17 +42,6 @@ protected:
         return useCase;
     }
 
-    // The one request the client made; checks its method, path and cookie.
-    localbackend::Request Only(const std::string& method, const std::string& path) {
-        std::vector<localbackend::Request> sent = GameRequests();
-        EXPECT_EQ(sent.size(), 1u);
-        if (sent.empty()) return {};
-        EXPECT_EQ(sent.front().method, method);
-        EXPECT_EQ(sent.front().path, path);
-        EXPECT_EQ(sent.front().Cookie("session"), session);
-        return sent.front();
-    }
-
     double Gems() const { return state->Profile(user)->profile.wallet.balances.gems; }
 
     void SetProfile(std::int32_t level, std::int32_t cups) {
@@ -70,7 +59,7 @@ protected:
 TEST_F(ProfileRewardTest, LevelRewardsAreClaimedOnceAndOnlyWhenReached) {
     SetProfile(2, 0);
     std::shared_ptr<LevelRewardCollection> rewards = Await(Make<LevelRewardsFinder>().Execute());
-    Only("GET", "/profile/level-rewards");
+    OnlyRequest("GET", "/profile/level-rewards");
     ASSERT_EQ(rewards->Rewards().size(), 10u);
     EXPECT_EQ(rewards->Rewards()[0]->Level(), 1);
     EXPECT_FALSE(rewards->Rewards()[0]->Claimed());
@@ -82,7 +71,7 @@ TEST_F(ProfileRewardTest, LevelRewardsAreClaimedOnceAndOnlyWhenReached) {
     backend.ClearRequests();
     const double gems = Gems();
     std::vector<InventoryItemPtr> granted = Await(Make<LevelRewardClaimer>().Execute(1));
-    const localbackend::Request claim = Only("POST", "/profile/level-rewards");
+    const localbackend::Request claim = OnlyRequest("POST", "/profile/level-rewards");
     EXPECT_EQ(claim.form.at("level"), "1");
     ASSERT_EQ(granted.size(), 1u);
     EXPECT_EQ(granted[0]->ItemId(), 1);
@@ -99,7 +88,7 @@ TEST_F(ProfileRewardTest, LevelRewardsAreClaimedOnceAndOnlyWhenReached) {
 TEST_F(ProfileRewardTest, TrophyRoadStepsGiveHeroesAndItemsAndAnEmptyListIsAbsent) {
     SetProfile(1, 350);
     std::shared_ptr<TrophyRoadRewardCollection> road = Await(Make<TrophyRoadRewardFinder>().Execute());
-    Only("GET", "/profile/trophy-road-rewards");
+    OnlyRequest("GET", "/profile/trophy-road-rewards");
     ASSERT_EQ(road->Rewards().size(), 6u);
     EXPECT_EQ(road->Rewards()[3]->RewardId(), "road-3");
     EXPECT_EQ(road->Rewards()[3]->Trophies(), 300);
@@ -108,7 +97,7 @@ TEST_F(ProfileRewardTest, TrophyRoadStepsGiveHeroesAndItemsAndAnEmptyListIsAbsen
     backend.ClearRequests();
     const std::size_t heroes = state->Heroes(user)->size();
     std::shared_ptr<TrophyRoadClaimedReward> hero = Await(Make<TrophyRoadRewardClaimer>().Execute("road-3"));
-    EXPECT_EQ(Only("POST", "/profile/trophy-road-rewards").form.at("rewardId"), "road-3");
+    EXPECT_EQ(OnlyRequest("POST", "/profile/trophy-road-rewards").form.at("rewardId"), "road-3");
     ASSERT_TRUE(hero->Hero().has_value());
     ASSERT_EQ(hero->Hero()->size(), 1u);
     EXPECT_EQ(state->Heroes(user)->size(), heroes + 1);
@@ -128,7 +117,7 @@ TEST_F(ProfileRewardTest, TrophyRoadStepsGiveHeroesAndItemsAndAnEmptyListIsAbsen
 TEST_F(ProfileRewardTest, UnlockModeRewardsFollowTheTrophiesAndTheTrack) {
     SetProfile(1, 600);
     std::shared_ptr<UnlockModeRewardCollection> modes = Await(Make<UnlockModeRewardsFinder>().Execute());
-    Only("GET", "/profile/unlock-mode-rewards");
+    OnlyRequest("GET", "/profile/unlock-mode-rewards");
     ASSERT_EQ(modes->Rewards().size(), 3u);
     ASSERT_TRUE(modes->OfModeId(4));
     EXPECT_EQ(modes->OfModeId(4)->Trophies(), 500);
@@ -149,7 +138,7 @@ TEST_F(ProfileRewardTest, UnlockModeRewardsFollowTheTrophiesAndTheTrack) {
 
 TEST_F(ProfileRewardTest, TheRouletteSpendsATicketAndAnAdvertSignatureOnce) {
     std::shared_ptr<RouletteRewardCollection> wheel = Await(Make<RouletteRewardFinder>().Execute());
-    Only("GET", "/profile/roulette-rewards");
+    OnlyRequest("GET", "/profile/roulette-rewards");
     ASSERT_EQ(wheel->Rewards().size(), 8u);
     EXPECT_EQ(wheel->Rewards().front()->Rank(), "ultra");  // ultra, then hot, then normal
     EXPECT_EQ(wheel->Rewards().back()->Rank(), "normal");
@@ -157,7 +146,7 @@ TEST_F(ProfileRewardTest, TheRouletteSpendsATicketAndAnAdvertSignatureOnce) {
     backend.ClearRequests();
     ASSERT_EQ(state->Profile(user)->profile.rouletteTickets, 1);
     std::shared_ptr<RouletteClaimedRewardCollection> spin = Await(Make<RouletteRewardClaimer>().Execute());
-    const localbackend::Request sent = Only("POST", "/profile/roulette-rewards");
+    const localbackend::Request sent = OnlyRequest("POST", "/profile/roulette-rewards");
     EXPECT_TRUE(sent.form.empty());
     ASSERT_TRUE(spin->Picked());
     EXPECT_TRUE(spin->Hero() || spin->Item());
@@ -166,12 +155,12 @@ TEST_F(ProfileRewardTest, TheRouletteSpendsATicketAndAnAdvertSignatureOnce) {
 
     backend.ClearRequests();
     std::shared_ptr<RouletteAdSignatureInfo> info = Await(Make<RouletteAdSignatureFinder>().Execute());
-    Only("GET", "/profile/roulette-ad-signature");
+    OnlyRequest("GET", "/profile/roulette-ad-signature");
     EXPECT_FALSE(info->Signature().empty());
     EXPECT_FALSE(info->Hash().empty());
     backend.ClearRequests();
     std::shared_ptr<RouletteClaimedRewardCollection> advert = Await(Make<RouletteAdClaimer>().Execute(info));
-    const localbackend::Request verify = Only("POST", "/profile/roulette-ad-verify");
+    const localbackend::Request verify = OnlyRequest("POST", "/profile/roulette-ad-verify");
     ASSERT_EQ(verify.form.size(), 2u);
     EXPECT_EQ(verify.form.at("hash"), info->Hash());
     EXPECT_EQ(verify.form.at("signature"), info->Signature());
@@ -203,7 +192,7 @@ TEST_F(ProfileRewardTest, ASpinIsAHeroOnlyWhenItsHeroHasAnId) {
 
 TEST_F(ProfileRewardTest, TheOnboardingStepIsReadAsADecimalAndStored) {
     std::shared_ptr<zk::OnBoardingCurrentStep> step = Await(repository->CurrentOnBoardingStep());
-    Only("GET", "/profile/on-boarding");
+    OnlyRequest("GET", "/profile/on-boarding");
     EXPECT_EQ(step->CurrentStep(), 0);
     Await(repository->UpdateCurrentOnBoardingStep(99));
     EXPECT_EQ(state->OnBoardingStep(user), 99);

@@ -39,16 +39,6 @@ protected:
         user = SignInGuest();
     }
 
-    localbackend::Request Only(const std::string& method, const std::string& path) {
-        std::vector<localbackend::Request> sent = GameRequests();
-        EXPECT_EQ(sent.size(), 1u);
-        if (sent.empty()) return {};
-        EXPECT_EQ(sent.front().method, method);
-        EXPECT_EQ(sent.front().path, path);
-        EXPECT_EQ(sent.front().Cookie("session"), session);
-        return sent.front();
-    }
-
     std::shared_ptr<ShowCase> Buy(const std::string& productId, const std::string& buyer = "") {
         return Await(purchaser->Execute(std::make_shared<ServerPurchaseReceipt>(buyer.empty() ? user : buyer, productId)));
     }
@@ -67,7 +57,7 @@ protected:
 
 TEST_F(ShopPurchaseTest, DealsAndTheCatalogueHoldWhatTheBackendSells) {
     std::shared_ptr<ShopDealCollection> offers = Await(deals->Execute());
-    Only("GET", "/shop/offer");
+    OnlyRequest("GET", "/shop/offer");
     ASSERT_EQ(offers->ShopDeals().size(), 3u);
     EXPECT_EQ(offers->ShopDeals()[1]->PrizeId(), 41);
     EXPECT_EQ(offers->ShopDeals()[1]->DealPrice(), 600);
@@ -77,7 +67,7 @@ TEST_F(ShopPurchaseTest, DealsAndTheCatalogueHoldWhatTheBackendSells) {
 
     backend.ClearRequests();
     std::shared_ptr<ShopCategories> catalogue = Await(products->Execute());
-    Only("GET", "/shop/products");
+    OnlyRequest("GET", "/shop/products");
     ASSERT_EQ(catalogue->Categories().size(), 3u);
     ShopProductPtr superBox = catalogue->GetShopProduct("box-super");
     ASSERT_TRUE(superBox);
@@ -101,7 +91,7 @@ TEST_F(ShopPurchaseTest, APurchaseDebitsTheWalletAndGivesTheItem) {
     ASSERT_TRUE(state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 600; }));
     const std::size_t items = Items();
     std::shared_ptr<ShowCase> bought = Buy("box-hero");
-    const localbackend::Request sent = Only("POST", "/shop/purchase");
+    const localbackend::Request sent = OnlyRequest("POST", "/shop/purchase");
     // The receipt's fields, in this order.
     EXPECT_EQ(sent.body, "productId=box-hero&receipt%5Bprovider%5D=Server&receipt%5BproductId%5D=box-hero&receipt%5BuserId%5D=" + user);
     ASSERT_EQ(bought->RewardCollection()->Items().size(), 1u);
@@ -151,7 +141,7 @@ TEST_F(ShopPurchaseTest, APreviewShowsTheHeroesAndSkinsAndGrantsNothing) {
     backend.ClearRequests();
     const double gems = Gems();
     std::shared_ptr<ShowCase> preview = Await(previewer->Execute(catalogue->GetShopProduct("skin-nova")));
-    EXPECT_EQ(Only("POST", "/shop/preview").form.at("productId"), "skin-nova");
+    EXPECT_EQ(OnlyRequest("POST", "/shop/preview").form.at("productId"), "skin-nova");
     EXPECT_TRUE(preview->RewardCollection()->Items().empty());
     EXPECT_EQ(preview->SkinCollection()->Skins().size(), 1u);
     EXPECT_DOUBLE_EQ(Gems(), gems);

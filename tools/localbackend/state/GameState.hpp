@@ -280,8 +280,8 @@ public:
     bool SetCryptoProgram(const std::string& userId, bool enabled) {
         return m_Profiles.SetCryptoProgram(userId, enabled);
     }
-    bool SaveMessagingToken(const std::string& userId, MessagingToken token) {
-        return m_Profiles.SaveMessagingToken(userId, std::move(token));
+    bool SaveMessagingToken(const std::string& userId, const MessagingToken& token) {
+        return m_Profiles.SaveMessagingToken(userId, token);
     }
     std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const {
         return m_Profiles.MessagingTokenOf(userId);

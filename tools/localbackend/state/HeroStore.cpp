@@ -113,6 +113,7 @@ HeroChange HeroStore::Update(const std::string& userId, const std::string& heroI
 
 void HeroStore::GiveStarterSet(const std::string& userId) {
     std::vector<HeroHttpResponse> heroes;
+    heroes.reserve(kStarterHeroes.size());
     for (const StarterHero& starter : kStarterHeroes)
         heroes.push_back(MakeHero(starter.type, starter.asset, starter.name, userId));
     m_Db->Transact([&] {

@@ -129,7 +129,7 @@ bool ProfileStore::SetCryptoProgram(const std::string& userId, bool enabled) {
     return Edit(userId, [enabled](zk::ProfileHttpResponseData& data) { data.profile.cryptoProgram = enabled; });
 }
 
-bool ProfileStore::SaveMessagingToken(const std::string& userId, MessagingToken token) {
+bool ProfileStore::SaveMessagingToken(const std::string& userId, const MessagingToken& token) {
     return m_Db->Exec("UPDATE profiles SET messaging_token = ?2, messaging_language = ?3 WHERE user_id = ?1", userId,
                       token.token, token.language) > 0;
 }

@@ -46,7 +46,7 @@ public:
     // An id of Avatars(); false for another.
     bool SelectAvatar(const std::string& userId, const std::string& avatarId);
     bool SetCryptoProgram(const std::string& userId, bool enabled);
-    bool SaveMessagingToken(const std::string& userId, MessagingToken token);
+    bool SaveMessagingToken(const std::string& userId, const MessagingToken& token);
     bool RequestEmailChange(const std::string& userId);
 
     std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const;
