@@ -170,6 +170,17 @@ TEST_F(ProfileRewardTest, TheRouletteSpendsATicketAndAnAdvertSignatureOnce) {
     EXPECT_THROW(Await(Make<RouletteAdClaimer>().Execute(info)), zk::HttpException);  // spent
     auto forged = std::make_shared<RouletteAdSignatureInfo>("forged", "forged");
     EXPECT_THROW(Await(Make<RouletteAdClaimer>().Execute(forged)), zk::HttpException);
+    // A pair issued to another player is not this player's to spend.
+    localbackend::SignInResult other = state->SignUpGuest();
+    auto theirs = state->IssueAdSignature(other.tokens.userId);
+    ASSERT_TRUE(theirs);
+    try {
+        Await(Make<RouletteAdClaimer>().Execute(std::make_shared<RouletteAdSignatureInfo>(theirs->signature, theirs->hash)));
+        ADD_FAILURE() << "spent another player's pair";
+    } catch (const zk::HttpException& refused) {
+        EXPECT_EQ(refused.StatusCode(), 403);
+    }
+    EXPECT_TRUE(state->SpinWithAdvert(other.tokens.userId, theirs->hash, theirs->signature));
 }
 
 TEST_F(ProfileRewardTest, ASpinIsAHeroOnlyWhenItsHeroHasAnId) {

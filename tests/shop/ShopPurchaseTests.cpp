@@ -162,6 +162,27 @@ TEST_F(ShopPurchaseTest, APurchaseAnswerThatDoesNotReadFailsThePurchase) {
     PurchaseService::OnProductPurchased.Remove(token);
 }
 
+// The base of the selling services: never free, and a purchase announces the product.
+class FixedPriceService : public PurchaseService {
+public:
+    std::string GetProductPrice(const ShopProductPtr& product) const override { return std::to_string(product->Price()); }
+    std::string GetProductDiscount(const ShopProductPtr&) const override { return ""; }
+    void PrePurchase(const ShopProductPtr&, engine::Ref<ProductController>, engine::Ref<PurchaseService>) override {}
+};
+
+TEST_F(ShopPurchaseTest, ThePurchaseServiceBaseAnnouncesThePurchasedProduct) {
+    ShopProductPtr product = Await(products->Execute())->GetShopProduct("box-hero");
+    ASSERT_TRUE(product);
+    auto& service = scene->CreateGameObject("Seller").AddComponent<FixedPriceService>();
+    ShopProductPtr announced;
+    const engine::EventToken token =
+        PurchaseService::OnProductPurchased.Add([&announced](const ShopProductPtr& p) { announced = p; });
+    EXPECT_FALSE(service.IsFree(product));
+    service.Purchase(product);
+    EXPECT_EQ(announced, product);
+    PurchaseService::OnProductPurchased.Remove(token);
+}
+
 TEST_F(ShopPurchaseTest, TheMemoryShopAnswersWithoutABackend) {
     auto& memory = scene->CreateGameObject("Memory").AddComponent<MemoryShopRepository>();
     EXPECT_TRUE(Await(memory.GetDeals())->ShopDeals().empty());
