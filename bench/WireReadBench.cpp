@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BattlePassAnswer.hpp"
 #include "BenchSummary.hpp"
 #include "backend/APIRequest.hpp"
 #include "engine/json/JsonRecord.hpp"
@@ -75,39 +76,12 @@ std::string InventoryAnswer() {
     return engine::json::WriteRecordText(answer);
 }
 
-// Every step of the three tracks holds a prize, each with attributes.
-std::string BattlePassAnswer() {
-    zk::Zentrik::BattlePassInfoHttpResponse answer;
-    answer.statusCode = 200;
-    answer.success = true;
-    for (int type = 0; type < 3; ++type) {
-        zk::Zentrik::BattlePassHttpResponse track;
-        track.seassonId = 1;
-        track.type = type;
-        track.prizes.emplace();
-        for (int step = 1; step <= 150; ++step) {
-            zk::Zentrik::BattlePassInfoRewardHttpResponse prize;
-            prize.id = 1 + step % 52;
-            prize.name = "prize_" + std::to_string(step);
-            prize.step = step;
-            prize.amount = step * 10;
-            prize.attributes.type = step % 2 ? "00" : "50";
-            prize.attributes.serie = "00";
-            prize.attributes.asset = std::to_string(step % 21);
-            prize.attributes.rarity = "3";
-            track.prizes->push_back(prize);
-        }
-        (type == 0 ? answer.data.normal : type == 1 ? answer.data.gold : answer.data.crypto) = track;
-    }
-    return engine::json::WriteRecordText(answer);
-}
-
 const std::string& Heroes() {
     static const std::string text = HeroesAnswer();
     return text;
 }
 const std::string& BattlePass() {
-    static const std::string text = BattlePassAnswer();
+    static const std::string text = benchdata::BattlePassAnswer();
     return text;
 }
 const std::string& Items() {

@@ -31,16 +31,13 @@ volatile std::sig_atomic_t g_Signal = 0;
 
 extern "C" void OnSignal(int signal) { g_Signal = signal; }
 
-// The local backend keeps its accounts in a folder beside the client's preferences when it can keep them at
-// all, so that the next run's stored refresh token is still known to it. (A backend that holds its state in
-// memory only has no such option; the next run then signs in afresh.)
-template <typename BackendOptions>
-void KeepAccountsIn(BackendOptions& options, const std::string& folder) {
-    if constexpr (requires { options.dataFolder = folder; }) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        options.dataFolder = folder;
-    }
+// The local backend keeps its accounts in a folder beside the client's preferences, so that the next run's
+// stored refresh token is still known to it.
+void KeepAccountsIn(localbackend::BackendOptions& options, const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) engine::Log::Warning("[app] cannot make the backend's folder " + folder + ": " + ec.message());
+    options.dataFolder = folder;
 }
 
 // The local backend of the default run: stateful, on loopback ports the system picks, with its room server.

@@ -20,4 +20,16 @@ bool KeepFirstInstance(engine::Ref<T>& instance, T& self) {
     return true;
 }
 
+// The per-scene form (the box opener, the showcase service), for Start: the same, without surviving scene
+// changes; an instance destroyed with its scene counts as absent, so the next scene's component takes over.
+template <typename T>
+bool KeepLiveInstance(engine::Ref<T>& instance, T& self) {
+    if (instance && instance.Get() != &self) {
+        engine::Destroy(&self.GetGameObject());
+        return false;
+    }
+    instance = &self;
+    return true;
+}
+
 }  // namespace zk

@@ -49,6 +49,12 @@ InventoryItemPtr InventoryItem::FromGrantedItem(const InventoryItemHttpResponse&
                                            std::make_shared<Zentrik::Attributes>(element.attributes));
 }
 
+InventoryItemPtr InventoryItem::FromTrackItem(const InventoryItemHttpResponse& element) {
+    return std::make_shared<InventoryItem>(element.id, ItemNames::GetFromSingleton(element.id).I18Label(),
+                                           static_cast<float>(element.amount), -1, false,
+                                           std::make_shared<Zentrik::Attributes>(element.attributes));
+}
+
 bool InventoryItem::IsSkinId(std::int32_t itemId) { return itemId == kSkinId; }
 
 bool InventoryItem::IsHeroId(std::int32_t itemId) { return In(kHeroIds, itemId); }

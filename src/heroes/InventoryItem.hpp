@@ -40,6 +40,8 @@ public:
     // none), the amount as a float, index, crypto flag and attributes as sent. Throws ItemNamesNotLive without
     // a live catalogue.
     static InventoryItemPtr FromGrantedItem(const InventoryItemHttpResponse& element);
+    // An item of a reward track's step: as FromGrantedItem, but index -1 and not crypto whatever the element says.
+    static InventoryItemPtr FromTrackItem(const InventoryItemHttpResponse& element);
 
     // The id sets behind the queries below, for records that carry an item id alone.
     static bool IsSkinId(std::int32_t itemId);

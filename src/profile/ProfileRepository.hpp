@@ -10,7 +10,10 @@
 // an answer, JsonReadError for an unreadable one, MalformedAnswer for one that reads but lacks the record.
 // Values put into a path are percent-encoded as one segment. Main thread only; calls may overlap.
 //
-// The reward-track, roulette and onboarding operations join this interface with their records.
+// It also serves the per-player reward tracks (level, trophy road, game-mode unlock), the prize wheel and the
+// onboarding step. Their items are labelled by the item-name catalogue (the wire `name` is never read): a
+// track's item carries index -1 and no crypto flag, a granted item the wire's index and crypto flag.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,7 +27,11 @@
 #include "engine/json/JsonRecord.hpp"
 #include "profile/Leaderboard.hpp"
 #include "profile/PlayerProfile.hpp"
+#include "lobby/OnBoardingCurrentStep.hpp"
 #include "profile/Profile.hpp"
+#include "profile/ProfileRewardHttpResponse.hpp"
+#include "shop/RewardTracks.hpp"
+#include "shop/Roulette.hpp"
 
 namespace zk {
 
@@ -58,6 +65,33 @@ public:
     // POST "/profile/forgot-password" with "email". Without an e-mail: the diagnostic event
     // "forgot_password_email_null", then a failure (std::invalid_argument) and no request.
     virtual engine::Task<void> ForgotPassword(std::optional<std::string> m_Email) = 0;
+
+    // GET "/profile/level-rewards": a reward per level, claimed when the answer's track lists its level.
+    virtual engine::Task<std::shared_ptr<Zentrik::LevelRewardCollection>> LevelRewards() = 0;
+    // POST "/profile/level-rewards" with "level": the granted items.
+    virtual engine::Task<std::vector<Zentrik::InventoryItemPtr>> ClaimLevelReward(std::int32_t m_Level) = 0;
+    // GET "/profile/trophy-road-rewards": the steps, claimed by their own `tracked`.
+    virtual engine::Task<std::shared_ptr<Zentrik::TrophyRoadRewardCollection>> TrophyRoadRewards() = 0;
+    // POST "/profile/trophy-road-rewards" with "rewardId": the granted heroes and items (an empty list is none).
+    virtual engine::Task<std::shared_ptr<Zentrik::TrophyRoadClaimedReward>> ClaimTrophyRoadReward(
+        std::string m_RewardId) = 0;
+    // GET "/profile/unlock-mode-rewards": a reward per mode, claimed when the answer's track lists the mode.
+    virtual engine::Task<std::shared_ptr<Zentrik::UnlockModeRewardCollection>> UnlockModeRewards() = 0;
+    // POST "/profile/unlock-mode-rewards" with "modeId": the granted items.
+    virtual engine::Task<std::vector<Zentrik::InventoryItemPtr>> ClaimUnlockModeReward(std::int32_t m_ModeId) = 0;
+    // GET "/profile/on-boarding": the step (a decimal text on the wire; MalformedAnswer for any other).
+    virtual engine::Task<std::shared_ptr<OnBoardingCurrentStep>> CurrentOnBoardingStep() = 0;
+    // POST "/profile/on-boarding" with "step".
+    virtual engine::Task<void> UpdateCurrentOnBoardingStep(std::int32_t m_Step) = 0;
+    // GET "/profile/roulette-rewards": the wheel (ultra, hot, normal).
+    virtual engine::Task<std::shared_ptr<Zentrik::RouletteRewardCollection>> GetRouletteRewards() = 0;
+    // POST "/profile/roulette-rewards" with an empty form: a ticket spin.
+    virtual engine::Task<std::shared_ptr<Zentrik::RouletteClaimedRewardCollection>> RouletteRewards() = 0;
+    // GET "/profile/roulette-ad-signature": the pair an advert spin sends back.
+    virtual engine::Task<std::shared_ptr<Zentrik::RouletteAdSignatureInfo>> GetRouletteAdSignatureInfo() = 0;
+    // POST "/profile/roulette-ad-verify" with "hash" and "signature", as delivered: an advert spin.
+    virtual engine::Task<std::shared_ptr<Zentrik::RouletteClaimedRewardCollection>> ClaimRouletteAdRewards(
+        std::shared_ptr<Zentrik::RouletteAdSignatureInfo> m_Info) = 0;
 };
 
 class APIProfileRepository : public ProfileRepository {
@@ -78,6 +112,20 @@ public:
                                           std::optional<std::string> m_LanguageCode) override;
     engine::Task<void> RequestChangeEmail() override;
     engine::Task<void> ForgotPassword(std::optional<std::string> m_Email) override;
+    engine::Task<std::shared_ptr<Zentrik::LevelRewardCollection>> LevelRewards() override;
+    engine::Task<std::vector<Zentrik::InventoryItemPtr>> ClaimLevelReward(std::int32_t m_Level) override;
+    engine::Task<std::shared_ptr<Zentrik::TrophyRoadRewardCollection>> TrophyRoadRewards() override;
+    engine::Task<std::shared_ptr<Zentrik::TrophyRoadClaimedReward>> ClaimTrophyRoadReward(
+        std::string m_RewardId) override;
+    engine::Task<std::shared_ptr<Zentrik::UnlockModeRewardCollection>> UnlockModeRewards() override;
+    engine::Task<std::vector<Zentrik::InventoryItemPtr>> ClaimUnlockModeReward(std::int32_t m_ModeId) override;
+    engine::Task<std::shared_ptr<OnBoardingCurrentStep>> CurrentOnBoardingStep() override;
+    engine::Task<void> UpdateCurrentOnBoardingStep(std::int32_t m_Step) override;
+    engine::Task<std::shared_ptr<Zentrik::RouletteRewardCollection>> GetRouletteRewards() override;
+    engine::Task<std::shared_ptr<Zentrik::RouletteClaimedRewardCollection>> RouletteRewards() override;
+    engine::Task<std::shared_ptr<Zentrik::RouletteAdSignatureInfo>> GetRouletteAdSignatureInfo() override;
+    engine::Task<std::shared_ptr<Zentrik::RouletteClaimedRewardCollection>> ClaimRouletteAdRewards(
+        std::shared_ptr<Zentrik::RouletteAdSignatureInfo> m_Info) override;
 
     // Development aid: the record as indented JSON in the engine log. No operation calls it.
     template <engine::json::Record T>
@@ -90,6 +138,20 @@ public:
     static ProfilePtr ProfileFromResponse(const std::shared_ptr<ProfileHttpResponse>& response);
     static std::shared_ptr<ProfileAvatarCollection> AvatarsFromResponse(
         const std::shared_ptr<ProfileAvatarListHttpResponse>& response);
+    // The conversions of the reward, roulette and onboarding answers (MalformedAnswer for an answer without
+    // `data`, a required list or a reward's item; what the item and hero conversions throw).
+    static std::shared_ptr<Zentrik::LevelRewardCollection> LevelRewardsFromResponse(const LevelRewardHttpResponse& response);
+    static std::shared_ptr<Zentrik::TrophyRoadRewardCollection> TrophyRoadRewardsFromResponse(
+        const TrophyRoadRewardHttpResponse& response);
+    static std::shared_ptr<Zentrik::TrophyRoadClaimedReward> TrophyRoadClaimFromResponse(
+        const ClaimTrophyRoadRewardHttpResponse& response);
+    static std::shared_ptr<Zentrik::UnlockModeRewardCollection> UnlockModeRewardsFromResponse(
+        const UnlockModeRewardHttpResponse& response);
+    static std::shared_ptr<Zentrik::RouletteRewardCollection> RouletteWheelFromResponse(
+        const RouletteRewardHttpResponse& response);
+    static std::shared_ptr<Zentrik::RouletteClaimedRewardCollection> RouletteSpinFromResponse(
+        const RouletteRewardHttpResponse& response);
+    static std::shared_ptr<OnBoardingCurrentStep> OnBoardingStepFromResponse(const OnBoardingStepHttpResponse& response);
 
 private:
     APIRequest& Request() const;

@@ -263,13 +263,8 @@ TEST_F(AppTest, ANotificationIsShownWithTheScreen) {
     EXPECT_THAT(run.out, Not(HasSubstr("== Loading ==")));
 }
 
-// The local backend can keep its accounts in a folder (and zentrik then keeps them beside its preferences).
-template <typename Options>
-constexpr bool KeepsAccounts = requires(Options options) { options.dataFolder; };
-
+// zentrik keeps its backend's accounts beside its preferences.
 TEST_F(AppTest, TheDefaultRunsSecondLaunchSignsInAgainThroughItsOwnBackend) {
-    if constexpr (!KeepsAccounts<localbackend::BackendOptions>)
-        GTEST_SKIP() << "this local backend keeps its accounts in memory only";
     AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n");
     ASSERT_EQ(first.exitCode, 0) << first.err;
     AppRun second = Run("wait scene Main 30\nquit\n");

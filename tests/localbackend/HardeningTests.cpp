@@ -141,7 +141,7 @@ TEST(ConnectionCaps, PastTheTotalCapANewConnectionIsClosedAtOnceNotStalled) {
 // A stateful backend on a state of the test's own, with a clock the test moves.
 class HostileSignIn : public ::testing::Test {
 protected:
-    void Start(localbackend::StatefulOptions settings, BackendOptions options = {}) {
+    void Start(localbackend::StatefulOptions settings, const BackendOptions& options = {}) {
         settings.passwordIterations = std::min(settings.passwordIterations, 1000);
         m_State = std::make_shared<GameState>(settings);
         m_State->SetClock([this] { return m_Now; });
@@ -160,7 +160,7 @@ protected:
         ASSERT_EQ(Post("/auth/signup/", {{"email", email}, {"password", "right"}, {"nickname", "n"}}).status, 200);
     }
 
-    Clock::time_point m_Now = Clock::now();
+    localbackend::StateClock::time_point m_Now = localbackend::StateClock::now();
     std::shared_ptr<GameState> m_State;
     std::unique_ptr<LocalBackend> m_Backend;
     std::unique_ptr<HttpClient> m_Client;

@@ -50,6 +50,16 @@ std::vector<localbackend::Request> BackendFixture::GameRequests() const {
     return out;
 }
 
+localbackend::Request BackendFixture::OnlyRequest(const std::string& method, const std::string& path) const {
+    std::vector<localbackend::Request> sent = GameRequests();
+    EXPECT_EQ(sent.size(), 1u);
+    if (sent.empty()) return {};
+    EXPECT_EQ(sent.front().method, method);
+    EXPECT_EQ(sent.front().path, path);
+    EXPECT_EQ(sent.front().Cookie("session"), session);
+    return sent.front();
+}
+
 engine::Scene& BackendFixture::LoadCatalogueScene() {
     return LoadScene("Boot", [](engine::Scene& boot) {
         boot.CreateGameObject("ItemNames").AddComponent<zk::Zentrik::ItemNames>();

@@ -27,6 +27,9 @@ protected:
 
     // The requests the backend received for the game's endpoints, in order (the diagnostic posts left out).
     std::vector<localbackend::Request> GameRequests() const;
+    // The one game request received (a test failure when there are more or none), checked to be `method` on
+    // `path` with the client's session cookie.
+    localbackend::Request OnlyRequest(const std::string& method, const std::string& path) const;
 
     // Loads the first scene, "Boot", with the live item-name catalogue the records' conversions need.
     engine::Scene& LoadCatalogueScene();

@@ -66,6 +66,8 @@ struct BackendOptions {
     std::size_t oversizedFrameBytes = 16 * 1024 * 1024 + 1;
     // Off for long runs from the command line, where nobody reads the records back.
     bool record = true;
+    // The stateful mode's data folder (its state database); empty: in memory.
+    std::string dataFolder;
 };
 
 class LocalBackend {

@@ -1,6 +1,6 @@
 // The local backend from the command line, with its room server beside it: serves until SIGINT or SIGTERM.
 //   localbackend [--port N] [--https] [--https-port N] [--ca-file PATH] [--mode stateful|scripted] [--threads N]
-//                [--room-port N] [--room-tls-port N]
+//                [--room-port N] [--room-tls-port N] [--data DIR]
 // Prints "port N" (and "https-port N"), then "room-port N" (and "room-tls-port N") on standard output once it
 // listens, then "ready".
 #include <unistd.h>
@@ -32,11 +32,13 @@ int Usage(const char* why) {
                  "localbackend: %s\n"
                  "usage: localbackend [--port N] [--https] [--https-port N] [--ca-file PATH]\n"
                  "                    [--mode stateful|scripted] [--threads N] [--room-port N]\n"
-                 "                    [--room-tls-port N]\n"
+                 "                    [--room-tls-port N] [--data DIR]\n"
                  "  --room-port N  the room server's port (default 5055; 0: the system picks one). It lets in\n"
                  "                 live sessions of the stateful mode; in the scripted mode it refuses every one.\n"
                  "  --room-tls-port N  also an encrypted room listener (wss://) with the generated certificate\n"
-                 "                 (0: the system picks one); --ca-file writes its authority.\n",
+                 "                 (0: the system picks one); --ca-file writes its authority.\n"
+                 "  --data DIR     the stateful mode's data folder: its accounts survive a restart (default: in\n"
+                 "                 memory, gone with the process).\n",
                  why);
     return 2;
 }
@@ -85,6 +87,8 @@ int main(int argc, char** argv) {
             std::uint16_t port = 0;
             if (!ParsePort(argv[++i], port)) return Usage("bad --room-tls-port");
             services.roomTlsPort = port;
+        } else if (arg == "--data" && hasValue) {
+            options.dataFolder = argv[++i];
         } else if (arg == "--threads" && hasValue) {
             options.threads = std::atoi(argv[++i]);
             if (options.threads < 1) return Usage("bad --threads");

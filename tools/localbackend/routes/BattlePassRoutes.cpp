@@ -18,33 +18,6 @@ int RequireType(int type) {
     return type;
 }
 
-void Require(GameRefusal refusal) {
-    switch (refusal) {
-        case GameRefusal::None:
-            return;
-        case GameRefusal::UnknownUser:
-            throw RouteError(401, "Unauthorized", "the account no longer exists");
-        case GameRefusal::UnknownSeason:
-            throw NotFound("no battle pass for that season");
-        case GameRefusal::FreeTrack:
-            throw BadRequest("the FREE track is not sold");
-        case GameRefusal::AlreadyBought:
-            throw BadRequest("the track is bought already");
-        case GameRefusal::NotEnoughGems:
-            throw BadRequest("not enough gems");
-        case GameRefusal::MaxLevel:
-            throw BadRequest("every battle-pass level is reached");
-        case GameRefusal::NotBought:
-            throw BadRequest("the track is not bought");
-        case GameRefusal::Locked:
-            throw BadRequest("the step is above the player's points");
-        case GameRefusal::NoPrize:
-            throw BadRequest("the step has no prize");
-        case GameRefusal::AlreadyClaimed:
-            throw BadRequest("the step is claimed already");
-    }
-}
-
 }  // namespace
 
 void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
@@ -88,7 +61,7 @@ void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& st
                   const int season = RequireSeason(RequireIntField(request, "seassonId"));
                   const int type = RequireType(RequireIntField(request, "type"));
                   BattlePassClaim claim = state->ClaimBattlePass(user, season, type, RequireIntField(request, "step"));
-                  Require(claim.refusal);
+                  Require(claim.refusal, "the step");
                   BattlePassClaimHttpResponseData data;
                   data.item = claim.item;
                   data.hero = claim.hero ? engine::json::WriteRecord(*claim.hero) : nlohmann::json::object();

@@ -19,6 +19,12 @@ void AddLeaderboardRoutes(RouteTable& table, const std::shared_ptr<GameState>& s
 void AddSupportRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);     // SupportRoutes.cpp
 void AddEventRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);       // EventRoutes.cpp
 void AddStaticRoutes(RouteTable& table);                                               // StaticRoutes.cpp
+void AddRewardRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RewardRoutes.cpp
+void AddSocialRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // SocialRoutes.cpp
+void AddQuestRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);       // QuestRoutes.cpp
+void AddRankedRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RankedRoutes.cpp
+void AddShopRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // ShopRoutes.cpp
+void AddBoxRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);         // BoxRoutes.cpp
 
 // The WebSocket channel's answers ("/connect"); ChannelAnswer.cpp.
 WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state);

@@ -62,6 +62,79 @@ bool RequireBoolField(const Request& request, std::string_view name) {
     throw BadRequest("form field \"" + std::string(name) + "\" must be True or False, got \"" + value + "\"");
 }
 
+int RequireNonNegativeField(const Request& request, std::string_view name) {
+    const int value = RequireIntField(request, name);
+    if (value < 0) throw BadRequest(std::string(name) + " must not be negative, got " + std::to_string(value));
+    return value;
+}
+
+int RequireNonNegativeParam(const Request& request, const std::string& name) {
+    const int value = RequireIntParam(request, name);
+    if (value < 0) throw BadRequest(name + " must not be negative, got " + std::to_string(value));
+    return value;
+}
+
+void Require(GameRefusal refusal, const std::string& subject) {
+    const std::string what = subject.empty() ? "it" : subject;
+    switch (refusal) {
+        case GameRefusal::None:
+            return;
+        case GameRefusal::UnknownUser:
+            throw RouteError(401, "Unauthorized", "the account no longer exists");
+        case GameRefusal::UnknownSeason:
+            throw NotFound("no battle pass for that season");
+        case GameRefusal::UnknownItem:
+            throw NotFound("unknown " + what);
+        case GameRefusal::NotOwned:
+            throw NotFound("the account owns no " + what);
+        case GameRefusal::FreeTrack:
+            throw BadRequest("the FREE track is not sold");
+        case GameRefusal::AlreadyBought:
+            throw RouteError(409, "Conflict", "the track is bought already");
+        case GameRefusal::NotEnoughGems:
+            throw BadRequest("not enough gems");
+        case GameRefusal::NotEnoughTokens:
+            throw BadRequest("not enough tokens");
+        case GameRefusal::MaxLevel:
+            throw BadRequest("every battle-pass level is reached");
+        case GameRefusal::NotBought:
+            throw BadRequest("the track is not bought");
+        case GameRefusal::Locked:
+            throw BadRequest("the step is above the player's points");
+        case GameRefusal::NoPrize:
+            throw BadRequest(what + " has no prize");
+        case GameRefusal::AlreadyClaimed:
+            throw RouteError(409, "Conflict", what + " is claimed already");
+        case GameRefusal::NotReached:
+            throw BadRequest(what + " is not reached yet");
+        case GameRefusal::NotCompleted:
+            throw BadRequest(what + " is not completed");
+        case GameRefusal::OutOfStock:
+            throw RouteError(409, "Conflict", what + " is out of stock");
+        case GameRefusal::StoreProduct:
+            throw BadRequest(what + " is paid with money: only a store's receipt buys it");
+        case GameRefusal::ForeignReceipt:
+            throw RouteError(403, "Forbidden", "the receipt names another player");
+        case GameRefusal::NoTickets:
+            throw BadRequest("no roulette ticket left");
+        case GameRefusal::UnknownSignature:
+            throw NotFound("unknown advert signature");
+        case GameRefusal::ForeignSignature:
+            throw RouteError(403, "Forbidden", "the advert signature was issued to another player");
+        case GameRefusal::SignatureUsed:
+            throw RouteError(409, "Conflict", "the advert signature is spent already");
+        case GameRefusal::InLeague:
+            throw RouteError(409, "Conflict", "the player is in a league already");
+        case GameRefusal::NotInLeague:
+            throw RouteError(403, "Forbidden", "the player is not in " + what);
+        case GameRefusal::LeagueRunning:
+            throw BadRequest(what + " has not ended");
+        case GameRefusal::InvalidStep:
+            throw BadRequest("the onboarding step must be 0 to 99");
+    }
+    throw RouteError(500, "Internal Server Error", "unhandled refusal");
+}
+
 std::string AbsoluteUrl(const Request& request, const std::string& path) {
     std::string host = request.Header("host");
     if (host.empty()) host = "127.0.0.1";

@@ -47,6 +47,16 @@ bool RequireBoolField(const Request& request, std::string_view name);
 // The address of a path on this backend, as the client reached it (its "host" header, else 127.0.0.1).
 std::string AbsoluteUrl(const Request& request, const std::string& path);
 
+// A decimal 32-bit integer field that must not be negative (an id, an index, a step, a page); 400 otherwise.
+int RequireNonNegativeField(const Request& request, std::string_view name);
+int RequireNonNegativeParam(const Request& request, const std::string& name);
+
+// A refused claim, purchase or change as its error envelope: 401 for a gone account, 403 for another player's
+// receipt or signature, 404 for an unknown id or a box not owned, 409 for what was done already (a claim, a
+// purchase of a track, a spent signature, a second league, an empty stock), 400 for the rest. `subject` names
+// what was asked for ("level 11", "box 7").
+void Require(GameRefusal refusal, const std::string& subject = "");
+
 // The signed-in user of the request's "session" cookie; 401 when the cookie is missing, unknown or expired.
 std::string RequireSession(const Request& request, const GameState& state);
 

@@ -18,11 +18,18 @@ void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& stat
     AddEventRoutes(table, state);       // /register-event
     AddMatchRoutes(table, state);       // /match/...: queues, private rooms, results, claims
     AddStaticRoutes(table);             // /static/flags/..., /static/avatars/...
+    AddRewardRoutes(table, state);      // /profile/ reward tracks, roulette, onboarding
+    AddSocialRoutes(table, state);      // /social/...: links, creator support
+    AddQuestRoutes(table, state);       // /quests/...
+    AddRankedRoutes(table, state);      // /rankeds...
+    AddShopRoutes(table, state);        // /shop/...
+    AddBoxRoutes(table, state);         // /box/open
 }
 
 std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::shared_ptr<GameState> state) {
     if (!state) {
         StatefulOptions options;
+        options.dataFolder = backend.Options().dataFolder;
         if (!backend.Options().record) options.maxRecordedEvents = 0;
         state = std::make_shared<GameState>(options);
     }

@@ -1,12 +1,12 @@
 #pragma once
 // Player accounts: guests, e-mail accounts (a salted password hash, never the password) and games-services
-// players. Thread-safe; lookups hand out copies.
-#include <map>
-#include <mutex>
+// players, kept in the state database. Thread-safe; lookups hand out copies.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "localbackend/state/Database.hpp"
 #include "localbackend/state/PasswordHash.hpp"
 
 namespace localbackend {
@@ -24,6 +24,8 @@ enum class AccountChange { Done, UnknownAccount, EmailTaken, NotAGuest };
 
 class Accounts {
 public:
+    explicit Accounts(std::shared_ptr<Database> db = Database::InMemory());
+
     // A new account with a fresh user id.
     Account CreateGuest(std::string nickname);
     // nullopt when the e-mail (compared without regard to case) is taken.
@@ -43,12 +45,11 @@ public:
     static std::string NormalEmail(std::string_view email);
 
 private:
-    std::string NewUserIdLocked() const;
+    std::string NewUserId() const;
+    void Insert(const Account& account);
+    std::optional<Account> Find(std::string_view where, const std::string& key) const;
 
-    mutable std::mutex m_Mutex;
-    std::map<std::string, Account> m_ByUserId;
-    std::map<std::string, std::string> m_UserIdByEmail;
-    std::map<std::string, std::string> m_UserIdByGamesPlayer;
+    std::shared_ptr<Database> m_Db;
 };
 
 }  // namespace localbackend

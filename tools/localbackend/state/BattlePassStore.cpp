@@ -87,50 +87,62 @@ const BattlePassInfoRewardHttpResponse* BattlePassStore::Prize(const BattlePassH
     return nullptr;
 }
 
-BattlePassStore::Tracks& BattlePassStore::TracksLocked(const std::string& userId, int season) {
-    auto [it, made] = m_Tracks.try_emplace({userId, season});
-    if (made) it->second[kFree].bought = true;
-    return it->second;
+BattlePassStore::BattlePassStore(std::shared_ptr<Database> db) : m_Db(std::move(db)) {
+    // Bought GOLD and CRYPTO tracks (FREE is bought for everyone), and the claimed steps of every track.
+    m_Db->Exec(
+        "CREATE TABLE IF NOT EXISTS battle_pass_bought (user_id TEXT NOT NULL, season INTEGER NOT NULL,"
+        " type INTEGER NOT NULL, PRIMARY KEY (user_id, season, type))");
+    m_Db->Exec(
+        "CREATE TABLE IF NOT EXISTS battle_pass_claims (user_id TEXT NOT NULL, season INTEGER NOT NULL,"
+        " type INTEGER NOT NULL, step INTEGER NOT NULL, PRIMARY KEY (user_id, season, type, step))");
 }
 
 std::array<BattlePassPurchasedResponse, BattlePassStore::kTracks> BattlePassStore::Purchases(const std::string& userId,
                                                                                              int season) const {
     std::array<BattlePassPurchasedResponse, kTracks> out;
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Tracks.find({userId, season});
     for (int type = 0; type < kTracks; ++type) {
         BattlePassPurchasedResponse& track = out[static_cast<std::size_t>(type)];
         track.seassonId = season;
         track.type = type;
         track.userId = userId;
+        track.isPurchased = type == kFree;
         track.claimeds.emplace();
-        if (it == m_Tracks.end()) {
-            track.isPurchased = type == kFree;
-            continue;
-        }
-        const TrackState& held = it->second[static_cast<std::size_t>(type)];
-        track.isPurchased = held.bought;
-        track.claimeds->assign(held.claimed.begin(), held.claimed.end());
     }
+    m_Db->Transact([&] {
+        m_Db->Query("SELECT type FROM battle_pass_bought WHERE user_id = ?1 AND season = ?2",
+                    [&out](const ResultRow& row) {
+                        const std::int64_t type = row.Int(0);
+                        if (type >= 0 && type < kTracks) out[static_cast<std::size_t>(type)].isPurchased = true;
+                    },
+                    userId, season);
+        m_Db->Query("SELECT type, step FROM battle_pass_claims WHERE user_id = ?1 AND season = ?2 ORDER BY type, step",
+                    [&out](const ResultRow& row) {
+                        const std::int64_t type = row.Int(0);
+                        if (type >= 0 && type < kTracks)
+                            out[static_cast<std::size_t>(type)].claimeds->push_back(static_cast<std::int32_t>(row.Int(1)));
+                    },
+                    userId, season);
+    });
     return out;
 }
 
 bool BattlePassStore::Buy(const std::string& userId, int season, int type) {
-    std::lock_guard lock(m_Mutex);
-    TrackState& track = TracksLocked(userId, season)[static_cast<std::size_t>(type)];
-    if (track.bought) return false;
-    track.bought = true;
-    return true;
+    if (type == kFree) return false;
+    return m_Db->Exec("INSERT OR IGNORE INTO battle_pass_bought (user_id, season, type) VALUES (?1, ?2, ?3)", userId,
+                      season, type) == 1;
 }
 
 bool BattlePassStore::MarkClaimed(const std::string& userId, int season, int type, int step) {
-    std::lock_guard lock(m_Mutex);
-    return TracksLocked(userId, season)[static_cast<std::size_t>(type)].claimed.insert(step).second;
+    return m_Db->Exec(
+               "INSERT OR IGNORE INTO battle_pass_claims (user_id, season, type, step) VALUES (?1, ?2, ?3, ?4)",
+               userId, season, type, step) == 1;
 }
 
 void BattlePassStore::Remove(const std::string& userId) {
-    std::lock_guard lock(m_Mutex);
-    std::erase_if(m_Tracks, [&userId](const auto& entry) { return entry.first.first == userId; });
+    m_Db->Transact([&] {
+        m_Db->Exec("DELETE FROM battle_pass_bought WHERE user_id = ?1", userId);
+        m_Db->Exec("DELETE FROM battle_pass_claims WHERE user_id = ?1", userId);
+    });
 }
 
 }  // namespace localbackend

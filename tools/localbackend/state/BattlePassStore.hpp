@@ -1,13 +1,13 @@
 #pragma once
 // The battle pass: the prize tables of the seasons (season 1 only), and per account and season which tracks
-// are bought and which steps are claimed. The FREE track is always bought. Thread-safe; lookups hand out copies.
+// are bought and which steps are claimed (in the state database). The FREE track is always bought. Thread-safe;
+// lookups hand out copies.
 #include <array>
 #include <cstdint>
-#include <map>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <string>
-#include <utility>
+
+#include "localbackend/state/Database.hpp"
 
 #include "localbackend/state/WireRecords.hpp"
 
@@ -15,6 +15,8 @@ namespace localbackend {
 
 class BattlePassStore {
 public:
+    explicit BattlePassStore(std::shared_ptr<Database> db = Database::InMemory());
+
     static constexpr int kSteps = 150;
     static constexpr int kTracks = 3;  // 0 FREE, 1 GOLD, 2 CRYPTO
 
@@ -35,17 +37,7 @@ public:
     void Remove(const std::string& userId);
 
 private:
-    struct TrackState {
-        bool bought = false;
-        std::set<std::int32_t> claimed;
-    };
-    using Tracks = std::array<TrackState, kTracks>;
-
-    // The user's tracks of the season, made on first use (FREE bought).
-    Tracks& TracksLocked(const std::string& userId, int season);
-
-    mutable std::mutex m_Mutex;
-    std::map<std::pair<std::string, int>, Tracks> m_Tracks;
+    std::shared_ptr<Database> m_Db;
 };
 
 }  // namespace localbackend

@@ -1,7 +1,11 @@
 #pragma once
-// The stateful mode's game state: accounts, sessions, heroes, inventories, profiles, battle passes, support
-// forms and the diagnostic events, shared by the route handlers (which run on several server threads at once) and the tests. Every operation is
-// thread-safe. Nothing here knows HTTP: the routes turn refusals into status codes.
+// The stateful mode's game state: accounts, sessions, heroes, inventories, profiles, battle passes, the reward
+// tracks, quests, leagues, roulette, boxes and shop, support forms and the diagnostic events, shared by the route
+// handlers (which run on several server threads at once) and the tests. Everything but the support forms and the
+// diagnostic events lives in one SQLite database (StatefulOptions::dataFolder; in memory without one), so a
+// restarted backend keeps every account. Every claim, purchase and opening is one transaction: it fully happens or
+// not at all, also when two requests race. Every operation is thread-safe. Nothing here knows HTTP: the routes
+// turn refusals into status codes.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -15,16 +19,28 @@
 
 #include "localbackend/state/Accounts.hpp"
 #include "localbackend/state/BattlePassStore.hpp"
+#include "localbackend/state/Database.hpp"
 #include "localbackend/state/DiagnosticEventLog.hpp"
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/InventoryStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
+#include "localbackend/state/RewardStore.hpp"
 #include "localbackend/state/Sessions.hpp"
 #include "localbackend/state/SignInLimits.hpp"
+#include "heroes/BoxHttpResponse.hpp"
+#include "profile/ProfileRewardHttpResponse.hpp"
+#include "profile/QuestHttpResponse.hpp"
+#include "profile/RankedHttpResponse.hpp"
+#include "profile/SocialProfileHttpResponse.hpp"
+#include "shop/ShopHttpResponse.hpp"
 
 namespace localbackend {
 
 struct StatefulOptions {
+    // The folder of the state database ("state.db"); empty: a private in-memory database.
+    std::string dataFolder;
+    // Seeds what boxes and the roulette give: the same seed, account and count of openings give the same prize.
+    std::uint64_t randomSeed = 20240601;
     std::chrono::seconds sessionLifetime{std::chrono::hours(24)};
     std::chrono::seconds refreshLifetime{std::chrono::hours(24 * 30)};
     // The one region's room server. The region record carries the host alone: the client adds the
@@ -44,6 +60,11 @@ struct StatefulOptions {
     // Gems a GOLD or CRYPTO track costs, and one battle-pass level.
     int battlePassPrice = 100;
     int battlePassPointPrice = 50;
+    // When the leagues end and their rewards may be claimed, and when the quest categories end (Unix seconds).
+    std::int32_t leaguesEndAt = 2000000000;
+    std::int32_t questsEndAt = 2000000000;
+    // Roulette tickets a new account gets.
+    std::int32_t starterRouletteTickets = 1;
 };
 
 enum class Refusal {
@@ -56,7 +77,7 @@ enum class Refusal {
     UnknownToken,  // a refresh token unknown, spent or expired
 };
 
-// Why a battle-pass purchase or claim was refused.
+// Why a claim, purchase, opening or change was refused.
 enum class GameRefusal {
     None,
     UnknownUser,
@@ -69,6 +90,47 @@ enum class GameRefusal {
     Locked,         // a step above the player's points
     NoPrize,        // a step without a prize
     AlreadyClaimed,
+    UnknownItem,       // an id the backend does not know: a box, a level, a step, a mode, a quest, a league, a product
+    NotOwned,          // a box the player does not hold
+    NotReached,        // a level, a trophy count or a league's level not reached yet
+    NotCompleted,      // a quest still in progress
+    NotEnoughTokens,   // too little zeko or kv
+    OutOfStock,
+    StoreProduct,      // a product paid with money: only a store's receipt buys it
+    ForeignReceipt,    // a receipt naming another player
+    NoTickets,         // no roulette ticket left
+    UnknownSignature,  // an advert signature the backend did not issue
+    ForeignSignature,  // one issued to another player
+    SignatureUsed,     // one spent already
+    InLeague,          // entering a second league
+    NotInLeague,       // claiming a league the player is not in
+    LeagueRunning,     // claiming before the league has ended
+    InvalidStep,       // an onboarding step outside 0..99
+};
+
+// What a claim, a purchase, an opening or a spin gave: items as granted (a stored item with its index; gems and
+// kv go to the wallet), the heroes made of hero prizes and the skins of skin prizes.
+struct Grants {
+    GameRefusal refusal = GameRefusal::None;
+    std::vector<zk::Zentrik::InventoryItemHttpResponse> items;
+    std::vector<zk::Zentrik::HeroHttpResponse> heroes;
+    std::vector<zk::Zentrik::SkinHttpResponse> skins;
+    explicit operator bool() const { return refusal == GameRefusal::None; }
+};
+
+// A refusal or a value.
+template <typename T>
+struct Outcome {
+    GameRefusal refusal = GameRefusal::None;
+    T value{};
+    explicit operator bool() const { return refusal == GameRefusal::None; }
+};
+
+// A roulette spin: the wheel, the won slot and its prize (the hero of a hero prize, else the item).
+struct Spin {
+    GameRefusal refusal = GameRefusal::None;
+    zk::RouletteRewardHttpResponseData data;
+    explicit operator bool() const { return refusal == GameRefusal::None; }
 };
 
 // What a battle-pass claim gave: the item (a hero prize's too), and the hero of a hero prize.
@@ -218,8 +280,8 @@ public:
     bool SetCryptoProgram(const std::string& userId, bool enabled) {
         return m_Profiles.SetCryptoProgram(userId, enabled);
     }
-    bool SaveMessagingToken(const std::string& userId, MessagingToken token) {
-        return m_Profiles.SaveMessagingToken(userId, std::move(token));
+    bool SaveMessagingToken(const std::string& userId, const MessagingToken& token) {
+        return m_Profiles.SaveMessagingToken(userId, token);
     }
     std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const {
         return m_Profiles.MessagingTokenOf(userId);
@@ -231,25 +293,93 @@ public:
     // The e-mails of the accounts whose reset was asked for, in order.
     std::vector<std::string> PasswordResetRequests() const;
 
+    // ---- Reward tracks: a level, a trophy-road step or a mode's unlock reward is claimed once.
+    std::optional<zk::LevelRewardHttpResponseData> LevelRewards(const std::string& userId) const;
+    Grants ClaimLevelReward(const std::string& userId, std::int32_t level);
+    std::optional<zk::TrophyRoadRewardHttpResponseData> TrophyRoad(const std::string& userId) const;
+    Grants ClaimTrophyRoadReward(const std::string& userId, const std::string& rewardId);
+    std::optional<zk::UnlockModeRewardHttpResponseData> UnlockModeRewards(const std::string& userId) const;
+    Grants ClaimUnlockModeReward(const std::string& userId, std::int32_t modeId);
+
+    // ---- Onboarding: the step, 0 for a new account, 99 once finished.
+    std::optional<std::int32_t> OnBoardingStep(const std::string& userId) const;
+    GameRefusal SetOnBoardingStep(const std::string& userId, std::int32_t step);
+
+    // ---- Roulette: a ticket spin spends one of the profile's tickets; an advert spin spends an issued pair once.
+    zk::RouletteRewardHttpResponseData Wheel() const;
+    Spin SpinWithTicket(const std::string& userId);
+    std::optional<zk::RouletteRewardAdSignatureHttpResponseData> IssueAdSignature(const std::string& userId);
+    Spin SpinWithAdvert(const std::string& userId, const std::string& hash, const std::string& signature);
+    // The roulette tickets of the profile (tests); false for an unknown user.
+    bool SetRouletteTickets(const std::string& userId, std::int32_t tickets);
+
+    // ---- Social links (absolute http or https addresses, checked by the route) and the supported creator.
+    std::optional<zk::SocialNetworksResponse> SocialLinks(const std::string& userId) const;
+    bool SetSocialLinks(const std::string& userId, const zk::SocialNetworksResponse& links);
+    bool SupportCreator(const std::string& userId, const std::string& code);
+    std::optional<std::string> SupportedCreator(const std::string& userId) const;
+
+    // ---- Quests: progress towards a maximum; a completed quest is claimed once.
+    std::optional<zk::QuestHttpResponseData> Quests(const std::string& userId) const;
+    Grants ClaimQuest(const std::string& userId, const std::string& questId);
+    // A quest's progress (tests, and the matches later); false for an unknown user or quest.
+    bool SetQuestProgress(const std::string& userId, const std::string& questId, std::int32_t progress);
+
+    // ---- Ranked leagues: a player enters one league (paying its cost) and claims its reward once it has ended.
+    std::optional<zk::RankedResponseData> Leagues(const std::string& userId) const;
+    // The player's own row; an empty league id when in none.
+    std::optional<zk::RankedParticipatorResponse> Participation(const std::string& userId) const;
+    // One page (from 0) of the league's rows, highest score first; nullopt for an unknown league.
+    std::optional<std::vector<zk::RankedParticipatorResponse>> Participants(const std::string& leagueId,
+                                                                            std::int32_t page) const;
+    GameRefusal EnterLeague(const std::string& userId, const std::string& leagueId);
+    Outcome<zk::RewardResponse> ClaimLeagueReward(const std::string& userId, const std::string& leagueId);
+    // The player's league score (tests, and the matches later); false when in no league.
+    bool SetLeagueScore(const std::string& userId, std::int32_t score);
+
+    // ---- Boxes: an owned box is taken from the inventory and opened into items and heroes.
+    Outcome<zk::Zentrik::OpenBoxDataHttpResponse> OpenBox(const std::string& userId, std::int32_t boxId);
+
+    // ---- Shop: the deals, the catalogue with its stock, purchases paid from the wallet, previews.
+    std::vector<zk::Zentrik::Offer> Offers() const;
+    zk::Zentrik::ShopCategoryHttpDataResponse Catalogue() const;
+    // `receiptUser` is the receipt's user, which must be the buyer (the session's) when given.
+    Grants Purchase(const std::string& userId, const std::string& productId, const std::string& receiptUser);
+    // What buying would show: the heroes and skins of the product (nothing is granted).
+    Outcome<Grants> Preview(const std::string& productId) const;
+
     // ---- Diagnostic events.
     void RecordEvent(DiagnosticEvent event) { m_Events.Record(std::move(event)); }
     std::vector<DiagnosticEvent> DiagnosticEvents() const { return m_Events.All(); }
     void ClearDiagnosticEvents() { m_Events.Clear(); }
 
+    // The state database (tests: its file).
+    const std::shared_ptr<Database>& Db() const { return m_Db; }
+
 private:
     void GiveNewPlayerItsThings(const Account& account);
-    // Gives a battle-pass prize: gems to the wallet, a hero to the heroes, anything else to the inventory.
-    BattlePassClaim Grant(const std::string& userId, const BattlePassInfoRewardHttpResponse& prize);
+    // Gives one prize inside the caller's transaction: gems and kv to the wallet, a hero item makes a hero, a skin
+    // goes to the inventory and to the skins, anything else to the inventory. Throws Refused for an unknown user.
+    void Grant(const std::string& userId, const zk::Zentrik::InventoryItemHttpResponse& prize, Grants& grants);
+    // Runs a claim or purchase as one transaction; a refusal thrown inside rolls it back.
+    template <typename F>
+    GameRefusal Atomically(F&& f);
+    // Deterministic per seed, account and the account's count of draws of that kind.
+    std::uint64_t Draw(const std::string& userId, const std::string& kind);
+    Spin SpinLocked(const std::string& userId);
+    std::int64_t NowSeconds() const;
     // Verifies against a fixed hash, so an unknown e-mail costs as long as a wrong password.
     void SpendVerifyTime(std::string_view password);
 
     const StatefulOptions m_Options;
+    std::shared_ptr<Database> m_Db;
     Accounts m_Accounts;
     Sessions m_Sessions;
     HeroStore m_Heroes;
     InventoryStore m_Inventory;
     ProfileStore m_Profiles;
     BattlePassStore m_BattlePass;
+    RewardStore m_Rewards;
     DiagnosticEventLog m_Events;
     mutable std::mutex m_ResetMutex;
     std::vector<std::string> m_PasswordResets;
@@ -258,6 +388,8 @@ private:
     std::vector<SupportRequest> m_SupportRequests;
     std::once_flag m_DummyOnce;
     PasswordHash m_DummyHash;
+    mutable std::mutex m_ClockMutex;
+    std::function<StateClock::time_point()> m_Now;
 };
 
 }  // namespace localbackend

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <utility>
 
+#include "engine/json/JsonRecord.hpp"
 #include "localbackend/state/SecureRandom.hpp"
 
 namespace localbackend {
@@ -68,36 +69,62 @@ bool Fits(std::size_t slot, const HeroHttpResponse& hero) {
     return slot == 3 ? IsComplement(hero) : !IsComplement(hero);
 }
 
-// The hero of that id in the list (const or not), or none.
-template <typename Heroes>
-auto FindHero(Heroes& heroes, const std::string& id) -> decltype(&heroes.front()) {
-    auto it = std::find_if(heroes.begin(), heroes.end(), [&id](const HeroHttpResponse& hero) { return hero.id == id; });
-    return it == heroes.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 std::string HeroStore::SkinType(const HeroHttpResponse& hero) { return IsCharacter(hero) ? "00" : "50"; }
 
+HeroHttpResponse HeroStore::NewHero(const std::string& type, const std::string& asset, const std::string& name,
+                                    const std::string& userId) {
+    return MakeHero(type, asset, name, userId);
+}
+
+HeroStore::HeroStore(std::shared_ptr<Database> db) : m_Db(std::move(db)) {
+    // An owner row makes a user known to the store; its four slots are the loadout (NULL: none).
+    m_Db->Exec(
+        "CREATE TABLE IF NOT EXISTS hero_owners (user_id TEXT PRIMARY KEY NOT NULL, character_id TEXT,"
+        " primary_id TEXT, secondary_id TEXT, complement_id TEXT)");
+    m_Db->Exec(
+        "CREATE TABLE IF NOT EXISTS heroes (user_id TEXT NOT NULL, hero_id TEXT NOT NULL, data TEXT NOT NULL,"
+        " PRIMARY KEY (user_id, hero_id))");
+}
+
+bool HeroStore::Knows(const std::string& userId) const {
+    return m_Db->QueryInt("SELECT 1 FROM hero_owners WHERE user_id = ?1", userId).has_value();
+}
+
+void HeroStore::Insert(const std::string& userId, const HeroHttpResponse& hero) {
+    m_Db->Exec("INSERT OR REPLACE INTO heroes (user_id, hero_id, data) VALUES (?1, ?2, ?3)", userId, hero.id,
+               engine::json::WriteRecordText(hero));
+}
+
 template <typename Change>
 HeroChange HeroStore::Update(const std::string& userId, const std::string& heroId, Change change) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return HeroChange::UnknownUser;
-    HeroHttpResponse* hero = FindHero(it->second.heroes, heroId);
-    if (!hero) return HeroChange::UnknownHero;
-    return change(*hero);
+    return m_Db->Transact([&] {
+        if (!Knows(userId)) return HeroChange::UnknownUser;
+        std::optional<HeroHttpResponse> hero = Hero(userId, heroId);
+        if (!hero) return HeroChange::UnknownHero;
+        HeroChange result = change(*hero);
+        if (result == HeroChange::Done)
+            m_Db->Exec("UPDATE heroes SET data = ?3 WHERE user_id = ?1 AND hero_id = ?2", userId, heroId,
+                       engine::json::WriteRecordText(*hero));
+        return result;
+    });
 }
 
 void HeroStore::GiveStarterSet(const std::string& userId) {
-    Owned owned;
+    std::vector<HeroHttpResponse> heroes;
+    heroes.reserve(kStarterHeroes.size());
     for (const StarterHero& starter : kStarterHeroes)
-        owned.heroes.push_back(MakeHero(starter.type, starter.asset, starter.name, userId));
-    std::array<std::string, 4> loadout;
-    for (std::size_t slot = 0; slot < loadout.size(); ++slot) loadout[slot] = owned.heroes[kStarterLoadout[slot]].id;
-    owned.loadout = loadout;
-    std::lock_guard lock(m_Mutex);
-    m_ByUserId[userId] = std::move(owned);
+        heroes.push_back(MakeHero(starter.type, starter.asset, starter.name, userId));
+    m_Db->Transact([&] {
+        m_Db->Exec("DELETE FROM heroes WHERE user_id = ?1", userId);
+        for (const HeroHttpResponse& hero : heroes) Insert(userId, hero);
+        m_Db->Exec(
+            "INSERT OR REPLACE INTO hero_owners (user_id, character_id, primary_id, secondary_id, complement_id)"
+            " VALUES (?1, ?2, ?3, ?4, ?5)",
+            userId, heroes[kStarterLoadout[0]].id, heroes[kStarterLoadout[1]].id, heroes[kStarterLoadout[2]].id,
+            heroes[kStarterLoadout[3]].id);
+    });
 }
 
 std::optional<HeroHttpResponse> HeroStore::AddHero(const std::string& userId, const std::string& type,
@@ -108,53 +135,63 @@ std::optional<HeroHttpResponse> HeroStore::AddHero(const std::string& userId, co
 }
 
 bool HeroStore::Add(const std::string& userId, HeroHttpResponse hero) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return false;
-    it->second.heroes.push_back(std::move(hero));
-    return true;
+    return m_Db->Transact([&] {
+        if (!Knows(userId)) return false;
+        Insert(userId, hero);
+        return true;
+    });
 }
 
 std::optional<std::vector<HeroHttpResponse>> HeroStore::All(const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return std::nullopt;
-    return it->second.heroes;
+    return m_Db->Transact([&]() -> std::optional<std::vector<HeroHttpResponse>> {
+        if (!Knows(userId)) return std::nullopt;
+        std::vector<HeroHttpResponse> heroes;
+        m_Db->Query("SELECT data FROM heroes WHERE user_id = ?1 ORDER BY rowid",
+                    [&heroes](const ResultRow& row) { heroes.push_back(engine::json::ReadRecord<HeroHttpResponse>(row.Text(0))); },
+                    userId);
+        return heroes;
+    });
 }
 
 std::optional<HeroHttpResponse> HeroStore::Hero(const std::string& userId, const std::string& heroId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return std::nullopt;
-    const HeroHttpResponse* hero = FindHero(it->second.heroes, heroId);
-    if (!hero) return std::nullopt;
-    return *hero;
+    std::optional<std::string> data =
+        m_Db->QueryText("SELECT data FROM heroes WHERE user_id = ?1 AND hero_id = ?2", userId, heroId);
+    if (!data) return std::nullopt;
+    return engine::json::ReadRecord<HeroHttpResponse>(*data);
 }
 
 std::optional<SelectedHeroesData> HeroStore::Selected(const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end() || !it->second.loadout) return std::nullopt;
-    const Owned& owned = it->second;
-    std::array<const HeroHttpResponse*, 4> slots{};
-    for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-        slots[slot] = FindHero(owned.heroes, (*owned.loadout)[slot]);
-        if (!slots[slot]) return std::nullopt;
-    }
-    return SelectedHeroesData{*slots[0], *slots[1], *slots[2], *slots[3]};
+    return m_Db->Transact([&]() -> std::optional<SelectedHeroesData> {
+        std::optional<std::array<std::string, 4>> loadout;
+        m_Db->Query(
+            "SELECT character_id, primary_id, secondary_id, complement_id FROM hero_owners WHERE user_id = ?1"
+            " AND character_id IS NOT NULL",
+            [&loadout](const ResultRow& row) { loadout = {row.Text(0), row.Text(1), row.Text(2), row.Text(3)}; }, userId);
+        if (!loadout) return std::nullopt;
+        std::array<HeroHttpResponse, 4> slots;
+        for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+            std::optional<HeroHttpResponse> hero = Hero(userId, (*loadout)[slot]);
+            if (!hero) return std::nullopt;
+            slots[slot] = std::move(*hero);
+        }
+        return SelectedHeroesData{slots[0], slots[1], slots[2], slots[3]};
+    });
 }
 
 HeroChange HeroStore::Select(const std::string& userId, const std::array<std::string, 4>& heroIds) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return HeroChange::UnknownUser;
-    for (std::size_t slot = 0; slot < heroIds.size(); ++slot) {
-        const HeroHttpResponse* hero = FindHero(std::as_const(it->second.heroes), heroIds[slot]);
-        if (!hero) return HeroChange::UnknownHero;
-        if (!Fits(slot, *hero)) return HeroChange::WrongKind;
-    }
-    it->second.loadout = heroIds;
-    return HeroChange::Done;
+    return m_Db->Transact([&] {
+        if (!Knows(userId)) return HeroChange::UnknownUser;
+        for (std::size_t slot = 0; slot < heroIds.size(); ++slot) {
+            std::optional<HeroHttpResponse> hero = Hero(userId, heroIds[slot]);
+            if (!hero) return HeroChange::UnknownHero;
+            if (!Fits(slot, *hero)) return HeroChange::WrongKind;
+        }
+        m_Db->Exec(
+            "UPDATE hero_owners SET character_id = ?2, primary_id = ?3, secondary_id = ?4, complement_id = ?5"
+            " WHERE user_id = ?1",
+            userId, heroIds[0], heroIds[1], heroIds[2], heroIds[3]);
+        return HeroChange::Done;
+    });
 }
 
 HeroChange HeroStore::SetSkin(const std::string& userId, const std::string& heroId,
@@ -187,8 +224,10 @@ HeroChange HeroStore::Charge(const std::string& userId, const std::string& heroI
 }
 
 bool HeroStore::Remove(const std::string& userId) {
-    std::lock_guard lock(m_Mutex);
-    return m_ByUserId.erase(userId) > 0;
+    return m_Db->Transact([&] {
+        m_Db->Exec("DELETE FROM heroes WHERE user_id = ?1", userId);
+        return m_Db->Exec("DELETE FROM hero_owners WHERE user_id = ?1", userId) > 0;
+    });
 }
 
 }  // namespace localbackend

@@ -1,15 +1,15 @@
 #pragma once
 // The heroes each account owns and its selected loadout, as the client reads them, with what the hero
-// endpoints change: the loadout, a hero's skin, the seen mark and the energy recharge. Thread-safe; lookups
-// hand out copies.
+// endpoints change: the loadout, a hero's skin, the seen mark and the energy recharge. Kept in the state
+// database (each hero as its wire record). Thread-safe; lookups hand out copies.
 #include <array>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "heroes/HeroHttpResponse.hpp"
+#include "localbackend/state/Database.hpp"
 #include "localbackend/state/WireRecords.hpp"
 
 namespace localbackend {
@@ -25,6 +25,8 @@ enum class HeroChange {
 
 class HeroStore {
 public:
+    explicit HeroStore(std::shared_ptr<Database> db = Database::InMemory());
+
     // The starter heroes (fresh ids, owned by userId) and a loadout of them, replacing what the user had.
     void GiveStarterSet(const std::string& userId);
     // A new hero of that genetic type and asset (its skin the default art), owned by the user; nullopt for an
@@ -50,21 +52,21 @@ public:
     HeroChange Charge(const std::string& userId, const std::string& heroId);
     bool Remove(const std::string& userId);
 
+    // A new hero record of that genetic type and asset (default art, a fresh id), stored nowhere: what AddHero
+    // stores, and a product preview's display hero.
+    static zk::Zentrik::HeroHttpResponse NewHero(const std::string& type, const std::string& asset,
+                                                 const std::string& name, const std::string& userId);
     // The hero's kind as the skins name it: "00" a character (genetic type below 50), "50" anything else.
     static std::string SkinType(const zk::Zentrik::HeroHttpResponse& hero);
 
 private:
-    struct Owned {
-        std::vector<zk::Zentrik::HeroHttpResponse> heroes;
-        // Hero ids of the character, primary, secondary and complement slots.
-        std::optional<std::array<std::string, 4>> loadout;
-    };
-    // Runs change(hero) under the lock on the user's hero of that id.
+    bool Knows(const std::string& userId) const;
+    void Insert(const std::string& userId, const zk::Zentrik::HeroHttpResponse& hero);
+    // Runs change(hero) in one transaction on the user's hero of that id and stores it when Done.
     template <typename Change>
     HeroChange Update(const std::string& userId, const std::string& heroId, Change change);
 
-    mutable std::mutex m_Mutex;
-    std::map<std::string, Owned> m_ByUserId;
+    std::shared_ptr<Database> m_Db;
 };
 
 // The starter set: two characters, three weapons and a complement, the first of each kind in the loadout.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/json/JsonRecord.hpp"
 #include "localbackend/state/SecureRandom.hpp"
 
 namespace localbackend {
@@ -20,13 +21,10 @@ std::string RandomTag() {
 }
 }  // namespace
 
-template <typename Change>
-bool ProfileStore::Update(const std::string& userId, Change change) {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return false;
-    change(it->second);
-    return true;
+ProfileStore::ProfileStore(std::shared_ptr<Database> db) : m_Db(std::move(db)) {
+    m_Db->Exec(
+        "CREATE TABLE IF NOT EXISTS profiles (user_id TEXT PRIMARY KEY NOT NULL, data TEXT NOT NULL,"
+        " messaging_token TEXT, messaging_language TEXT, email_changes INTEGER NOT NULL DEFAULT 0)");
 }
 
 const std::vector<zk::ProfileAvatarHttpResponseProfile>& ProfileStore::Avatars() {
@@ -42,11 +40,7 @@ const std::vector<zk::ProfileAvatarHttpResponseProfile>& ProfileStore::Avatars()
 
 std::vector<zk::ProfileAvatarHttpResponseProfile> ProfileStore::AvatarPage(const std::string& userId, int page) const {
     std::string selected;
-    {
-        std::lock_guard lock(m_Mutex);
-        auto it = m_ByUserId.find(userId);
-        if (it != m_ByUserId.end()) selected = it->second.data.avatar.id;
-    }
+    if (std::optional<zk::ProfileHttpResponseData> profile = Get(userId)) selected = profile->avatar.id;
     std::vector<zk::ProfileAvatarHttpResponseProfile> out;
     const auto& all = Avatars();
     for (std::size_t i = static_cast<std::size_t>(page) * kAvatarsPerPage;
@@ -77,79 +71,84 @@ void ProfileStore::Create(const Account& account) {
     data.avatar = Avatars().front();
     data.avatar.selected = true;
     data.stats.userId = account.userId;
-    std::lock_guard lock(m_Mutex);
-    m_ByUserId[account.userId] = Entry{std::move(data), std::nullopt, 0};
+    m_Db->Exec("INSERT OR REPLACE INTO profiles (user_id, data) VALUES (?1, ?2)", account.userId,
+               engine::json::WriteRecordText(data));
 }
 
 bool ProfileStore::UpdateIdentity(const Account& account) {
-    return Update(account.userId, [&account](Entry& entry) {
-        entry.data.profile.email = account.email;
-        entry.data.profile.nickname = account.nickname;
-        entry.data.profile.isGuest = account.isGuest;
+    return Edit(account.userId, [&account](zk::ProfileHttpResponseData& data) {
+        data.profile.email = account.email;
+        data.profile.nickname = account.nickname;
+        data.profile.isGuest = account.isGuest;
     });
 }
 
 std::optional<zk::ProfileHttpResponseData> ProfileStore::Get(const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return std::nullopt;
-    return it->second.data;
+    std::optional<std::string> data = m_Db->QueryText("SELECT data FROM profiles WHERE user_id = ?1", userId);
+    if (!data) return std::nullopt;
+    return engine::json::ReadRecord<zk::ProfileHttpResponseData>(*data);
 }
 
 std::vector<zk::ProfileHttpResponseData> ProfileStore::All() const {
-    std::lock_guard lock(m_Mutex);
     std::vector<zk::ProfileHttpResponseData> all;
-    all.reserve(m_ByUserId.size());
-    for (const auto& [userId, entry] : m_ByUserId) all.push_back(entry.data);
+    m_Db->Query("SELECT data FROM profiles ORDER BY user_id", [&all](const ResultRow& row) {
+        all.push_back(engine::json::ReadRecord<zk::ProfileHttpResponseData>(row.Text(0)));
+    });
     return all;
 }
 
 bool ProfileStore::Edit(const std::string& userId, const std::function<void(zk::ProfileHttpResponseData&)>& change) {
-    return Update(userId, [&change](Entry& entry) { change(entry.data); });
+    return m_Db->Transact([&] {
+        std::optional<zk::ProfileHttpResponseData> data = Get(userId);
+        if (!data) return false;
+        change(*data);
+        m_Db->Exec("UPDATE profiles SET data = ?2 WHERE user_id = ?1", userId, engine::json::WriteRecordText(*data));
+        return true;
+    });
 }
 
 bool ProfileStore::Remove(const std::string& userId) {
-    std::lock_guard lock(m_Mutex);
-    return m_ByUserId.erase(userId) > 0;
+    return m_Db->Exec("DELETE FROM profiles WHERE user_id = ?1", userId) > 0;
 }
 
 bool ProfileStore::ChangeNickname(const std::string& userId, const std::string& nickname) {
-    return Update(userId, [&nickname](Entry& entry) { entry.data.profile.nickname = nickname; });
+    return Edit(userId, [&nickname](zk::ProfileHttpResponseData& data) { data.profile.nickname = nickname; });
 }
 
 bool ProfileStore::SelectAvatar(const std::string& userId, const std::string& avatarId) {
     const auto& all = Avatars();
     auto avatar = std::find_if(all.begin(), all.end(), [&avatarId](const auto& a) { return a.id == avatarId; });
     if (avatar == all.end()) return false;
-    return Update(userId, [&avatar](Entry& entry) {
-        entry.data.avatar = *avatar;
-        entry.data.avatar.selected = true;
+    return Edit(userId, [&avatar](zk::ProfileHttpResponseData& data) {
+        data.avatar = *avatar;
+        data.avatar.selected = true;
     });
 }
 
 bool ProfileStore::SetCryptoProgram(const std::string& userId, bool enabled) {
-    return Update(userId, [enabled](Entry& entry) { entry.data.profile.cryptoProgram = enabled; });
+    return Edit(userId, [enabled](zk::ProfileHttpResponseData& data) { data.profile.cryptoProgram = enabled; });
 }
 
-bool ProfileStore::SaveMessagingToken(const std::string& userId, MessagingToken token) {
-    return Update(userId, [&token](Entry& entry) { entry.messaging = std::move(token); });
+bool ProfileStore::SaveMessagingToken(const std::string& userId, const MessagingToken& token) {
+    return m_Db->Exec("UPDATE profiles SET messaging_token = ?2, messaging_language = ?3 WHERE user_id = ?1", userId,
+                      token.token, token.language) > 0;
 }
 
 bool ProfileStore::RequestEmailChange(const std::string& userId) {
-    return Update(userId, [](Entry& entry) { ++entry.emailChangeRequests; });
+    return m_Db->Exec("UPDATE profiles SET email_changes = email_changes + 1 WHERE user_id = ?1", userId) > 0;
 }
 
 std::optional<MessagingToken> ProfileStore::MessagingTokenOf(const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    if (it == m_ByUserId.end()) return std::nullopt;
-    return it->second.messaging;
+    std::optional<MessagingToken> token;
+    m_Db->Query("SELECT messaging_token, messaging_language FROM profiles WHERE user_id = ?1"
+                " AND messaging_token IS NOT NULL",
+                [&token](const ResultRow& row) { token = MessagingToken{row.Text(0), row.Text(1)}; }, userId);
+    return token;
 }
 
 int ProfileStore::EmailChangeRequests(const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_ByUserId.find(userId);
-    return it == m_ByUserId.end() ? 0 : it->second.emailChangeRequests;
+    return static_cast<int>(
+        m_Db->QueryInt("SELECT email_changes FROM profiles WHERE user_id = ?1", userId).value_or(0));
 }
 
 }  // namespace localbackend

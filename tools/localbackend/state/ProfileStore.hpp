@@ -1,15 +1,15 @@
 #pragma once
 // Each account's profile as "/profile/full" answers it (the client's own record), with what the account
 // endpoints change on it: nickname, avatar, reward programme, the push-messaging token and e-mail change
-// requests. Thread-safe; lookups hand out copies.
+// requests. Kept in the state database (the profile as its wire record). Thread-safe; lookups hand out copies.
 #include <functional>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "localbackend/state/Accounts.hpp"
+#include "localbackend/state/Database.hpp"
 #include "profile/ProfileHttpResponse.hpp"
 
 namespace localbackend {
@@ -21,6 +21,8 @@ struct MessagingToken {
 
 class ProfileStore {
 public:
+    explicit ProfileStore(std::shared_ptr<Database> db = Database::InMemory());
+
     // The selectable avatars, in page order; their images are served under "/static/avatars/".
     static const std::vector<zk::ProfileAvatarHttpResponseProfile>& Avatars();
     static constexpr int kAvatarsPerPage = 4;
@@ -44,24 +46,14 @@ public:
     // An id of Avatars(); false for another.
     bool SelectAvatar(const std::string& userId, const std::string& avatarId);
     bool SetCryptoProgram(const std::string& userId, bool enabled);
-    bool SaveMessagingToken(const std::string& userId, MessagingToken token);
+    bool SaveMessagingToken(const std::string& userId, const MessagingToken& token);
     bool RequestEmailChange(const std::string& userId);
 
     std::optional<MessagingToken> MessagingTokenOf(const std::string& userId) const;
     int EmailChangeRequests(const std::string& userId) const;
 
 private:
-    struct Entry {
-        zk::ProfileHttpResponseData data;
-        std::optional<MessagingToken> messaging;
-        int emailChangeRequests = 0;
-    };
-    // Runs change(entry) under the lock; false for an unknown user.
-    template <typename Change>
-    bool Update(const std::string& userId, Change change);
-
-    mutable std::mutex m_Mutex;
-    std::map<std::string, Entry> m_ByUserId;
+    std::shared_ptr<Database> m_Db;
 };
 
 }  // namespace localbackend

@@ -14,7 +14,7 @@
 
 namespace localbackend {
 
-using LimitClock = std::chrono::steady_clock;
+using LimitClock = std::chrono::system_clock;  // the sessions' clock too (GameState::SetClock moves both)
 
 // The numbers (also in docs/localbackend.md).
 struct SignInLimits {
@@ -33,7 +33,7 @@ class SignInLimiter {
 public:
     explicit SignInLimiter(SignInLimits limits = {});
 
-    // For tests that move time on; the steady clock by default.
+    // For tests that move time on; the system clock by default.
     void SetClock(std::function<LimitClock::time_point()> now);
     const SignInLimits& Limits() const { return m_Limits; }
 
