@@ -21,6 +21,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "engine/Log.hpp"
 
@@ -34,7 +35,18 @@ struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <typename T>
 inline constexpr bool kSharedByValue = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, std::string>;
+
+// One entry per value type in use, to empty them all at once.
+inline std::vector<void (*)()>& SharedDataClearers() {
+    static std::vector<void (*)()> clearers;
+    return clearers;
+}
 }  // namespace detail
+
+// Empties every type's map; store callbacks stay with their owners (a test starts from an empty blackboard).
+inline void ClearAllSharedData() {
+    for (void (*clear)() : detail::SharedDataClearers()) clear();
+}
 
 // A store callback was registered for a key that already has one.
 class SharedDataCallbackExists : public std::logic_error {
@@ -57,6 +69,11 @@ public:
     // The one object for this T, created with its empty map on first use; lives for the process.
     static SharedData& Instance() {
         static SharedData instance;
+        static const bool registered = [] {
+            detail::SharedDataClearers().push_back([] { Instance().m_Stored.clear(); });
+            return true;
+        }();
+        (void)registered;
         return instance;
     }
 

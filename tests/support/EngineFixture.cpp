@@ -2,12 +2,14 @@
 
 #include "engine/PreferenceStore.hpp"
 #include "engine/Preferences.hpp"
+#include "framework/SharedData.hpp"
 
 namespace testsupport {
 
 void EngineFixture::SetUp() {
     m_Engine = std::make_unique<engine::Engine>();
     engine::Preferences::Use(engine::PreferenceStore::OpenInMemory());
+    zk::ClearAllSharedData();  // process-wide: what an earlier test stored must not leak into this one
     m_LogToken = engine::Log::OnMessage.Add([this](const std::string& text, const std::string&, engine::LogType type) {
         m_Log.push_back({type, text});
     });
