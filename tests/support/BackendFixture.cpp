@@ -33,6 +33,11 @@ void BackendFixture::SetUp() {
 void BackendFixture::TearDown() {
     EngineFixture::TearDown();
     engine::HttpSettings::Reset();
+    // The REST client's class-wide listeners and cookie: a test's callbacks (which capture its locals) must
+    // not outlive it.
+    zk::APIRequest::Dispose();
+    zk::APIRequest::OnInvalidSession.Clear();
+    zk::APIRequest::m_Cookie.clear();
 }
 
 std::string BackendFixture::SignInGuest() {

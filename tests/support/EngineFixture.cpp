@@ -2,6 +2,7 @@
 
 #include "engine/PreferenceStore.hpp"
 #include "engine/Preferences.hpp"
+#include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 
 namespace testsupport {
@@ -18,6 +19,8 @@ void EngineFixture::SetUp() {
 void EngineFixture::TearDown() {
     m_Engine.reset();
     engine::Log::OnMessage.Remove(m_LogToken);
+    // Process-wide: a test's listeners capture its locals and must not outlive it.
+    zk::NotificationBridge::Instance().Dispose();
 }
 
 engine::Scene& EngineFixture::LoadScene(const std::string& name, engine::SceneBuilder builder,
