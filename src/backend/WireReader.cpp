@@ -1,5 +1,7 @@
 #include "backend/WireReader.hpp"
 
+#include "backend/WireParser.hpp"
+
 namespace zk::wire {
 
 namespace {
@@ -166,7 +168,7 @@ bool Reader::parse_error(std::size_t /*position*/, const std::string& /*lastToke
 }
 
 bool Run(std::string_view text, Reader& reader) {
-    const bool parsed = nlohmann::json::sax_parse(text.begin(), text.end(), &reader);
+    const bool parsed = ParseJsonEvents(text, reader);
     return parsed && !reader.Refused();
 }
 

@@ -289,8 +289,14 @@ public:
         wire::Reader reader(wire::Slot{&out, &wire::kOps<T>, engine::json::MemberMode::Wire,
                                        wire::PathNode{nullptr, wire::PathNode::Kind::Root, {}, 0}},
                             kNullable ? nullptr : detail::ExpectedName<T>());
-        // A text the parser refuses goes to the document reader, which names the fault as it always has.
-        if (!wire::Run(text, reader)) return engine::json::ReadRecord<T>(text);
+        // A text the parser refuses, or a value that does not fit, goes to the document reader: it names the
+        // fault as it always has, and a member given twice counts only by its later value there (an earlier
+        // value that does not fit is no fault).
+        try {
+            if (!wire::Run(text, reader)) return engine::json::ReadRecord<T>(text);
+        } catch (const engine::json::JsonReadError&) {
+            return engine::json::ReadRecord<T>(text);
+        }
         return out;
     }
 };

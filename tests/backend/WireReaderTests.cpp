@@ -13,6 +13,7 @@
 
 #include "backend/APIRequest.hpp"
 #include "backend/Session.hpp"
+#include "backend/WireParser.hpp"
 #include "backend/WireReader.hpp"
 #include "engine/device/Random.hpp"
 #include "engine/json/JsonRecord.hpp"
@@ -102,45 +103,79 @@ void ExpectAgreement(const std::string& text, bool comparePaths) {
     }
 }
 
+const char* const kTexts[] = {
+    // Values of every kind, absent members, extra members, nulls.
+    R"({})",
+    R"({"i":5,"small":200,"big":-9007199254740993,"flag":false,"f":0.1,"d":2.5e300,"text":"t","maybe":"m"})",
+    R"({"maybeNumber":4,"shared":{"n":1},"inner":{"s":"in"},"optionalInner":{},"numbers":[1,2,3]})",
+    R"({"flags":[true,false,true],"inners":[{"n":1},{},null],"nested":[["a"],[],["b","c"]]})",
+    R"({"counts":{"a":1,"b":2,"a":3},"named":{"x":{"n":9}},"anything":{"deep":[1,{"k":null}],"s":"v"}})",
+    R"({"anything":[1,"two",[3,[4]],{"five":5}],"maybeAnything":null,"unknown":{"skipped":[1,{"a":[]}]}})",
+    R"({"i":null,"flag":null,"f":null,"text":null,"maybe":null,"shared":null,"inner":null,"numbers":null})",
+    R"({"optionalInner":null,"counts":null,"named":null,"inners":null,"anything":null})",
+    R"({"i":4.9,"small":-0.5,"big":1e3,"i":-3.7})",
+    R"({"loose":"42","looseText":17,"strict":3})",
+    R"({"looseText":true,"loose":" 1"})",
+    // A member given twice: the later value alone counts.
+    R"({"i":5,"i":null,"inner":{"n":1,"s":"a"},"inner":{"n":2},"numbers":[1],"numbers":[2,3]})",
+    R"({"shared":{"n":1},"shared":null,"maybe":"a","maybe":null})",
+    R"({"i":"x","i":2,"numbers":{},"numbers":[1],"inner":[],"inner":{"n":3}})",
+    // The text itself: byte-order mark, number ranges and forms, escapes, UTF-8, white space.
+    "\xEF\xBB\xBF{\"i\":1}", "\xEF{}", "\xEF\xBB{}", " \t\r\n{ \"i\" : 1 , \"flag\" :true }\n ",
+    R"({"anything":[18446744073709551615,18446744073709551616,-9223372036854775808,-9223372036854775809]})",
+    R"({"anything":[-0,0.0,-0.0,1E2,1e+2,1e-2,1e-400,4.9e-324,1.7976931348623157e308]})",
+    R"({"d":1e400})", R"({"anything":-1e400})", R"({"i":01})", R"({"i":-})", R"({"i":1.})", R"({"i":.5})",
+    R"({"i":+1})", R"({"i":1e})", R"({"i":1e+})", R"({"i":-01})", R"({"i":1.5e3x})",
+    R"({"text":"\/\b\f\t\r\u0000\u001f\uD83D\uDE00\u00E9\u20ac"})",
+    R"({"text":"\ud800\u0041"})", R"({"text":"\udc00"})", R"({"text":"\ud800\udbff"})", R"({"text":"\x"})",
+    R"({"text":"\u12"})", R"({"text":"\u12G4"})", "{\"text\":\"a\tb\"}", "{\"text\":\"\x7f\"}",
+    "{\"text\":\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\"}", "{\"text\":\"\xC0\x80\"}",
+    "{\"text\":\"\xC3\"}", "{\"text\":\"\xE0\x80\x80\"}", "{\"text\":\"\xED\xA0\x80\"}",
+    "{\"text\":\"\xF4\x90\x80\x80\"}", "{\"text\":\"\xF0\x8F\xBF\xBF\"}", "{\"text\":\"\xF5\x80\x80\x80\"}",
+    "{\"\xC3\xA9\":1,\"counts\":{\"\xE2\x82\xAC\":2}}", R"([1,])", R"({,})", R"({"i" 1})", R"({"i":1 "f":2})",
+    R"(tru)", R"(truex)", R"(nulll)", R"([nan])", R"([Infinity])", "{\"i\":1}\x00", "\"unterminated",
+    // Unicode and escapes.
+    R"({"text":"caf\u00e9 \"q\" \\ \n","counts":{"\u00e9":1}})",
+    // Whole documents that are not records, or fail.
+    R"([])", R"(null)", R"("text")", R"(5)", R"(true)",
+    // One value of the wrong shape each.
+    R"({"i":"5"})", R"({"i":true})", R"({"i":1e12})", R"({"small":256})", R"({"flag":1})", R"({"text":5})",
+    R"({"maybe":[]})", R"({"inner":[]})", R"({"inner":"s"})", R"({"numbers":{}})", R"({"numbers":[1,"2"]})",
+    R"({"flags":[true,1]})", R"({"flags":[{}]})", R"({"inners":[{"n":"x"}]})", R"({"nested":[["a",1]]})",
+    R"({"counts":{"a":"1"}})", R"({"named":{"x":{"s":[]}}})", R"({"shared":{"n":[1]}})", R"({"loose":"4x"})",
+    R"({"strict":1.5})", R"({"strict":null})", R"({"counts":[]})", R"({"optionalInner":5})",
+    R"({"maybeNumber":"1"})", R"({"inners":{}})", R"({"f":"1.0"})", R"({"d":"x"})", R"({"big":9.3e18})",
+    // Not JSON, or too deep.
+    "", " ", "{", R"({"i":})", R"({"i":1,})", R"({"i":1} x)", R"({"text":"\ud800"})", "{\"text\":\"\xff\"}",
+    R"(nul)", R"({"i":1}{})",
+};
+
+// The parser on its own: it accepts exactly the texts nlohmann accepts and raises the events that build the same
+// document.
+void ExpectSameDocument(const std::string& text) {
+    nlohmann::json built;
+    nlohmann::detail::json_sax_dom_parser<nlohmann::json> dom(built, false);
+    const bool accepted = zk::wire::ParseJsonEvents(text, dom);
+    ASSERT_EQ(accepted, nlohmann::json::accept(text)) << text;
+    if (accepted) {
+        EXPECT_EQ(built, nlohmann::json::parse(text)) << text;
+    }
+}
+
 TEST(WireReaderTest, FollowsEveryReadingRuleOfTheDocumentReader) {
-    const char* texts[] = {
-        // Values of every kind, absent members, extra members, nulls.
-        R"({})",
-        R"({"i":5,"small":200,"big":-9007199254740993,"flag":false,"f":0.1,"d":2.5e300,"text":"t","maybe":"m"})",
-        R"({"maybeNumber":4,"shared":{"n":1},"inner":{"s":"in"},"optionalInner":{},"numbers":[1,2,3]})",
-        R"({"flags":[true,false,true],"inners":[{"n":1},{},null],"nested":[["a"],[],["b","c"]]})",
-        R"({"counts":{"a":1,"b":2,"a":3},"named":{"x":{"n":9}},"anything":{"deep":[1,{"k":null}],"s":"v"}})",
-        R"({"anything":[1,"two",[3,[4]],{"five":5}],"maybeAnything":null,"unknown":{"skipped":[1,{"a":[]}]}})",
-        R"({"i":null,"flag":null,"f":null,"text":null,"maybe":null,"shared":null,"inner":null,"numbers":null})",
-        R"({"optionalInner":null,"counts":null,"named":null,"inners":null,"anything":null})",
-        R"({"i":4.9,"small":-0.5,"big":1e3,"i":-3.7})",
-        R"({"loose":"42","looseText":17,"strict":3})",
-        R"({"looseText":true,"loose":" 1"})",
-        // A member given twice: the later value alone counts.
-        R"({"i":5,"i":null,"inner":{"n":1,"s":"a"},"inner":{"n":2},"numbers":[1],"numbers":[2,3]})",
-        R"({"shared":{"n":1},"shared":null,"maybe":"a","maybe":null})",
-        // Unicode and escapes.
-        R"({"text":"caf\u00e9 \"q\" \\ \n","counts":{"\u00e9":1}})",
-        // Whole documents that are not records, or fail.
-        R"([])", R"(null)", R"("text")", R"(5)", R"(true)",
-        // One value of the wrong shape each.
-        R"({"i":"5"})", R"({"i":true})", R"({"i":1e12})", R"({"small":256})", R"({"flag":1})", R"({"text":5})",
-        R"({"maybe":[]})", R"({"inner":[]})", R"({"inner":"s"})", R"({"numbers":{}})", R"({"numbers":[1,"2"]})",
-        R"({"flags":[true,1]})", R"({"flags":[{}]})", R"({"inners":[{"n":"x"}]})", R"({"nested":[["a",1]]})",
-        R"({"counts":{"a":"1"}})", R"({"named":{"x":{"s":[]}}})", R"({"shared":{"n":[1]}})", R"({"loose":"4x"})",
-        R"({"strict":1.5})", R"({"strict":null})", R"({"counts":[]})", R"({"optionalInner":5})",
-        R"({"maybeNumber":"1"})", R"({"inners":{}})", R"({"f":"1.0"})", R"({"d":"x"})", R"({"big":9.3e18})",
-        // Not JSON, or too deep.
-        "", " ", "{", R"({"i":})", R"({"i":1,})", R"({"i":1} x)", R"({"text":"\ud800"})", "{\"text\":\"\xff\"}",
-        R"(nul)", R"({"i":1}{})",
-    };
-    for (const char* text : texts) ExpectAgreement<Everything>(text, true);
+    for (const char* text : kTexts) ExpectAgreement<Everything>(text, true);
     const std::string deep = std::string(300, '[') + std::string(300, ']');
     ExpectAgreement<Everything>(R"({"anything":)" + deep + "}", true);
     ExpectAgreement<Everything>(R"({"unknown":)" + deep + "}", true);
     const std::string deepEnough = std::string(254, '[') + std::string(254, ']');
     ExpectAgreement<Everything>(R"({"anything":)" + deepEnough + "}", true);
     ExpectAgreement<Everything>(R"({"nothing":)" + deepEnough + "}", true);
+}
+
+TEST(WireReaderTest, ItsParserAcceptsAndBuildsWhatNlohmannDoes) {
+    for (const char* text : kTexts) ExpectSameDocument(text);
+    ExpectSameDocument(std::string("{\"i\":1}\0", 8));
+    ExpectSameDocument(std::string(300, '[') + std::string(300, ']'));
 }
 
 TEST(WireReaderTest, RootsThatMayBeNothingReadNull) {
@@ -190,6 +225,8 @@ TEST(WireReaderTest, AgreesOnDamagedAnswers) {
         ExpectAgreement<zk::Zentrik::BattlePassHttpClaimResponse>(Damage(claim), false);
         ExpectAgreement<zk::ProfileHttpResponse>(Damage(profile), false);
         ExpectAgreement<zk::SessionHttpResponse>(Damage(session), false);
+        ExpectSameDocument(Damage(heroes));
+        ExpectSameDocument(Damage(profile));
         if (testing::Test::HasFailure()) break;
     }
 }

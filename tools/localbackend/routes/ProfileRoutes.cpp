@@ -87,7 +87,7 @@ void AddProfileRoutes(RouteTable& table, const std::shared_ptr<GameState>& state
     table.Add("POST", "/profile/messaging-token", Guarded([state](const Request& request) {
                   const std::string user = RequireSession(request, *state);
                   MessagingToken token{RequireText(request, "token"), RequireText(request, "language")};
-                  RequireKnown(state->SaveMessagingToken(user, std::move(token)));
+                  RequireKnown(state->SaveMessagingToken(user, token));
                   return EmptyResponse("messaging token saved");
               }));
 
