@@ -230,6 +230,15 @@ TEST_F(LeagueTest, APlayerEntersALeaguePaysItsCostAndClaimsItsRewardOnceItEnded)
     EXPECT_THROW(Await(claimer->Execute(leagues[1])), zk::HttpException);  // not in that one
     EXPECT_DOUBLE_EQ(Gems(), gems - 50 + 1000);
     EXPECT_TRUE(Await(current->Execute())[0]->Rewards()[0]->Claimed());
+
+    // An ended league takes nobody in, and the refusal costs nothing.
+    ASSERT_EQ(state->SignUpWithEmail("late@example.com", "secret", "late"), localbackend::Refusal::None);
+    localbackend::SignInResult late = state->SignInWithEmail("late@example.com", "secret");
+    ASSERT_TRUE(late);
+    zk::APIRequest::m_Cookie = "session=" + late.tokens.session;
+    const double lateGems = state->Profile(late.tokens.userId)->profile.wallet.balances.gems;
+    EXPECT_THROW(Await(participant->Execute(bronze)), zk::HttpException);
+    EXPECT_DOUBLE_EQ(state->Profile(late.tokens.userId)->profile.wallet.balances.gems, lateGems);
 }
 
 TEST_F(LeagueTest, TheEnvelopeDecidesAnEntryAndLeagueIdsAreOneEncodedSegment) {

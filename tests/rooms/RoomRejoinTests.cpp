@@ -221,7 +221,8 @@ TEST(RoomRejoin, TheMasterMovesToTheLowestActiveActor) {
     a.client.Disconnect();
     // Its own client has seen the disconnect too, so it may reconnect below.
     ASSERT_TRUE(f.Pump({&a, &b, &c}, [&] {
-        return !a.disconnects.empty() && b.masterSwitchedTo == 2 && c.masterSwitchedTo == 2 && leaves().size() == 1;
+        return !a.disconnects.empty() && b.masterSwitchedTo == 2 && c.masterSwitchedTo == 2 && leaves().size() == 1 &&
+               !spy.Of(RoomMessageKind::Event, EventCode::MasterClientSwitched).empty();
     }, {&spy}));
     EXPECT_TRUE(b.client.IsMasterClient());
     EXPECT_EQ(leaves()[0].Param(RoomParam::Actor), RoomValue{1});

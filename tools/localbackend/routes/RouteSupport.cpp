@@ -129,6 +129,8 @@ void Require(GameRefusal refusal, const std::string& subject) {
             throw RouteError(403, "Forbidden", "the player is not in " + what);
         case GameRefusal::LeagueRunning:
             throw BadRequest(what + " has not ended");
+        case GameRefusal::LeagueEnded:
+            throw BadRequest(what + " has ended");
         case GameRefusal::InvalidStep:
             throw BadRequest("the onboarding step must be 0 to 99");
     }

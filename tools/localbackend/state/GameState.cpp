@@ -790,6 +790,7 @@ GameRefusal GameState::EnterLeague(const std::string& userId, const std::string&
     return Atomically([&] {
         const content::League* league = content::LeagueOfId(leagueId);
         if (!league) throw Refused{GameRefusal::UnknownItem};
+        if (NowSeconds() >= m_Options.leaguesEndAt) throw Refused{GameRefusal::LeagueEnded};
         const zk::ProfileHttpResponseData profile = Known(m_Profiles.Get(userId));
         if (profile.profile.level < league->minLevel) throw Refused{GameRefusal::NotReached};
         if (m_Rewards.LeagueOf(userId)) throw Refused{GameRefusal::InLeague};

@@ -105,6 +105,7 @@ enum class GameRefusal {
     InLeague,          // entering a second league
     NotInLeague,       // claiming a league the player is not in
     LeagueRunning,     // claiming before the league has ended
+    LeagueEnded,       // entering a league that has ended
     InvalidStep,       // an onboarding step outside 0..99
 };
 

@@ -570,13 +570,17 @@ struct MatchLogic::State {
         std::vector<std::int32_t> positions = Positions(report.winnerTeam);
         for (std::size_t i = 0; i < fighters.size(); ++i) {
             const Fighter& f = fighters[i];
-            if (!f.bot && f.Present()) SendTo(f.actor, S2C::MatchEnded, {RoomValue{positions[i]}});
             MatchReportLine line{f.userId, f.nickname, f.bot, f.team, positions[i], f.kills, f.deaths,
                                  static_cast<std::int32_t>(std::lround(f.damage)), f.criticals, f.characterAsset, {}};
             for (std::size_t w = 0; w < line.weaponAssets.size(); ++w) line.weaponAssets[w] = f.loadout[w].asset;
             report.lines.push_back(std::move(line));
         }
+        // The result is kept before anyone hears of the end: a client claims its prizes as soon as it does.
         if (platform) platform->MatchFinished(report);
+        for (std::size_t i = 0; i < fighters.size(); ++i) {
+            const Fighter& f = fighters[i];
+            if (!f.bot && f.Present()) SendTo(f.actor, S2C::MatchEnded, {RoomValue{positions[i]}});
+        }
         At(rules->timing.closeRoom, [this] {
             SendTo(room->MasterClient(), S2C::CloseRoom, {});
             phase = Phase::Closed;
