@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -142,6 +143,26 @@ private:
     bool m_On = false;
     bool m_Destroyed = false;
     std::int64_t m_UpdateIndex = -1;
+    // The frame hooks the class overrides (a bit per hook); the frame's passes skip the others without
+    // touching the object. All of them unless the component was added by its type.
+    enum Hook : std::uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllHooks = 7 };
+    std::uint8_t m_Hooks = kAllHooks;
+    // A hook counts as overridden unless T's name for it is plainly Behaviour's own (an override this
+    // class cannot name counts too).
+    template <typename T>
+    static constexpr std::uint8_t HooksOf() {
+        constexpr bool inheritsFixed = requires {
+            requires std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>;
+        };
+        constexpr bool inheritsUpdate = requires {
+            requires std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>;
+        };
+        constexpr bool inheritsLate = requires {
+            requires std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>;
+        };
+        return static_cast<std::uint8_t>((inheritsFixed ? 0 : kFixedUpdate) | (inheritsUpdate ? 0 : kUpdate) |
+                                         (inheritsLate ? 0 : kLateUpdate));
+    }
     std::vector<std::shared_ptr<RoutineCore>> m_Routines;
     struct PendingInvoke {
         InvokeId id;

@@ -114,7 +114,8 @@ void Engine::Step(float dt) {
         m_FixedAccumulator -= fixed;
         m_Time.fixedTime += fixed;
         ++steps;
-        ForEachUpdated([](Behaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
+        ForEachUpdated(Behaviour::kFixedUpdate,
+                       [](Behaviour* b) { Guarded(b, "FixedUpdate", [b] { b->FixedUpdate(); }); });
         const auto fixedDelta = static_cast<float>(fixed);
         ForEachSystem("OnFixedStep", [fixedDelta](EngineSystem& s) { s.OnFixedStep(fixedDelta); });
     }
@@ -122,13 +123,13 @@ void Engine::Step(float dt) {
     m_Time.inFixedStep = false;
     m_Time.deltaTime = frameDelta;
 
-    ForEachUpdated([](Behaviour* b) { Guarded(b, "Update", [b] { b->Update(); }); });
+    ForEachUpdated(Behaviour::kUpdate, [](Behaviour* b) { Guarded(b, "Update", [b] { b->Update(); }); });
     ForEachSystem("OnUpdate", [frameDelta](EngineSystem& s) { s.OnUpdate(frameDelta); });
     RunRoutines(false);
     RunInvokes();
     RunStarts();
     RunContinuations();
-    ForEachUpdated([](Behaviour* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
+    ForEachUpdated(Behaviour::kLateUpdate, [](Behaviour* b) { Guarded(b, "LateUpdate", [b] { b->LateUpdate(); }); });
     ForEachSystem("OnLateUpdate", [](EngineSystem& s) { s.OnLateUpdate(); });
     RunRoutines(true);
     RunDestroys();
@@ -183,11 +184,20 @@ void Engine::ForEachSystem(const char* step, Fn fn) {
 }
 
 template <typename Fn>
-void Engine::ForEachUpdated(Fn fn) {
-    // Behaviours started during the pass join from the next pass; removed ones leave a null slot.
+void Engine::ForEachUpdated(std::uint8_t hook, Fn fn) {
+    // Behaviours started during the pass join from the next pass; removed ones leave a null slot. Those
+    // without the hook are skipped by the list beside, so the pass does not touch them.
     const std::size_t count = m_Updated.size();
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((m_UpdatedHooks[i] & hook) == 0) continue;
         if (Behaviour* b = m_Updated[i]) fn(b);
+    }
+}
+
+void Engine::AddUpdated(Behaviour* b) {
+    b->m_UpdateIndex = static_cast<std::int64_t>(m_Updated.size());
+    m_Updated.push_back(b);
+    m_UpdatedHooks.push_back(b->m_Hooks);
 }
 
 void Engine::RunStarts() {
@@ -198,8 +208,7 @@ void Engine::RunStarts() {
             Behaviour* b = ref.Get();
             if (!b || b->m_Started || !b->m_On) continue;
             b->m_Started = true;
-            b->m_UpdateIndex = static_cast<std::int64_t>(m_Updated.size());
-            m_Updated.push_back(b);
+            AddUpdated(b);
             Guarded(b, "Start", [b] { b->Start(); });
         }
     }
@@ -207,8 +216,7 @@ void Engine::RunStarts() {
 
 void Engine::OnBehaviourOn(Behaviour* b) {
     if (b->m_Started) {
-        b->m_UpdateIndex = static_cast<std::int64_t>(m_Updated.size());
-        m_Updated.push_back(b);
+        AddUpdated(b);
     } else {
         m_PendingStart.emplace_back(b);
     }
@@ -234,12 +242,15 @@ void Engine::Compact() {
 void Engine::CompactUpdated() {
     m_UpdatedHasHoles = false;
     std::size_t out = 0;
-    for (Behaviour* b : m_Updated) {
+    for (std::size_t i = 0; i < m_Updated.size(); ++i) {
+        Behaviour* b = m_Updated[i];
         if (!b) continue;
         b->m_UpdateIndex = static_cast<std::int64_t>(out);
+        m_UpdatedHooks[out] = m_UpdatedHooks[i];
         m_Updated[out++] = b;
     }
     m_Updated.resize(out);
+    m_UpdatedHooks.resize(out);
 }
 
 void Engine::AddRoutine(const std::shared_ptr<RoutineCore>& core) { m_Routines.push_back(core); }
@@ -259,12 +270,21 @@ void Engine::RunRoutines(bool endOfFrame) {
         } else if (frame > promise.frame) {
             switch (promise.wait) {
                 case Routine::Wait::None:
-                case Routine::Wait::NextFrame: ready = true; break;
-                case Routine::Wait::GameTime: ready = m_Time.time + kGameTimeSlack >= promise.until; break;
-                case Routine::Wait::RealTime: ready = m_Time.realtimeSinceStartup + 1e-9 >= promise.until; break;
-                case Routine::Wait::Condition: ready = detail::CheckCondition(*core, promise.condition); break;
+                case Routine::Wait::NextFrame:
+                    ready = true;
+                    break;
+                case Routine::Wait::GameTime:
+                    ready = m_Time.time + kGameTimeSlack >= promise.until;
+                    break;
+                case Routine::Wait::RealTime:
+                    ready = m_Time.realtimeSinceStartup + 1e-9 >= promise.until;
+                    break;
+                case Routine::Wait::Condition:
+                    ready = detail::CheckCondition(*core, promise.condition);
+                    break;
                 case Routine::Wait::EndOfFrame:
-                case Routine::Wait::Child: break;
+                case Routine::Wait::Child:
+                    break;
             }
         }
         if (!ready || core->stopped) continue;
@@ -307,8 +327,10 @@ void Engine::RunInvokes() {
         m_InvokeQueue.pop_back();
         auto it = m_Invokes.find(entry.second);
         if (it == m_Invokes.end() || it->second.due != entry.first) continue;  // cancelled or superseded
-        if (it->second.frame >= frame) waiting.push_back(entry);
-        else ready.push_back(entry.second);
+        if (it->second.frame >= frame)
+            waiting.push_back(entry);
+        else
+            ready.push_back(entry.second);
     }
     for (const auto& entry : waiting) {
         m_InvokeQueue.push_back(entry);

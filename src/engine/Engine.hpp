@@ -118,7 +118,8 @@ public:
 
 private:
     template <typename Fn>
-    void ForEachUpdated(Fn fn);
+    void ForEachUpdated(std::uint8_t hook, Fn fn);
+    void AddUpdated(Behaviour* b);
     void RunStarts();
     void RunRoutines(bool endOfFrame);
     void RunInvokes();
@@ -141,7 +142,8 @@ private:
     std::atomic<bool> m_QuitRequested{false};
     bool m_QuitNoticed = false;
 
-    std::vector<Behaviour*> m_Updated;  // started, on; nullptr where removed until compaction
+    std::vector<Behaviour*> m_Updated;         // started, on; nullptr where removed until compaction
+    std::vector<std::uint8_t> m_UpdatedHooks;  // beside m_Updated: each one's frame hooks
     bool m_UpdatedHasHoles = false;
     std::vector<Ref<Behaviour>> m_PendingStart;
     std::vector<std::shared_ptr<RoutineCore>> m_Routines;

@@ -127,6 +127,7 @@ public:
     template <typename T, typename... A>
     T& AddComponent(A&&... args) {
         auto owned = std::make_unique<T>(std::forward<A>(args)...);
+        if constexpr (std::is_base_of_v<Behaviour, T>) owned->Behaviour::m_Hooks = Behaviour::HooksOf<T>();
         T& ref = *owned;
         Attach(std::move(owned));
         return ref;
@@ -224,9 +225,9 @@ private:
     std::string m_Tag = "Untagged";
     int m_Layer = 0;
     bool m_ActiveSelf = true;
-    bool m_Doomed = false;           // OnDestroy has gone out to the tree; freed at the end of the destroy pass
-    bool m_TakingChildren = false;   // some children leave in the current destroy pass
-    std::int64_t m_GraveSlot = -1;   // where the destroy pass keeps it until it is freed
+    bool m_Doomed = false;          // OnDestroy has gone out to the tree; freed at the end of the destroy pass
+    bool m_TakingChildren = false;  // some children leave in the current destroy pass
+    std::int64_t m_GraveSlot = -1;  // where the destroy pass keeps it until it is freed
     std::shared_ptr<const TemplateSource> m_Template;
     Scene* m_Scene = nullptr;
     GameObject* m_Parent = nullptr;

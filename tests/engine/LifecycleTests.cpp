@@ -84,7 +84,8 @@ TEST_F(LifecycleTest, SingleLoadDestroysThePreviousSceneBeforeTheNextWakes) {
     LoadScene("Two", [](Scene& s) { s.CreateGameObject("B").AddComponent<Recorder>("b"); });
     Calls calls = Take();
     ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ((Calls{calls[0], calls[1], calls[2], calls[3]}), (Calls{"a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable"}));
+    EXPECT_EQ((Calls{calls[0], calls[1], calls[2], calls[3]}),
+              (Calls{"a.OnDisable", "a.OnDestroy", "b.Awake", "b.OnEnable"}));
     EXPECT_EQ(notices, (Calls{"unloaded One", "loaded Two"}));
     EXPECT_EQ(Scenes().GetActiveScene()->Name(), "Two");
 }
@@ -154,7 +155,8 @@ TEST_F(LifecycleTest, DestroyIsCarriedOutAtTheEndOfTheFrameAndRefsReadEmptyAfter
     Calls calls = Take();
     // Still updated late in the frame it was destroyed in, then disabled and destroyed, children too.
     Calls tail(calls.end() - 6, calls.end());
-    EXPECT_EQ(tail, (Calls{"r.LateUpdate", "c.LateUpdate", "r.OnDisable", "c.OnDisable", "r.OnDestroy", "c.OnDestroy"}));
+    EXPECT_EQ(tail,
+              (Calls{"r.LateUpdate", "c.LateUpdate", "r.OnDisable", "c.OnDisable", "r.OnDestroy", "c.OnDestroy"}));
     EXPECT_FALSE(goRef);
     EXPECT_FALSE(rRef);
     EXPECT_FALSE(childRef);
@@ -255,7 +257,8 @@ TEST_F(LifecycleTest, SendMessageReachesEnabledReceiversInComponentOrderWithThei
     auto& go = GameObject::Create("Go");
     std::vector<std::string> got;
     auto& first = go.AddComponent<Recorder>("a");
-    first.RegisterMessage("Hit", [&](const engine::MessageArg& arg) { got.push_back("a " + std::get<std::string>(arg)); });
+    first.RegisterMessage("Hit",
+                          [&](const engine::MessageArg& arg) { got.push_back("a " + std::get<std::string>(arg)); });
     auto& off = go.AddComponent<Recorder>("b");
     off.RegisterMessage("Hit", [&] { got.emplace_back("b"); });
     off.SetEnabled(false);
@@ -360,7 +363,8 @@ TEST_F(LifecycleTest, APostBeforeTheContinuationPhaseRunsInThatFrameALaterOneInT
     r.onUpdate = [&order](Recorder&) {
         if (!order.empty()) return;
         order.emplace_back("update " + std::to_string(engine::Time::FrameCount()));
-        engine::Engine::Current().Post([&order] { order.push_back("from update " + std::to_string(engine::Time::FrameCount())); });
+        engine::Engine::Current().Post(
+            [&order] { order.push_back("from update " + std::to_string(engine::Time::FrameCount())); });
     };
     Frames(2);
     EXPECT_EQ(order, (std::vector<std::string>{"update 2", "from update 2"}));
@@ -385,3 +389,40 @@ TEST_F(LifecycleTest, ALongFrameCatchesUpAtMostFiveFixedStepsAndDropsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frame hooks overridden in the ways a game class may: public, private, in a base between, or not at all.
+class PublicUpdate : public engine::Behaviour {
+public:
+    void Update() override { g_Calls.push_back("public.Update"); }
+};
+class PrivateLateUpdate : public engine::Behaviour {
+private:
+    void LateUpdate() override { g_Calls.push_back("private.LateUpdate"); }
+};
+class FixedUpdateBase : public engine::Behaviour {
+protected:
+    void FixedUpdate() override { g_Calls.push_back("inherited.FixedUpdate"); }
+};
+class InheritsFixedUpdate : public FixedUpdateBase {};
+class NoFrameHooks : public engine::Behaviour {};
+
+}  // namespace
+
+TEST_F(LifecycleTest, EveryOverriddenFrameHookRunsHoweverItIsDeclared) {
+    Scene& scene = EmptyScene();
+    GameObject& object = scene.CreateGameObject("Hooks");
+    object.AddComponent<NoFrameHooks>();
+    object.AddComponent<PublicUpdate>();
+    object.AddComponent<PrivateLateUpdate>();
+    object.AddComponent<InheritsFixedUpdate>();
+    Engine().GetTime().fixedDeltaTime = kFrame / 2;  // at least one fixed step a frame
+    Frames(1);
+    Take();
+    Frames(1);
+    Calls calls = Take();
+    EXPECT_GE(std::count(calls.begin(), calls.end(), "inherited.FixedUpdate"), 1);
+    std::erase(calls, "inherited.FixedUpdate");
+    EXPECT_EQ(calls, (Calls{"public.Update", "private.LateUpdate"}));
+}
