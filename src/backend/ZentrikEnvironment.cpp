@@ -85,8 +85,7 @@ constexpr unsigned kMaxPort = 65535;
 std::optional<std::uint16_t> PortOf(std::string_view text) {
     unsigned value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kMaxPort)
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > kMaxPort) return std::nullopt;
     return static_cast<std::uint16_t>(value);
 }
 
@@ -153,7 +152,9 @@ const EndpointSettings& Current() {
 const std::string& ZentrikEnvironment::api() { return Current().api; }
 const std::string& ZentrikEnvironment::ws() { return Current().ws; }
 const std::string& ZentrikEnvironment::roomServiceVersion() { return Current().roomServiceVersion; }
-std::uint16_t ZentrikEnvironment::roomServicePort() { return PortOf(Current().roomServicePort).value_or(kDefaultRoomPort); }
+std::uint16_t ZentrikEnvironment::roomServicePort() {
+    return PortOf(Current().roomServicePort).value_or(kDefaultRoomPort);
+}
 const std::string& ZentrikEnvironment::roomServiceFallback() { return Current().roomServiceFallback; }
 
 std::string ZentrikEnvironment::registerEventUrl() {
@@ -172,8 +173,8 @@ std::string ZentrikEnvironment::supportUrl() {
 
 EndpointSettings ZentrikEnvironment::Defaults() {
     const std::string host = kDefaultHost;
-    return EndpointSettings{"https://" + host + ":444", "wss://" + host + ":9092", "1", "",
-                            std::to_string(kDefaultRoomPort), host};
+    return EndpointSettings{
+        "https://" + host + ":444", "wss://" + host + ":9092", "1", "", std::to_string(kDefaultRoomPort), host};
 }
 
 void ZentrikEnvironment::ApplySettingsText(std::string_view text, std::string_view source, EndpointSettings& settings) {
@@ -235,5 +236,7 @@ void ZentrikEnvironment::Use(const EndpointSettings& settings) {
     }
     Installed() = std::move(checked);
 }
+
+void ZentrikEnvironment::Forget() { Installed().reset(); }
 
 }  // namespace zk

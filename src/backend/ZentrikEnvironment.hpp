@@ -64,6 +64,8 @@ public:
     // Installs settings before the first request (the start-up of a test pointing at its local backend).
     // An empty value keeps its default; one that is not a valid address is refused with an error line.
     static void Use(const EndpointSettings& settings);
+    // Forgets the installed settings: the next use loads them again, as the first use of a new process does.
+    static void Forget();
 };
 
 }  // namespace zk

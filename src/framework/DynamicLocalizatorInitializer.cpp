@@ -118,6 +118,12 @@ void DynamicLocalizatorInitializer::FinishLoad(PendingLoad& load) {
     OnDynamicLocalizatorTableInitialized.Invoke();
 }
 
+void DynamicLocalizatorInitializer::ForgetLoadedTables() {
+    m_LoadedStringTable.reset();
+    DynamicLocalizator::m_LoadedStringTable.reset();
+    DynamicLocalizator::m_Initialized = false;
+}
+
 void DynamicLocalizatorInitializer::OnEnable() {
     if (Registered()) return;
     R().holder = this;

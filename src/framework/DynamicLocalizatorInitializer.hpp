@@ -46,6 +46,8 @@ public:
     // Loads the table of the now selected locale on the registered holder (created when needed), joining a
     // load of the same locale already in flight; answers the table taken, or nullptr when it could not be loaded.
     static engine::Task<engine::StringTablePtr> ReloadForSelectedLocale();
+    // Forgets the class-wide tables of the holders and the localisers, as in a new process.
+    static void ForgetLoadedTables();
 
 protected:
     // Each time the holder becomes enabled: registers it when none is, and cancels a pending reset.

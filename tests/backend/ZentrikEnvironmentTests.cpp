@@ -27,10 +27,12 @@ protected:
         for (const char* name : {"ZK_SETTINGS", "ZK_API", "ZK_WS", "ZK_ROOM_SERVICE_VERSION", "ZK_REGISTER_EVENT_URL",
                                  "ZK_ROOM_SERVICE_PORT", "ZK_ROOM_SERVICE_FALLBACK"})
             ::unsetenv(name);
+        ZentrikEnvironment::Forget();
     }
     void TearDown() override {
         engine::Application::SetPersistentDataPath("");
         std::filesystem::remove_all(m_Folder);
+        ZentrikEnvironment::Forget();
         EngineFixture::TearDown();
     }
     void WriteSettings(const std::string& text) { std::ofstream(m_Folder / "settings.ini") << text; }
@@ -115,7 +117,9 @@ const LineCase kLineCases[] = {
      "roomServiceFallback = rooms.example.com",
      {"https://a:1", "wss://a:2", "1", "", "", "rooms.example.com"},
      nullptr},
-    {"FallbackThatIsAnAddress", "roomServiceFallback = wss://h/x", {"https://a:1", "wss://a:2", "1", ""},
+    {"FallbackThatIsAnAddress",
+     "roomServiceFallback = wss://h/x",
+     {"https://a:1", "wss://a:2", "1", ""},
      "not a host name or address"},
 };
 

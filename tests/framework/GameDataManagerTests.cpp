@@ -53,7 +53,22 @@ std::vector<std::string> Ids(const std::vector<HeroPtr>& heroes) {
     return ids;
 }
 
-TEST(GameDataManagerTest, FieldsStartEmptyOrAtTheirDefaults) {
+// The stored session data and the chosen mode are process-wide: each case starts without the others'.
+class GameDataManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { zk::ClearAllSharedData(); }
+    void TearDown() override {
+        zk::ClearAllSharedData();
+        GameDataManager::gameMode = m_GameMode;
+        GameDataManager::stageMode = m_StageMode;
+    }
+
+private:
+    GameMode m_GameMode = GameDataManager::gameMode;
+    StageMode m_StageMode = GameDataManager::stageMode;
+};
+
+TEST_F(GameDataManagerTest, FieldsStartEmptyOrAtTheirDefaults) {
     EXPECT_FALSE(GameDataManager::session.has_value());
     EXPECT_FALSE(GameDataManager::email.has_value());
     EXPECT_FALSE(GameDataManager::password.has_value());
@@ -66,7 +81,7 @@ TEST(GameDataManagerTest, FieldsStartEmptyOrAtTheirDefaults) {
     EXPECT_EQ(GameDataManager::stageMode, StageMode::FRIENDLY);
 }
 
-TEST(GameDataManagerTest, PooledPrizesHoldMatchPrizesReadOrBuilt) {
+TEST_F(GameDataManagerTest, PooledPrizesHoldMatchPrizesReadOrBuilt) {
     GameDataManager::pooledPrizes.push_back(zk::MatchPrize(7, 3.5f));
     GameDataManager::pooledPrizes.push_back(engine::json::ReadRecord<zk::MatchPrize>(R"({"id": 12, "amount": 2})"));
     ASSERT_EQ(GameDataManager::pooledPrizes.size(), 2u);
@@ -79,7 +94,7 @@ TEST(GameDataManagerTest, PooledPrizesHoldMatchPrizesReadOrBuilt) {
     EXPECT_EQ(empty.amount, 0.0f);
 }
 
-TEST(GameDataManagerTest, ModeSettingsByGameMode) {
+TEST_F(GameDataManagerTest, ModeSettingsByGameMode) {
     struct Case {
         int gameMode;
         const char* name;
@@ -108,7 +123,7 @@ TEST(GameDataManagerTest, ModeSettingsByGameMode) {
     }
 }
 
-TEST(GameDataManagerTest, RoomSettingsComeFromTheChosenModeAndTheProfile) {
+TEST_F(GameDataManagerTest, RoomSettingsComeFromTheChosenModeAndTheProfile) {
     StoreGameMode(7);
     StoreProfile(false);
     auto settings = GameDataManager::RoomSettings();
@@ -127,7 +142,7 @@ TEST(GameDataManagerTest, RoomSettingsComeFromTheChosenModeAndTheProfile) {
     EXPECT_NE(given, GameDataManager::RoomSettings(10));  // a new record each time
 }
 
-TEST(GameDataManagerTest, RoomSettingsWithoutStoredValues) {
+TEST_F(GameDataManagerTest, RoomSettingsWithoutStoredValues) {
     // No profile: not a first match.
     EXPECT_FALSE(GameDataManager::RoomSettings(4)->m_First);
     // No chosen mode: the builder reports it instead of reading nothing.
@@ -136,7 +151,7 @@ TEST(GameDataManagerTest, RoomSettingsWithoutStoredValues) {
     EXPECT_FALSE(GameDataManager::RoomSettings()->m_First);
 }
 
-TEST(GameDataManagerTest, ByRarityHeroesSortsTheStoredListInPlace) {
+TEST_F(GameDataManagerTest, ByRarityHeroesSortsTheStoredListInPlace) {
     StoreHeroes({MakeHero("c", "60", "3", "", 3), MakeHero("a", "60", "3", "", 1), MakeHero("d", "60", "3", "", 3),
                  MakeHero("b", "60", "3", "", 2)});
     auto stored = zk::SharedData<zk::Zentrik::HeroesCollection>::Instance().GetStored(zk::SharedDataKeys::Heroes);
@@ -147,13 +162,13 @@ TEST(GameDataManagerTest, ByRarityHeroesSortsTheStoredListInPlace) {
     EXPECT_EQ(Ids(reread->Heroes()), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
-TEST(GameDataManagerTest, ByRarityHeroesWithoutHeroesOrWithNoneEntries) {
+TEST_F(GameDataManagerTest, ByRarityHeroesWithoutHeroesOrWithNoneEntries) {
     EXPECT_THROW((void)GameDataManager::ByRarityHeroes(), zk::SessionDataMissing);
     StoreHeroes({nullptr, MakeHero("b", "60", "3", "", 2), MakeHero("a", "60", "3", "", 1)});
     EXPECT_EQ(Ids(GameDataManager::ByRarityHeroes()), (std::vector<std::string>{"a", "b", "<none>"}));
 }
 
-TEST(GameDataManagerTest, HasNftLooksForOneNftHero) {
+TEST_F(GameDataManagerTest, HasNftLooksForOneNftHero) {
     EXPECT_FALSE(GameDataManager::HasNFT());  // nothing stored
     StoreHeroes({});
     EXPECT_FALSE(GameDataManager::HasNFT());

@@ -40,6 +40,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         Localization::Reset();
+        DynamicLocalizatorInitializer::ForgetLoadedTables();
         Localization::AddLocale({"en", "English"});
         Localization::AddLocale({"es", "Español"});
         Localization::AddTable(

@@ -43,8 +43,8 @@ void RoadFixture::SetUp() {
     services = std::make_unique<localbackend::LocalServices>(std::move(options));
     services->Start();
     state = services->State();
-    zk::ZentrikEnvironment::Use({Backend().BaseUrl(), Backend().WebSocketUrl(), "1", "",
-                                 std::to_string(services->Rooms().Port()), kLoopback});
+    zk::ZentrikEnvironment::Use(
+        {Backend().BaseUrl(), Backend().WebSocketUrl(), "1", "", std::to_string(services->Rooms().Port()), kLoopback});
 
     std::string pattern = (fs::temp_directory_path() / "zk-road-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -65,7 +65,14 @@ void RoadFixture::TearDown() {
     if (HasFailure())
         for (const LogLine& line : LogLines()) std::fprintf(stderr, "log: %s\n", line.text.c_str());
     if (analytics) analytics->WaitForWorkers();
-    engine::rooms::RoomClient::Default().Disconnect();
+    // The client is process-wide: its disconnection is heard here, not in the next case.
+    engine::rooms::RoomClient& rooms = engine::rooms::RoomClient::Default();
+    rooms.Disconnect();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (rooms.State() != engine::rooms::ClientState::Disconnected && std::chrono::steady_clock::now() < deadline) {
+        rooms.Service();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EngineFixture::TearDown();
     services->Stop();
     engine::HttpSettings::Reset();
@@ -117,10 +124,9 @@ void RoadFixture::StartUp() {
     // The notification presenter starts afresh with the start-up scene; the test listens beside it.
     Frames(2);
     auto& bridge = zk::NotificationBridge::Instance();
-    bridge.Listen(zk::NotificationBridge::Listener(
-        [this](const std::string& title, const std::string&, std::optional<bool>, const zk::NotificationActionPtr&) {
-            notices.push_back(title);
-        }));
+    bridge.Listen(
+        zk::NotificationBridge::Listener([this](const std::string& title, const std::string&, std::optional<bool>,
+                                                const zk::NotificationActionPtr&) { notices.push_back(title); }));
     bridge.Listen(zk::NotificationBridge::LocalizedListener(
         [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr&, std::optional<bool>,
                const zk::NotificationActionPtr&) { notices.push_back(title ? title->I18Label() : std::string()); }));

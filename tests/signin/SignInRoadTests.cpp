@@ -37,8 +37,8 @@ int Count(const std::vector<std::string>& items, const std::string& item) {
 
 // The backend's error envelope.
 Response ErrorAnswer(int status) {
-    return Response::Json(status, R"({"statusCode":)" + std::to_string(status) +
-                                      R"(,"success":false,"message":"scripted refusal"})");
+    return Response::Json(
+        status, R"({"statusCode":)" + std::to_string(status) + R"(,"success":false,"message":"scripted refusal"})");
 }
 
 // A loopback port nothing listens on.
@@ -189,8 +189,15 @@ TEST_F(SignInRoadTest, RoomServiceDropsAreRetriedFiveTimesThreeSecondsApartThenT
     StoreReturningGuest();
     UseRoomPort(ClosedPort());
     std::vector<double> drops;
-    engine::rooms::RoomClient::Default().OnDisconnected.Add(
-        [&drops](engine::rooms::DisconnectCause) { drops.push_back(engine::Time::UnscaledTime()); });
+    struct Subscription {
+        engine::Event<engine::rooms::DisconnectCause>& event;
+        engine::EventToken token;
+        ~Subscription() { event.Remove(token); }
+    };
+    auto& onDisconnected = engine::rooms::RoomClient::Default().OnDisconnected;
+    const Subscription subscription{onDisconnected, onDisconnected.Add([&drops](engine::rooms::DisconnectCause) {
+                                        drops.push_back(engine::Time::UnscaledTime());
+                                    })};
     StartUp();
     ASSERT_TRUE(UntilScene("Loading"));
     ASSERT_TRUE(UntilIo([&] { return Count(notices, "Unknown error: M01") == 1; }, 12000));
@@ -278,13 +285,14 @@ TEST_P(LoadingRouteTest, AFailingStepSendsThePlayerWhereItCanBeMended) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routes, LoadingRouteTest,
-    ::testing::Values(RouteCase{"NoRegion", nullptr, nullptr, 0, "Initial"},
-                      RouteCase{"NoHeroes", "GET", "/heroes/all", 404, "Teaser"},
-                      RouteCase{"NoArmy", "GET", "/heroes/selected", 404, "Heros"},
-                      RouteCase{"SessionRefused", "GET", "/profile/full", 401, "Auth"},
-                      RouteCase{"ServerError", "GET", "/profile/full", 500, "Auth"}),
-    [](const ::testing::TestParamInfo<RouteCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Routes, LoadingRouteTest,
+                         ::testing::Values(RouteCase{"NoRegion", nullptr, nullptr, 0, "Initial"},
+                                           RouteCase{"NoHeroes", "GET", "/heroes/all", 404, "Teaser"},
+                                           RouteCase{"NoArmy", "GET", "/heroes/selected", 404, "Heros"},
+                                           RouteCase{"SessionRefused", "GET", "/profile/full", 401, "Auth"},
+                                           RouteCase{"ServerError", "GET", "/profile/full", 500, "Auth"}),
+                         [](const ::testing::TestParamInfo<RouteCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
