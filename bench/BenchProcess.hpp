@@ -12,9 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -115,6 +119,47 @@ private:
     std::string m_Pending;
 };
 
+// The "port N" line of a server child: N, or nothing (said on standard error under `bench`) when it did not start.
+inline std::optional<std::string> ServerPort(Child& server, const char* bench) {
+    std::optional<std::string> line = server.WaitFor("port ", std::chrono::seconds(10));
+    if (!line) {
+        std::fprintf(stderr, "%s: the server process did not start\n", bench);
+        return std::nullopt;
+    }
+    return line->substr(5);
+}
+
+// Each child's "result ..." line, until every child has reported or the deadline has passed: onResult gets the
+// rest of each line, onRound runs between rounds. Returns how many children reported.
+template <typename OnResult, typename OnRound>
+std::size_t CollectResults(const std::vector<std::unique_ptr<Child>>& children, Clock::time_point deadline,
+                           OnResult&& onResult, OnRound&& onRound) {
+    std::size_t reported = 0;
+    std::vector<bool> done(children.size(), false);
+    while (reported < children.size() && Clock::now() < deadline) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (done[i]) continue;
+            std::optional<std::string> line = children[i]->Line();
+            if (!line || line->rfind("result ", 0) != 0) continue;
+            done[i] = true;
+            ++reported;
+            std::istringstream in(line->substr(7));
+            onResult(in);
+        }
+        onRound();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return reported;
+}
+
+// The session check of a benchmark's room server: a token is `prefix` and the user's id.
+inline auto SessionUserAfter(std::string prefix) {
+    return [prefix = std::move(prefix)](const std::string& token) -> std::optional<std::string> {
+        if (token.rfind(prefix, 0) != 0) return std::nullopt;
+        return token.substr(prefix.size());
+    };
+}
+
 // Resident memory of a process in MiB (0 when unknown).
 inline double ResidentMiB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -140,6 +185,16 @@ public:
         bool heard = m_Line == word;
         m_Line.clear();
         return heard;
+    }
+    // Whether the word came within limit; service runs meanwhile (a child's clients go on being serviced).
+    template <typename Service>
+    bool HeardWithin(const std::string& word, std::chrono::seconds limit, Service&& service) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline) {
+            service();
+            if (Heard(word, 1)) return true;
+        }
+        return false;
     }
 
 private:

@@ -9,7 +9,6 @@
 //   - BM_FrameWithoutKit: the same frame with the same capsules standing still and no kit components.
 // The summary prints the difference as the kit's share of the 16.67 ms frame (target under 2%).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -205,18 +204,14 @@ BENCHMARK(BM_FrameWithKit)->Unit(benchmark::kMicrosecond);
 void BM_FrameWithoutKit(benchmark::State& state) { RunFrames(state, false); }
 BENCHMARK(BM_FrameWithoutKit)->Unit(benchmark::kMicrosecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TerminalConsoleReporter {
 public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
-            m_Ms[run.benchmark_name()] = run.GetAdjustedCPUTime() / 1000.0;  // microseconds -> ms
-            if (auto it = run.counters.find("shots_per_character_second"); it != run.counters.end())
-                m_Shots[run.benchmark_name()] = it->second;
-        }
+    // Single runs only (with repetitions, the last).
+    void OnCase(const Run& run, const std::string& name, bool) override {
+        if (run.error_occurred || run.run_type != Run::RT_Iteration) return;
+        m_Ms[name] = run.GetAdjustedCPUTime() / 1000.0;  // microseconds -> ms
+        if (auto it = run.counters.find("shots_per_character_second"); it != run.counters.end())
+            m_Shots[name] = it->second;
     }
 
     [[nodiscard]] bool PrintSummary() const {

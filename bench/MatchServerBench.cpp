@@ -155,11 +155,7 @@ int Serve(int threads) {
     localbackend::rooms::RoomServerOptions options;
     options.port = 0;
     options.threads = threads;
-    options.sessionUser = [](const std::string& token) -> std::optional<std::string> {
-        std::string prefix = kSessionPrefix;
-        if (token.rfind(prefix, 0) != 0) return std::nullopt;
-        return token.substr(prefix.size());
-    };
+    options.sessionUser = benchproc::SessionUserAfter(kSessionPrefix);
     match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<BenchPlatform>(), BenchRules());
     options.logicFactory = [logic, &handling](const std::string& room) {
         return std::make_unique<TimedLogic>(logic(room), *handling);
@@ -302,13 +298,7 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
     std::printf("ready\n");
     std::fflush(stdout);
     Words words;
-    auto waitLimit = Clock::now() + std::chrono::seconds(120);
-    bool go = false;
-    while (!go && Clock::now() < waitLimit) {
-        serviceAll();
-        go = words.Heard("go", 1);
-    }
-    if (!go) return fail("go");
+    if (!words.HeardWithin("go", std::chrono::seconds(120), serviceAll)) return fail("go");
 
     // The load: one schedule per character, staggered over all of them, every process's included.
     struct Shooter {
@@ -369,8 +359,7 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
     }
     std::printf("result %lld %lld %lld\n", sent, received, expected);
     std::fflush(stdout);
-    auto quitLimit = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < quitLimit && !words.Heard("quit", 1)) serviceAll();
+    words.HeardWithin("quit", std::chrono::seconds(60), serviceAll);
     return 0;
 }
 
@@ -383,16 +372,12 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
                 kCharactersPerRoom - kClientsPerRoom, kHitsPerSecond, seconds);
     std::fflush(stdout);
     Child server({"--match-server", std::to_string(serverThreads)});
-    std::optional<std::string> portLine = server.WaitFor("port ", std::chrono::seconds(10));
-    if (!portLine) {
-        std::fprintf(stderr, "match bench: the server process did not start\n");
-        return 1;
-    }
-    const std::string port = portLine->substr(5);
+    const std::optional<std::string> port = benchproc::ServerPort(server, "match bench");
+    if (!port) return 1;
     std::vector<std::unique_ptr<Child>> clients;
     for (int r = 0; r < roomCount; r += kRoomsPerProcess)
         clients.push_back(std::make_unique<Child>(std::vector<std::string>{
-            "--match-clients", port, std::to_string(r), std::to_string(std::min(kRoomsPerProcess, roomCount - r)),
+            "--match-clients", *port, std::to_string(r), std::to_string(std::min(kRoomsPerProcess, roomCount - r)),
             std::to_string(seconds), std::to_string(roomCount)}));
     for (auto& c : clients)
         if (std::optional<std::string> line = c->WaitFor("", std::chrono::seconds(90)); !line || *line != "ready") {
@@ -403,25 +388,16 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     if (!server.WaitFor("begun", std::chrono::seconds(10))) return 1;
     for (auto& c : clients) c->Say("go");
     long long sent = 0, received = 0, expected = 0;
-    std::size_t reported = 0;
-    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90);
-    std::vector<bool> done(clients.size(), false);
-    while (reported < clients.size() && Clock::now() < deadline) {
-        for (std::size_t i = 0; i < clients.size(); ++i) {
-            if (done[i]) continue;
-            std::optional<std::string> line = clients[i]->Line();
-            if (!line || line->rfind("result ", 0) != 0) continue;
-            done[i] = true;
-            ++reported;
-            std::istringstream in(line->substr(7));
+    const std::size_t reported = benchproc::CollectResults(
+        clients, Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90),
+        [&](std::istringstream& in) {
             long long a = 0, b = 0, c = 0;
             in >> a >> b >> c;
             sent += a;
             received += b;
             expected += c;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        },
+        [] {});
     // Every process has had all its answers: every hit has been handled, and the server's figures are whole.
     server.Say("end");
     std::optional<std::string> handled = server.WaitFor("handled ", std::chrono::seconds(10));

@@ -8,7 +8,6 @@
 // After Google Benchmark's table a summary prints the figures, their targets and OK or OVER. Being over is
 // reported, never a failure: the exit code is non-zero only for bad arguments or a case that did not run.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -196,23 +195,15 @@ void BM_Arena1000Raycasts(benchmark::State& state) {
 BENCHMARK(BM_Arena1000Raycasts)->Arg(300)->Arg(3000)->Unit(benchmark::kMicrosecond);
 
 // The console table as usual, and the mean time of each case kept for the summary.
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TerminalConsoleReporter {
 public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.run_type == Run::RT_Aggregate && !mean) continue;
-            const std::string name = run.run_type == Run::RT_Aggregate ? run.run_name.str() : run.benchmark_name();
-            if (run.error_occurred) {
-                m_Failed = true;
-                continue;
-            }
-            if (mean || m_Ms.count(name) == 0)
-                m_Ms[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+    void OnCase(const Run& run, const std::string& name, bool mean) override {
+        if (run.error_occurred) {
+            m_Failed = true;
+            return;
         }
+        if (mean || m_Ms.count(name) == 0)
+            m_Ms[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
     }
 
     [[nodiscard]] bool PrintSummary() const {

@@ -69,11 +69,7 @@ int ServeRooms(int threads) {
     localbackend::rooms::RoomServerOptions options;
     options.port = 0;
     options.threads = threads;
-    options.sessionUser = [](const std::string& token) -> std::optional<std::string> {
-        std::string prefix = kSessionPrefix;
-        if (token.rfind(prefix, 0) != 0) return std::nullopt;
-        return token.substr(prefix.size());
-    };
+    options.sessionUser = benchproc::SessionUserAfter(kSessionPrefix);
     localbackend::rooms::RoomServer server(std::move(options));
     server.Start();
     std::printf("port %u\n", static_cast<unsigned>(server.Port()));
@@ -160,13 +156,7 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     std::fflush(stdout);
     // Every room starts together; meanwhile the clients go on being serviced (their clocks tick).
     Words words;
-    auto waitLimit = Clock::now() + std::chrono::seconds(120);
-    bool go = false;
-    while (!go && Clock::now() < waitLimit) {
-        serviceAll();
-        go = words.Heard("go", 1);
-    }
-    if (!go) return 1;
+    if (!words.HeardWithin("go", std::chrono::seconds(120), serviceAll)) return 1;
 
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kUpdatesPerSecond));
@@ -214,8 +204,7 @@ int RunRoom(std::uint16_t port, int room, int rooms, double seconds) {
     std::printf("%s\n", out.str().c_str());
     std::fflush(stdout);
     // Connected (and heard from) until every room has reported.
-    auto quitLimit = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < quitLimit && !words.Heard("quit", 1)) serviceAll();
+    words.HeardWithin("quit", std::chrono::seconds(60), serviceAll);
     return 0;
 }
 
@@ -240,19 +229,15 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
         isShort ? "short" : "full", kRooms, kClientsPerRoom, kUpdatesPerSecond, seconds);
     std::fflush(stdout);
     Child server({"--soak-server", std::to_string(serverThreads)});
-    std::optional<std::string> portLine = server.WaitFor("port ", std::chrono::seconds(10));
-    if (!portLine) {
-        std::fprintf(stderr, "room soak: the server process did not start\n");
-        return 1;
-    }
-    const std::string port = portLine->substr(5);
+    const std::optional<std::string> port = benchproc::ServerPort(server, "room soak");
+    if (!port) return 1;
     const double idle = ResidentMiB(server.Pid());
 
     std::vector<std::unique_ptr<Child>> rooms;
     rooms.reserve(static_cast<std::size_t>(kRooms));
     for (int r = 0; r < kRooms; ++r)
         rooms.push_back(std::make_unique<Child>(std::vector<std::string>{
-            "--soak-room", port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));
+            "--soak-room", *port, std::to_string(r), std::to_string(kRooms), std::to_string(seconds)}));
     for (int r = 0; r < kRooms; ++r) {
         if (!rooms[static_cast<std::size_t>(r)]->WaitFor("ready", std::chrono::seconds(60))) {
             std::fprintf(stderr, "room soak: room %d did not fill\n", r);
@@ -267,20 +252,14 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     double atEnd = full;
     double peak = full;
     std::vector<long long> histogram(kBuckets, 0);
-    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90);
-    std::size_t reported = 0;
-    std::vector<bool> done(rooms.size(), false);
+    bool first = true;
     auto lastSample = Clock::now();
-    while (reported < rooms.size() && Clock::now() < deadline) {
-        for (std::size_t r = 0; r < rooms.size(); ++r) {
-            if (done[r]) continue;
-            std::optional<std::string> line = rooms[r]->Line();
-            if (!line || line->rfind("result ", 0) != 0) continue;
+    const std::size_t reported = benchproc::CollectResults(
+        rooms, Clock::now() + std::chrono::seconds(static_cast<int>(seconds) + 90),
+        [&](std::istringstream& in) {
             // The load is over for the first room that reports: the server as it was then.
-            if (reported == 0) atEnd = ResidentMiB(server.Pid());
-            done[r] = true;
-            ++reported;
-            std::istringstream in(line->substr(7));
+            if (first) atEnd = ResidentMiB(server.Pid());
+            first = false;
             long long a = 0, b = 0, c = 0;
             double lag = 0;
             in >> a >> b >> c >> lag;
@@ -293,13 +272,13 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
                 std::size_t colon = bucket.find(':');
                 histogram[std::stoul(bucket.substr(0, colon))] += std::stoll(bucket.substr(colon + 1));
             }
-        }
-        if (Clock::now() - lastSample > std::chrono::seconds(1)) {
-            peak = std::max(peak, ResidentMiB(server.Pid()));
-            lastSample = Clock::now();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        },
+        [&] {
+            if (Clock::now() - lastSample > std::chrono::seconds(1)) {
+                peak = std::max(peak, ResidentMiB(server.Pid()));
+                lastSample = Clock::now();
+            }
+        });
     for (auto& room : rooms) room->Say("quit");
     rooms.clear();  // the clients go
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

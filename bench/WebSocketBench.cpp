@@ -6,7 +6,6 @@
 // to each bare client (medians over paired passes); the target is within 20% (ratio at least 0.8). Being under
 // is reported, not a failure.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -237,22 +236,13 @@ void BM_Receive100kFrames(benchmark::State& state) {
 // Fixed passes, about 0.25 s each, whatever --benchmark_min_time says.
 BENCHMARK(BM_Receive100kFrames)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TerminalConsoleReporter {
 public:
-    // Colours only on a terminal: the scripts and CI keep the output in logs.
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            // With repetitions, the mean aggregate stands for the case; otherwise its single run.
-            const bool mean = run.run_type == Run::RT_Aggregate && run.aggregate_name == "mean";
-            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !mean)) continue;
-            if (!mean && m_FromMean) continue;
-            for (const char* counter : {"engine_fps", "bare_async_fps", "bare_sync_fps", "ratio_async", "ratio_sync"})
-                if (auto it = run.counters.find(counter); it != run.counters.end()) m_Rates[counter] = it->second.value;
-            m_FromMean = mean;
-        }
+    void OnCase(const Run& run, const std::string&, bool mean) override {
+        if (run.error_occurred || (!mean && m_FromMean)) return;
+        for (const char* counter : {"engine_fps", "bare_async_fps", "bare_sync_fps", "ratio_async", "ratio_sync"})
+            if (auto it = run.counters.find(counter); it != run.counters.end()) m_Rates[counter] = it->second.value;
+        m_FromMean = mean;
     }
     [[nodiscard]] bool PrintSummary() const {
         auto rate = [&](const char* name) {

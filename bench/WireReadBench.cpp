@@ -3,7 +3,6 @@
 // 1,000 items), against a plain nlohmann parse of the same text. Target: under 5 ms a read, and under 3 times
 // the plain parse (the summary prints the ratios).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -116,17 +115,12 @@ BENCHMARK(BM_ParseBattlePass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadInventory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseInventory)->Unit(benchmark::kMillisecond);
 
-class SummaryReporter : public benchmark::ConsoleReporter {
+class SummaryReporter : public TerminalConsoleReporter {
 public:
-    SummaryReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-            m_Ms[run.benchmark_name()] =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-        }
+    // Single runs only (with repetitions, the last).
+    void OnCase(const Run& run, const std::string& name, bool) override {
+        if (run.run_type != Run::RT_Iteration || run.error_occurred) return;
+        m_Ms[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
     }
 
     [[nodiscard]] bool PrintSummary() const {

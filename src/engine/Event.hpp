@@ -7,6 +7,7 @@
 // Lambdas cannot be compared, so identity for removal is the returned token or an (object, member) pair.
 // A member subscription of an engine object (a component, a game object) ends with the object: once it is
 // destroyed the subscription is skipped and dropped, so a missed Remove never calls into freed memory.
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -18,6 +19,22 @@
 #include "engine/Object.hpp"
 
 namespace engine {
+
+namespace detail {
+
+// Member function pointers are two words under the Itanium ABI (g++ and clang on every target we build).
+using MemberKey = std::array<unsigned char, 2 * sizeof(void*)>;
+
+// A member function pointer as comparable bytes.
+template <typename M>
+MemberKey MemberKeyOf(M method) {
+    static_assert(sizeof(M) <= sizeof(MemberKey), "member function pointer larger than expected");
+    MemberKey key{};
+    std::memcpy(key.data(), &method, sizeof(M));
+    return key;
+}
+
+}  // namespace detail
 
 using EventToken = std::uint64_t;
 

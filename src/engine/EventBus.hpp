@@ -125,23 +125,27 @@ public:
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static bool Unregister(std::string_view name, R* receiver, Ret (C::*method)(A...)) {
-        return RemoveMember(nullptr, false, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver), Key(method));
+        return RemoveMember(nullptr, false, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver),
+                            detail::MemberKeyOf(method));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static bool Unregister(std::string_view name, R* receiver, Ret (C::*method)(A...) const) {
-        return RemoveMember(nullptr, false, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver), Key(method));
+        return RemoveMember(nullptr, false, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver),
+                            detail::MemberKeyOf(method));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static bool Unregister(const Object* owner, std::string_view name, R* receiver, Ret (C::*method)(A...)) {
-        return RemoveMember(owner, true, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver), Key(method));
+        return RemoveMember(owner, true, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver),
+                            detail::MemberKeyOf(method));
     }
     template <typename R, typename C, typename Ret, typename... A>
         requires std::is_convertible_v<R*, const C*>
     static bool Unregister(const Object* owner, std::string_view name, R* receiver,
                            Ret (C::*method)(A...) const) {
-        return RemoveMember(owner, true, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver), Key(method));
+        return RemoveMember(owner, true, name, Signature<Arg<A>...>(), static_cast<const C*>(receiver),
+                            detail::MemberKeyOf(method));
     }
 
     // Delivers to the handlers of (name, argument types) on the global bus, or on the owner's bus.
@@ -181,8 +185,7 @@ private:
         std::function<void(const N&...)> fn;
     };
 
-    // Member function pointers are two words under the Itanium ABI (g++ and clang on every target we build).
-    using MemberKey = std::array<unsigned char, 2 * sizeof(void*)>;
+    using MemberKey = detail::MemberKey;
     // One address per argument-type list: cheaper to hash and compare than a type_info.
     using SignatureId = const void*;
     using Invoker = void (*)(CallableBase& callable, const void* args);
@@ -235,16 +238,8 @@ private:
         if (receiver == nullptr || method == nullptr)
             return Add(owner, perObject, name, Signature<Arg<A>...>(), nullptr, MemberKey{}, nullptr);
         auto call = [receiver, method](const Arg<A>&... args) { (receiver->*method)(args...); };
-        return Add(owner, perObject, name, Signature<Arg<A>...>(), receiver, Key(method),
+        return Add(owner, perObject, name, Signature<Arg<A>...>(), receiver, detail::MemberKeyOf(method),
                    std::make_unique<Callable<Arg<A>...>>(std::move(call)), life);
-    }
-
-    template <typename M>
-    static MemberKey Key(M method) {
-        static_assert(sizeof(M) <= sizeof(MemberKey), "member function pointer larger than expected");
-        MemberKey key{};
-        std::memcpy(key.data(), &method, sizeof(M));
-        return key;
     }
 
     // A null C string is delivered as an empty std::string.

@@ -81,7 +81,7 @@ public:
             return 0;
         }
         EventToken token = ++m_NextToken;
-        Mutate().listeners.push_back(Listener{token, obj, Key(method),
+        Mutate().listeners.push_back(Listener{token, obj, detail::MemberKeyOf(method),
                                               [obj, method](Args... args) { std::invoke(method, *obj, args...); },
                                               detail::LivenessOf(obj)});
         return token;
@@ -96,7 +96,7 @@ public:
         requires std::is_member_function_pointer_v<M>
     bool RemoveListener(C* obj, M method) {
         const void* owner = obj;
-        auto key = Key(method);
+        auto key = detail::MemberKeyOf(method);
         return RemoveLast([owner, &key](const Listener& l) { return l.owner == owner && l.member == key; });
     }
 
@@ -139,8 +139,7 @@ public:
     void operator()(Args... args) const { Invoke(std::forward<Args>(args)...); }
 
 private:
-    // Member function pointers are two words under the Itanium ABI (g++ and clang on every target we build).
-    using MemberKey = std::array<unsigned char, 2 * sizeof(void*)>;
+    using MemberKey = detail::MemberKey;
 
     struct Persistent {
         Ref<Object> target;
@@ -157,14 +156,6 @@ private:
         std::vector<Persistent> persistent;
         std::vector<Listener> listeners;
     };
-
-    template <typename M>
-    static MemberKey Key(M method) {
-        static_assert(sizeof(M) <= sizeof(MemberKey), "member function pointer larger than expected");
-        MemberKey key{};
-        std::memcpy(key.data(), &method, sizeof(M));
-        return key;
-    }
 
     // Copy-on-write while a raise holds the current lists.
     State& Mutate() const {

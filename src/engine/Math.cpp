@@ -31,15 +31,25 @@ Quaternion FromBasis(Vector3 right, Vector3 up, Vector3 forward) {
     }
     return q.Normalized();
 }
+
+// SmoothDamp's critically damped spring: its stiffness, and its decay over deltaTime (a polynomial close to
+// exp(-omega * deltaTime)).
+struct DampStep {
+    float omega;
+    float decay;
+};
+DampStep SmoothDampStep(float smoothTime, float deltaTime) {
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * deltaTime;
+    return {omega, 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x)};
+}
 }  // namespace
 
 float Mathf::SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                         float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     if (deltaTime <= 0) return current;
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, decay] = SmoothDampStep(smoothTime, deltaTime);
     const float originalTarget = target;
     const float maxChange = maxSpeed * smoothTime;
     const float change = Clamp(current - target, -maxChange, maxChange);
@@ -59,9 +69,7 @@ Vector3 Vector3::SmoothDamp(Vector3 current, Vector3 target, Vector3& velocity, 
                             float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     if (deltaTime <= 0) return current;
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * deltaTime;
-    const float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const auto [omega, decay] = SmoothDampStep(smoothTime, deltaTime);
     const Vector3 originalTarget = target;
     const Vector3 change = ClampMagnitude(current - target, maxSpeed * smoothTime);
     target = current - change;

@@ -44,6 +44,8 @@ namespace engine {
 template <typename T>
 class Task;
 template <typename T>
+class TaskCompletionSourceBase;
+template <typename T>
 class TaskCompletionSource;
 class FireAndForget;
 
@@ -417,6 +419,18 @@ public:
 protected:
     TaskBase() = default;
     explicit TaskBase(detail::StateRef<T, false> state) noexcept : m_State(std::move(state)) {}
+    // From the coroutine's return: starts the body (see detail::StartFrame).
+    explicit TaskBase(detail::TaskStart<T> start) noexcept : m_State(detail::StateRef<T, false>::Adopt(start.state)) {
+        detail::StartFrame(start.frame.promise(), start.frame);
+    }
+
+    // The state of a task that failed before it began.
+    static detail::StateRef<T, false> FaultedState(std::exception_ptr error) {
+        if (!error) throw std::invalid_argument("[tasks] FromException needs an exception");
+        auto* state = new detail::State<T>(0, 1);
+        state->TryComplete([] {}, std::move(error));
+        return detail::StateRef<T, false>::Adopt(state);
+    }
 
     // Throws the stored exception, or a logic error when not completed.
     void CheckResult() const {
@@ -445,11 +459,9 @@ public:
     using ValueType = T;
 
     Task() = default;
-    // From the coroutine's return: starts the body (see detail::StartFrame).
+    // From the coroutine's return: starts the body.
     Task(detail::TaskStart<T>&& start) noexcept  // NOLINT(google-explicit-constructor)
-        : TaskBase<T>(detail::StateRef<T, false>::Adopt(start.state)) {
-        detail::StartFrame(start.frame.promise(), start.frame);
-    }
+        : TaskBase<T>(start) {}
     Task(Task&&) noexcept = default;
     Task& operator=(Task&&) noexcept = default;
     Task(const Task&) = delete;
@@ -471,15 +483,10 @@ public:
         state->TryComplete([&] { state->StoreValue(std::move(value)); }, nullptr);
         return Task(detail::StateRef<T, false>::Adopt(state));
     }
-    static Task FromException(std::exception_ptr error) {
-        if (!error) throw std::invalid_argument("[tasks] FromException needs an exception");
-        auto* state = new detail::State<T>(0, 1);
-        state->TryComplete([] {}, std::move(error));
-        return Task(detail::StateRef<T, false>::Adopt(state));
-    }
+    static Task FromException(std::exception_ptr error) { return Task(TaskBase<T>::FaultedState(std::move(error))); }
 
 private:
-    friend class TaskCompletionSource<T>;
+    friend class TaskCompletionSourceBase<T>;
     explicit Task(detail::StateRef<T, false> state) noexcept : TaskBase<T>(std::move(state)) {}
 };
 
@@ -490,11 +497,9 @@ public:
     using ValueType = void;
 
     Task() = default;
-    // From the coroutine's return: starts the body (see detail::StartFrame).
+    // From the coroutine's return: starts the body.
     Task(detail::TaskStart<void>&& start) noexcept  // NOLINT(google-explicit-constructor)
-        : TaskBase<void>(detail::StateRef<void, false>::Adopt(start.state)) {
-        detail::StartFrame(start.frame.promise(), start.frame);
-    }
+        : TaskBase<void>(start) {}
     Task(Task&&) noexcept = default;
     Task& operator=(Task&&) noexcept = default;
     Task(const Task&) = delete;
@@ -509,15 +514,10 @@ public:
         state->TryComplete([] {}, nullptr);
         return Task(detail::StateRef<void, false>::Adopt(state));
     }
-    static Task FromException(std::exception_ptr error) {
-        if (!error) throw std::invalid_argument("[tasks] FromException needs an exception");
-        auto* state = new detail::State<void>(0, 1);
-        state->TryComplete([] {}, std::move(error));
-        return Task(detail::StateRef<void, false>::Adopt(state));
-    }
+    static Task FromException(std::exception_ptr error) { return Task(FaultedState(std::move(error))); }
 
 private:
-    friend class TaskCompletionSource<void>;
+    friend class TaskCompletionSourceBase<void>;
     explicit Task(detail::StateRef<void, false> state) noexcept : TaskBase<void>(std::move(state)) {}
 };
 
@@ -540,9 +540,9 @@ void Forget(Task<T>&& task) noexcept {
 // A task completed from outside: by a callback, a notice, another thread. Copies share the task
 // (they are all its completers). Thread-safe; awaiters still resume on the main thread.
 template <typename T>
-class TaskCompletionSource {
+class TaskCompletionSourceBase {
 public:
-    TaskCompletionSource() : m_State(detail::StateRef<T, true>::Adopt(new detail::State<T>(1, 1))) {}
+    TaskCompletionSourceBase() : m_State(detail::StateRef<T, true>::Adopt(new detail::State<T>(1, 1))) {}
 
     // The task this source completes; every call gives a Task of the same state.
     [[nodiscard]] engine::Task<T> Task() const {
@@ -551,6 +551,22 @@ public:
     }
     [[nodiscard]] bool IsCompleted() const noexcept { return m_State && m_State->IsDone(); }
 
+    void SetException(std::exception_ptr error) {
+        if (!TrySetException(std::move(error))) detail::ThrowAlreadyCompleted();
+    }
+    bool TrySetException(std::exception_ptr error) {
+        if (!m_State) detail::ThrowEmptySource();
+        if (!error) throw std::invalid_argument("[tasks] SetException needs an exception");
+        return m_State->TryComplete([] {}, std::move(error));
+    }
+
+protected:
+    detail::StateRef<T, true> m_State;
+};
+
+template <typename T>
+class TaskCompletionSource : public TaskCompletionSourceBase<T> {
+public:
     template <typename U = T>
         requires std::constructible_from<T, U&&>
     void SetResult(U&& value) {
@@ -559,34 +575,15 @@ public:
     template <typename U = T>
         requires std::constructible_from<T, U&&>
     bool TrySetResult(U&& value) {
-        if (!m_State) detail::ThrowEmptySource();
-        auto* state = m_State.Get();
+        if (!this->m_State) detail::ThrowEmptySource();
+        auto* state = this->m_State.Get();
         return state->TryComplete([&] { state->StoreValue(std::forward<U>(value)); }, nullptr);
     }
-    void SetException(std::exception_ptr error) {
-        if (!TrySetException(std::move(error))) detail::ThrowAlreadyCompleted();
-    }
-    bool TrySetException(std::exception_ptr error) {
-        if (!m_State) detail::ThrowEmptySource();
-        if (!error) throw std::invalid_argument("[tasks] SetException needs an exception");
-        return m_State->TryComplete([] {}, std::move(error));
-    }
-
-private:
-    detail::StateRef<T, true> m_State;
 };
 
 template <>
-class TaskCompletionSource<void> {
+class TaskCompletionSource<void> : public TaskCompletionSourceBase<void> {
 public:
-    TaskCompletionSource() : m_State(detail::StateRef<void, true>::Adopt(new detail::State<void>(1, 1))) {}
-
-    [[nodiscard]] engine::Task<void> Task() const {
-        if (!m_State) detail::ThrowEmptySource();
-        return engine::Task<void>(m_State.Consumer());
-    }
-    [[nodiscard]] bool IsCompleted() const noexcept { return m_State && m_State->IsDone(); }
-
     void SetResult() {
         if (!TrySetResult()) detail::ThrowAlreadyCompleted();
     }
@@ -594,17 +591,6 @@ public:
         if (!m_State) detail::ThrowEmptySource();
         return m_State->TryComplete([] {}, nullptr);
     }
-    void SetException(std::exception_ptr error) {
-        if (!TrySetException(std::move(error))) detail::ThrowAlreadyCompleted();
-    }
-    bool TrySetException(std::exception_ptr error) {
-        if (!m_State) detail::ThrowEmptySource();
-        if (!error) throw std::invalid_argument("[tasks] SetException needs an exception");
-        return m_State->TryComplete([] {}, std::move(error));
-    }
-
-private:
-    detail::StateRef<void, true> m_State;
 };
 
 // Completes once `seconds` of the engine's real time have passed (the virtual clock in tests), in that

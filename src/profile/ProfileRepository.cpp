@@ -173,6 +173,15 @@ std::vector<InventoryItemPtr> GrantedItems(const std::vector<InventoryItemHttpRe
     return out;
 }
 
+// The items a claim's answer grants: its data.rewards, which must be there.
+template <typename ClaimAnswer>
+std::vector<InventoryItemPtr> ClaimedItems(std::shared_ptr<ClaimAnswer> response, const std::string& request,
+                                           const std::string& claim) {
+    response = NonEmpty(std::move(response), request);
+    return GrantedItems(Required(Required(response->data, "data of the " + claim + " claim").rewards,
+                                 "data.rewards of the " + claim + " claim"));
+}
+
 Zentrik::RouletteRewardPtr Slot(const RouletteRewardHttpResponsePicked& picked, const std::string& what) {
     return std::make_shared<Zentrik::RouletteReward>(
         picked.id, picked.probability, picked.rank,
@@ -291,9 +300,7 @@ engine::Task<std::vector<InventoryItemPtr>> APIProfileRepository::ClaimLevelRewa
     engine::Task<std::shared_ptr<ClaimLevelRewardHttpResponse>> answer =
         Request().Post<ClaimLevelRewardHttpResponse>("/profile/level-rewards", std::move(form));
     std::shared_ptr<ClaimLevelRewardHttpResponse> response = co_await answer;
-    response = NonEmpty(std::move(response), "POST /profile/level-rewards");
-    co_return GrantedItems(
-        Required(Required(response->data, "data of the level claim").rewards, "data.rewards of the level claim"));
+    co_return ClaimedItems(std::move(response), "POST /profile/level-rewards", "level");
 }
 
 engine::Task<std::shared_ptr<Zentrik::TrophyRoadRewardCollection>> APIProfileRepository::TrophyRoadRewards() {
@@ -326,9 +333,7 @@ engine::Task<std::vector<InventoryItemPtr>> APIProfileRepository::ClaimUnlockMod
     engine::Task<std::shared_ptr<ClaimUnlockModeRewardHttpResponse>> answer =
         Request().Post<ClaimUnlockModeRewardHttpResponse>("/profile/unlock-mode-rewards", std::move(form));
     std::shared_ptr<ClaimUnlockModeRewardHttpResponse> response = co_await answer;
-    response = NonEmpty(std::move(response), "POST /profile/unlock-mode-rewards");
-    co_return GrantedItems(Required(Required(response->data, "data of the unlock-mode claim").rewards,
-                                    "data.rewards of the unlock-mode claim"));
+    co_return ClaimedItems(std::move(response), "POST /profile/unlock-mode-rewards", "unlock-mode");
 }
 
 engine::Task<std::shared_ptr<OnBoardingCurrentStep>> APIProfileRepository::CurrentOnBoardingStep() {

@@ -2,10 +2,7 @@
 // data folder keeps every account, session, wallet, inventory and claim; claims and purchases that race each
 // other happen exactly as often as the state allows; a data file that is not a database is refused, not replaced.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -24,8 +21,7 @@
 #include "localbackend/UrlEncoding.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 #include "localbackend/state/GameState.hpp"
-
-extern char** environ;
+#include "support/ChildProcess.hpp"
 
 namespace backendtest {
 namespace {
@@ -78,66 +74,21 @@ nlohmann::json Json(const ClientResponse& response) {
     return body.is_discarded() ? nlohmann::json::object() : body;
 }
 
-// The localbackend executable on a data folder, killed with SIGKILL (no clean shutdown) unless stopped.
+// The localbackend executable on a data folder, killed with SIGKILL (no clean shutdown).
 class BackendProcess {
 public:
-    explicit BackendProcess(const fs::path& data) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::vector<std::string> args{ZK_LOCALBACKEND_BINARY, "--mode", "stateful", "--port", "0", "--room-port", "0",
-                                      "--data", data.string()};
-        std::vector<char*> argv;
-        argv.reserve(args.size() + 1);
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        m_Out = fds[0];
-        ReadUntilReady();
+    explicit BackendProcess(const fs::path& data)
+        : m_Process(ZK_LOCALBACKEND_BINARY,
+                    {"--mode", "stateful", "--port", "0", "--room-port", "0", "--data", data.string()}) {
+        for (const std::string& line : m_Process.LinesUntilReady(std::chrono::seconds(10)))
+            if (line.rfind("port ", 0) == 0) m_Port = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
     }
-    ~BackendProcess() {
-        Kill();
-        if (m_Out >= 0) ::close(m_Out);
-    }
-    BackendProcess(const BackendProcess&) = delete;
-    BackendProcess& operator=(const BackendProcess&) = delete;
 
     std::uint16_t Port() const { return m_Port; }
-
-    void Kill() {
-        if (m_Pid <= 0) return;
-        ::kill(m_Pid, SIGKILL);
-        int status = 0;
-        ::waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-    }
+    void Kill() { m_Process.Stop(SIGKILL); }
 
 private:
-    void ReadUntilReady() {
-        std::string line;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_Pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_Out, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char c = 0;
-            if (::read(m_Out, &c, 1) != 1) return;
-            if (c != '\n') {
-                line += c;
-                continue;
-            }
-            if (line.rfind("port ", 0) == 0) m_Port = static_cast<std::uint16_t>(std::stoi(line.substr(5)));
-            if (line == "ready") return;
-            line.clear();
-        }
-    }
-
-    pid_t m_Pid = -1;
-    int m_Out = -1;
+    testsupport::ChildProcess m_Process;
     std::uint16_t m_Port = 0;
 };
 

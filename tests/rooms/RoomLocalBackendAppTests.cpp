@@ -1,10 +1,6 @@
 // The localbackend executable starts its room server beside the backend and says where.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,8 +14,7 @@
 #include <vector>
 
 #include "RoomTestSupport.hpp"
-
-extern char** environ;
+#include "support/ChildProcess.hpp"
 
 using namespace roomtest;
 
@@ -41,65 +36,18 @@ fs::path BackendBinary() {
 // The executable, run with a pipe on its standard output; stopped with SIGTERM.
 class BackendProcess {
 public:
-    explicit BackendProcess(const std::vector<std::string>& args) {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        std::string binary = BackendBinary().string();
-        std::vector<std::string> all{binary};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_Pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) m_Pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        m_Out = fds[0];
-    }
-    ~BackendProcess() {
-        Stop();
-        if (m_Out >= 0) ::close(m_Out);
-    }
+    explicit BackendProcess(const std::vector<std::string>& args) : m_Process(BackendBinary().string(), args) {}
+    ~BackendProcess() { Stop(); }
     BackendProcess(const BackendProcess&) = delete;
     BackendProcess& operator=(const BackendProcess&) = delete;
 
     // The lines printed up to and including "ready" (5 s at most).
-    std::vector<std::string> LinesUntilReady() {
-        std::vector<std::string> lines;
-        std::string current;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (m_Pid > 0 && std::chrono::steady_clock::now() < deadline) {
-            pollfd p{m_Out, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            char c = 0;
-            if (::read(m_Out, &c, 1) != 1) break;
-            if (c != '\n') {
-                current += c;
-                continue;
-            }
-            lines.push_back(current);
-            if (current == "ready") break;
-            current.clear();
-        }
-        return lines;
-    }
-
+    std::vector<std::string> LinesUntilReady() { return m_Process.LinesUntilReady(std::chrono::seconds(5)); }
     // The exit status after SIGTERM; -1 when it did not exit normally.
-    int Stop() {
-        if (m_Pid <= 0) return -1;
-        ::kill(m_Pid, SIGTERM);
-        int status = 0;
-        ::waitpid(m_Pid, &status, 0);
-        m_Pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    int Stop() { return m_Process.Stop(SIGTERM); }
 
 private:
-    pid_t m_Pid = -1;
-    int m_Out = -1;
+    testsupport::ChildProcess m_Process;
 };
 
 // A POST to the backend with the session cookie (when given); the answer's body.

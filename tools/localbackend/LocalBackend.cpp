@@ -4,8 +4,6 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <stdexcept>
 #include <thread>
@@ -13,6 +11,7 @@
 #include "engine/Log.hpp"
 #include "localbackend/BackendCore.hpp"
 #include "localbackend/HttpSession.hpp"
+#include "localbackend/LoopbackListener.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 
 #include <sys/resource.h>
@@ -26,45 +25,18 @@ using boost::system::error_code;
 namespace {
 
 // Accepts connections on one port and starts a session on its own strand for each.
-class Listener : public std::enable_shared_from_this<Listener> {
+class Listener final : public LoopbackListener {
 public:
     Listener(asio::io_context& io, std::shared_ptr<BackendCore> core, asio::ssl::context* tls,
              asio::thread_pool::executor_type workers)
-        : m_Io(io),
-          m_Acceptor(io),
-          m_Retry(io),
-          m_Core(std::move(core)),
-          m_Tls(tls),
-          m_Workers(std::move(workers)) {}
-
-    // Binds and listens at once, so the port is known and a failure is thrown on the caller's thread.
-    std::uint16_t Bind(std::uint16_t port) {
-        tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
-        m_Acceptor.open(endpoint.protocol());
-        m_Acceptor.set_option(asio::socket_base::reuse_address(true));
-        m_Acceptor.bind(endpoint);
-        m_Acceptor.listen(asio::socket_base::max_listen_connections);
-        return m_Acceptor.local_endpoint().port();
-    }
-
-    void Accept() {
-        m_Acceptor.async_accept(
-            asio::make_strand(m_Io),
-            [self = shared_from_this()](error_code ec, tcp::socket socket) { self->OnAccept(ec, std::move(socket)); });
-    }
+        : LoopbackListener(io), m_Core(std::move(core)), m_Tls(tls), m_Workers(std::move(workers)) {}
 
 private:
-    void OnAccept(error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !m_Acceptor.is_open()) return;
-        if (ec) {
-            // Out of descriptors, most likely: try again a little later rather than spin.
-            engine::Log::Error("[localbackend] accept failed: " + ec.message());
-            m_Retry.expires_after(std::chrono::milliseconds(50));
-            m_Retry.async_wait([self = shared_from_this()](error_code waitError) {
-                if (!waitError) self->Accept();
-            });
-            return;
-        }
+    void OnAcceptFailed(const error_code& ec) override {
+        engine::Log::Error("[localbackend] accept failed: " + ec.message());
+    }
+
+    void OnConnection(tcp::socket socket) override {
         error_code ignored;
         tcp::endpoint peer = socket.remote_endpoint(ignored);
         std::string address = peer.address().to_string();
@@ -76,7 +48,6 @@ private:
             socket.close(ignored);
             LogRefusal(address);
         }
-        Accept();
     }
 
     // One line a second at most: a flood of refusals must not flood the log.
@@ -91,9 +62,6 @@ private:
         m_Refused = 0;
     }
 
-    asio::io_context& m_Io;
-    tcp::acceptor m_Acceptor;
-    asio::steady_timer m_Retry;
     std::shared_ptr<BackendCore> m_Core;
     asio::ssl::context* m_Tls;
     asio::thread_pool::executor_type m_Workers;

@@ -6,8 +6,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl/context.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "engine/rooms/RoomProtocol.hpp"
+#include "localbackend/LoopbackListener.hpp"
 #include "localbackend/rooms/RoomService.hpp"
 
 namespace localbackend::rooms {
@@ -273,50 +272,25 @@ private:
     websocket::close_reason m_CloseReason;
 };
 
-class Listener : public std::enable_shared_from_this<Listener> {
+class Listener final : public LoopbackListener {
 public:
     Listener(asio::io_context& io, Shared& shared, asio::ssl::context* tls)
-        : m_Io(io), m_Acceptor(io), m_Retry(io), m_Shared(shared), m_Tls(tls) {}
-
-    std::uint16_t Bind(std::uint16_t port) {
-        tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
-        m_Acceptor.open(endpoint.protocol());
-        m_Acceptor.set_option(asio::socket_base::reuse_address(true));
-        m_Acceptor.bind(endpoint);
-        m_Acceptor.listen(asio::socket_base::max_listen_connections);
-        return m_Acceptor.local_endpoint().port();
-    }
-
-    void Accept() {
-        m_Acceptor.async_accept(
-            asio::make_strand(m_Io),
-            [self = shared_from_this()](error_code ec, tcp::socket socket) { self->OnAccept(ec, std::move(socket)); });
-    }
+        : LoopbackListener(io), m_Shared(shared), m_Tls(tls) {}
 
 private:
-    void OnAccept(error_code ec, tcp::socket socket) {
-        if (ec == asio::error::operation_aborted || !m_Acceptor.is_open()) return;
-        if (ec) {
-            // Out of descriptors, most likely: try again a little later rather than spin.
-            if (m_Shared.options.log) m_Shared.options.log("[rooms] accept failed: " + ec.message());
-            m_Retry.expires_after(std::chrono::milliseconds(50));
-            m_Retry.async_wait([self = shared_from_this()](error_code waitError) {
-                if (!waitError) self->Accept();
-            });
-            return;
-        }
+    void OnAcceptFailed(const error_code& ec) override {
+        if (m_Shared.options.log) m_Shared.options.log("[rooms] accept failed: " + ec.message());
+    }
+
+    void OnConnection(tcp::socket socket) override {
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         if (m_Tls)
             std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(m_Shared, std::move(socket), *m_Tls)->Run();
         else
             std::make_shared<Session<beast::tcp_stream>>(m_Shared, std::move(socket))->Run();
-        Accept();
     }
 
-    asio::io_context& m_Io;
-    tcp::acceptor m_Acceptor;
-    asio::steady_timer m_Retry;
     Shared& m_Shared;
     asio::ssl::context* m_Tls;
 };

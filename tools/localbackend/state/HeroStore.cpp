@@ -38,12 +38,7 @@ HeroHttpResponse MakeHero(const std::string& type, const std::string& asset, con
     hero.version = "1";
     hero.userId = userId;
     hero.genetic = zk::Zentrik::GeneticHttpResponse{"1000", type, asset, "0", "false"};
-    zk::Zentrik::StatsHttpResponse stats;
-    stats.stat1 = zk::Zentrik::StatHttpResponse1{"power", 50};
-    stats.stat2 = zk::Zentrik::StatHttpResponse2{"speed", 50};
-    stats.stat3 = zk::Zentrik::StatHttpResponse3{"range", 50};
-    stats.stat4 = zk::Zentrik::StatHttpResponse4{"health", 50};
-    hero.stats = stats;
+    hero.stats = HeroStore::StarterStats();
     zk::Zentrik::SkinHttpResponse skin;
     skin.type = HeroStore::SkinType(hero);
     skin.userId = userId;
@@ -72,6 +67,15 @@ bool Fits(std::size_t slot, const HeroHttpResponse& hero) {
 }  // namespace
 
 std::string HeroStore::SkinType(const HeroHttpResponse& hero) { return IsCharacter(hero) ? "00" : "50"; }
+
+zk::Zentrik::StatsHttpResponse HeroStore::StarterStats() {
+    zk::Zentrik::StatsHttpResponse stats;
+    stats.stat1 = zk::Zentrik::StatHttpResponse1{"power", 50};
+    stats.stat2 = zk::Zentrik::StatHttpResponse2{"speed", 50};
+    stats.stat3 = zk::Zentrik::StatHttpResponse3{"range", 50};
+    stats.stat4 = zk::Zentrik::StatHttpResponse4{"health", 50};
+    return stats;
+}
 
 HeroHttpResponse HeroStore::NewHero(const std::string& type, const std::string& asset, const std::string& name,
                                     const std::string& userId) {

@@ -58,6 +58,8 @@ public:
                                                  const std::string& name, const std::string& userId);
     // The hero's kind as the skins name it: "00" a character (genetic type below 50), "50" anything else.
     static std::string SkinType(const zk::Zentrik::HeroHttpResponse& hero);
+    // Every new hero's stats: power, speed, range and health at 50.
+    static zk::Zentrik::StatsHttpResponse StarterStats();
 
 private:
     bool Knows(const std::string& userId) const;

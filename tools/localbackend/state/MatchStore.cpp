@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/Log.hpp"
+#include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/SecureRandom.hpp"
 
 namespace localbackend {
@@ -59,12 +60,7 @@ HeroHttpResponse BotHero(const std::string& id, const std::string& name, const s
     hero.name = name;
     hero.version = "1";
     hero.genetic = zk::Zentrik::GeneticHttpResponse{"1000", type, std::to_string(Decimal(asset, 0)), "0", "false"};
-    zk::Zentrik::StatsHttpResponse stats;
-    stats.stat1 = zk::Zentrik::StatHttpResponse1{"power", 50};
-    stats.stat2 = zk::Zentrik::StatHttpResponse2{"speed", 50};
-    stats.stat3 = zk::Zentrik::StatHttpResponse3{"range", 50};
-    stats.stat4 = zk::Zentrik::StatHttpResponse4{"health", 50};
-    hero.stats = stats;
+    hero.stats = HeroStore::StarterStats();
     zk::Zentrik::SkinHttpResponse skin;
     skin.type = type;
     hero.skin = skin;
