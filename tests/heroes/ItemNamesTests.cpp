@@ -27,25 +27,53 @@ bool IsUpperCaseName(const std::string& text) {
 
 class ItemNamesTest : public CatalogueFixture {};
 
-TEST_F(ItemNamesTest, ItemIdsGiveTheirKeysAndIdsWithoutAnEntryThePlaceholder) {
+TEST_F(ItemNamesTest, EveryItemKeyOfTheCatalogue) {
     struct Case {
         int id;
         const char* key;
     };
-    // The first and last ids, two that share a key, and the key spelt as the translations spell it.
-    const Case cases[] = {{1, "gem"},         {5, "battle_pass_point"}, {10, "lucky_box"}, {26, "ticket_nft_mythic"},
-                          {45, "box_dailly"}, {54, "tester_box"},       {57, "lucky_box"}};
+    const Case cases[] = {
+        {1, "gem"},
+        {2, "kv"},
+        {4, "trophies"},
+        {5, "battle_pass_point"},
+        {6, "experience"},
+        {7, "box_hero"},
+        {8, "box_super_hero"},
+        {9, "box_ultra_hero"},
+        {10, "lucky_box"},
+        {18, "box_zeko"},
+        {19, "box_kv"},
+        {20, "box_gem"},
+        {21, "ticket_nft_common"},
+        {22, "ticket_nft_lowrare"},
+        {23, "ticket_nft_rare"},
+        {24, "ticket_nft_epic"},
+        {25, "ticket_nft_legendary"},
+        {26, "ticket_nft_mythic"},
+        {28, "energy_ticket"},
+        {29, "box_zeko_mini"},
+        {30, "box_kv_mini"},
+        {31, "box_gem_mini"},
+        {34, "box_zeko_super"},
+        {35, "box_gem_super"},
+        {36, "box_character"},
+        {37, "box_weapon"},
+        {45, "box_dailly"},
+        {52, "starter_box"},
+        {54, "tester_box"},
+        {57, "lucky_box"},
+    };
+    std::set<int> named;
     for (const Case& c : cases) {
         const ItemName name = ItemNames::GetFromSingleton(c.id);
         EXPECT_EQ(name.ItemId(), c.id);
         EXPECT_EQ(name.I18Label(), c.key) << c.id;
+        named.insert(c.id);
     }
-    // Gaps between entries (3, the skin 12, the boxes 32 and 33, the heroes 38-51) and ids beyond either end.
-    for (int id : {-2, -1, 0, 3, 11, 12, 27, 32, 33, 38, 44, 51, 53, 56, 58, 70})
-        ExpectPlaceholder(ItemNames::GetFromSingleton(id), "item " + std::to_string(id));
-    int named = 0;
-    for (int id = -2; id <= 70; ++id) named += ItemNames::GetFromSingleton(id).I18Label() != "????" ? 1 : 0;
-    EXPECT_EQ(named, 30);  // the catalogue has 30 entries, no more
+    // Every other id, among them the skin 12, the heroes 38-51, 3 and the boxes 32 and 33, has no name.
+    for (int id = -2; id <= 70; ++id)
+        if (!named.count(id)) ExpectPlaceholder(ItemNames::GetFromSingleton(id), "item " + std::to_string(id));
 }
 
 TEST_F(ItemNamesTest, HeroNamesCoverAssetIndexesZeroToTwenty) {
