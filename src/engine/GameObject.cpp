@@ -494,6 +494,8 @@ int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool r
     Behaviour* first = nullptr;
     std::vector<Ref<Behaviour>> others;
     for (const auto& c : m_Components) {
+        // The transform is no behaviour: skipped without a load from it.
+        if (c.get() == m_Transform) continue;
         Behaviour* b = c->AsBehaviour();
         if (!b || b->IsDestroying() || !b->IsActiveAndEnabled() || !b->HasMessage(name)) continue;
         if (first) others.emplace_back(b);
