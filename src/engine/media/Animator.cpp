@@ -212,7 +212,8 @@ bool Animator::SendDueClipEvents(std::uint64_t serial, bool manual) {
             return p.due > m_Clock + kEpsilon || p.seq < limit;
         });
         if (it == m_Pending.end() || it->due > m_Clock + kEpsilon) break;
-        // Advance holds the controller for the whole step, so the row outlives a callback that replaces it.
+        // Only rows scheduled before this loop are sent, and SetController drops those: so the row is one of the
+        // controller Advance holds for the step, and outlives a callback that replaces it.
         const AnimatorClipEvent& e = m_Controller->ClipEvents()[it->row];
         m_Pending.erase(it);
         FireClipEvent(e.method, e.argument);

@@ -133,7 +133,7 @@ private:
     [[nodiscard]] bool Running(bool manual) const;
     // False when a callback moved the state, replaced the controller or switched the animator off.
     [[nodiscard]] bool StillRunning(std::uint64_t serial, bool manual) const;
-    // Only while Advance holds the controller: the rows it sends must outlive a callback that replaces it.
+    // Only from Advance, which holds the controller: the rows it sends must outlive a callback that replaces it.
     bool SendDueClipEvents(std::uint64_t serial, bool manual);
     // Fires the events of the current state up to its time; false when a callback changed the state.
     bool FireDueEvents(const AnimatorState& state, std::uint64_t serial, bool manual);
