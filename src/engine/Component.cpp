@@ -144,13 +144,14 @@ bool Behaviour::IsInvoking(std::string_view name) const {
 }
 
 void Behaviour::RegisterMessage(std::string name, MessageHandler handler) {
+    auto shared = std::make_shared<const MessageHandler>(std::move(handler));
     for (auto& [known, existing] : m_Messages) {
         if (known == name) {
-            existing = std::move(handler);
+            existing = std::move(shared);
             return;
         }
     }
-    m_Messages.emplace_back(std::move(name), std::move(handler));
+    m_Messages.emplace_back(std::move(name), std::move(shared));
 }
 
 bool Behaviour::HasMessage(std::string_view name) const {
@@ -160,11 +161,11 @@ bool Behaviour::HasMessage(std::string_view name) const {
 bool Behaviour::ReceiveMessage(std::string_view name, const MessageArg& arg) {
     for (auto& [known, handler] : m_Messages) {
         if (known != name) continue;
-        // A copy: the handler may register messages while it runs. A throwing handler is logged like a
-        // throwing hook; it still counts as received.
-        MessageHandler call = handler;
+        // Held: the handler may register messages (or replace itself) while it runs. A throwing handler is
+        // logged like a throwing hook; it still counts as received.
+        const std::shared_ptr<const MessageHandler> call = handler;
         try {
-            call(arg);
+            (*call)(arg);
         } catch (...) {
             LogHookException(this, "message '" + std::string(name) + "'");
         }

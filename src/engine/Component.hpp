@@ -16,6 +16,7 @@
 namespace engine {
 
 class GameObject;
+class Behaviour;
 class Transform;
 class Routine;
 struct RoutineCore;
@@ -43,12 +44,18 @@ public:
     template <typename T>
     std::vector<T*> GetComponentsInParent(bool includeInactive = false) const;
 
+    // This component as a behaviour, or nullptr: cheaper than a dynamic_cast in the walks over an object's
+    // components.
+    [[nodiscard]] Behaviour* AsBehaviour();
+
 protected:
     Component() = default;
 
 private:
     friend class GameObject;
+    friend class Behaviour;
     GameObject* m_GameObject = nullptr;
+    bool m_IsBehaviour = false;
 };
 
 using RoutineId = std::uint64_t;
@@ -56,6 +63,7 @@ using InvokeId = std::uint64_t;
 
 class Behaviour : public Component {
 public:
+    Behaviour() { m_IsBehaviour = true; }
     ~Behaviour() override;
 
     [[nodiscard]] bool Enabled() const { return m_Enabled; }
@@ -170,7 +178,10 @@ private:
     };
     InvokeId AddInvoke(std::function<void()> fn, float seconds, float repeatRate, std::string name);
     std::vector<PendingInvoke> m_Invokes;
-    std::vector<std::pair<std::string, MessageHandler>> m_Messages;
+    // Shared so that a handler being called survives its own replacement (or the list growing).
+    std::vector<std::pair<std::string, std::shared_ptr<const MessageHandler>>> m_Messages;
 };
+
+inline Behaviour* Component::AsBehaviour() { return m_IsBehaviour ? static_cast<Behaviour*>(this) : nullptr; }
 
 }  // namespace engine

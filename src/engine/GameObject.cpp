@@ -489,13 +489,20 @@ void DontDestroyOnLoad(GameObject& object) {
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool requireReceiver) {
-    std::vector<Ref<Behaviour>> receivers;
+    // The receivers are chosen before any is called. The first needs no watch, as nothing has run yet; the
+    // others are watched, since an earlier handler may destroy them. Most messages have one receiver.
+    Behaviour* first = nullptr;
+    std::vector<Ref<Behaviour>> others;
     for (const auto& c : m_Components) {
-        auto* b = dynamic_cast<Behaviour*>(c.get());
-        if (b && !b->IsDestroying() && b->IsActiveAndEnabled() && b->HasMessage(name)) receivers.emplace_back(b);
+        // The transform is no behaviour: skipped without a load from it.
+        if (c.get() == m_Transform) continue;
+        Behaviour* b = c->AsBehaviour();
+        if (!b || b->IsDestroying() || !b->IsActiveAndEnabled() || !b->HasMessage(name)) continue;
+        if (first) others.emplace_back(b);
+        else first = b;
     }
-    int count = 0;
-    for (auto& ref : receivers) {
+    int count = first && first->ReceiveMessage(name, arg) ? 1 : 0;
+    for (auto& ref : others) {
         if (Behaviour* b = ref.Get(); b && b->ReceiveMessage(name, arg)) ++count;
     }
     if (count == 0 && requireReceiver)

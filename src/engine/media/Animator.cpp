@@ -45,9 +45,9 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
         Log::Error("[animator] '" + Who() + "': " + problem);
     for (const auto& p : m_Controller->Parameters()) {
         const int id = AnimatorHash(p.name);
-        auto it = m_Parameters.find(id);
-        if (it == m_Parameters.end()) m_Parameters.emplace(id, Parameter{p.name, p.type, p.defaultValue});
-        else if (it->second.type != p.type) it->second = Parameter{p.name, p.type, p.defaultValue};
+        Parameter* known = FindId(id);
+        if (!known) m_Parameters.push_back(Parameter{id, p.name, p.type, p.defaultValue});
+        else if (known->type != p.type) *known = Parameter{id, p.name, p.type, p.defaultValue};
     }
     if (IsActiveAndEnabled()) {
         if (auto entry = m_Controller->EntryState()) Enter(*entry);
@@ -57,16 +57,25 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 // ---- Parameters
 
 std::string Animator::ParameterLabel(int id) const {
-    auto it = m_Parameters.find(id);
-    return it != m_Parameters.end() ? it->second.name : "#" + std::to_string(id);
+    const Parameter* p = FindId(id);
+    return p ? p->name : "#" + std::to_string(id);
+}
+
+const Animator::Parameter* Animator::FindId(int id) const {
+    for (const Parameter& p : m_Parameters)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+Animator::Parameter* Animator::FindId(int id) {
+    return const_cast<Parameter*>(static_cast<const Animator*>(this)->FindId(id));
 }
 
 const Animator::Parameter* Animator::Find(int id, const std::string* name) const {
-    auto it = m_Parameters.find(id);
-    if (it == m_Parameters.end()) return nullptr;
+    const Parameter* p = FindId(id);
     // Two names with one id: the one stored keeps it, the other is unknown.
-    if (name && it->second.name != *name) return nullptr;
-    return &it->second;
+    if (!p || (name && p->name != *name)) return nullptr;
+    return p;
 }
 
 Animator::Parameter* Animator::Find(int id, const std::string* name) {
@@ -75,14 +84,14 @@ Animator::Parameter* Animator::Find(int id, const std::string* name) {
 
 Animator::Parameter* Animator::Writable(int id, const std::string* name, AnimatorParameterType type,
                                         const char* setter) {
-    auto it = m_Parameters.find(id);
-    if (it == m_Parameters.end()) {
-        if (name) return &m_Parameters.emplace(id, Parameter{*name, type, 0}).first->second;
+    Parameter* found = FindId(id);
+    if (!found) {
+        if (name) return &m_Parameters.emplace_back(Parameter{id, *name, type, 0});
         Log::Error("[animator] '" + Who() + "': " + setter + "(" + std::to_string(id) +
                    ") ignored: no parameter has that id");
         return nullptr;
     }
-    Parameter& p = it->second;
+    Parameter& p = *found;
     if (name && p.name != *name) {
         Log::Error("[animator] '" + Who() + "': " + setter + "(\"" + *name + "\") ignored: its id is taken by '" +
                    p.name + "'");
@@ -203,12 +212,11 @@ bool Animator::SendDueClipEvents(std::uint64_t serial, bool manual) {
             return p.due > m_Clock + kEpsilon || p.seq < limit;
         });
         if (it == m_Pending.end() || it->due > m_Clock + kEpsilon) break;
+        // Only rows scheduled before this loop are sent, and SetController drops those: so the row is one of the
+        // controller Advance holds for the step, and outlives a callback that replaces it.
         const AnimatorClipEvent& e = m_Controller->ClipEvents()[it->row];
         m_Pending.erase(it);
-        // Copies: the callback may replace the controller that holds them.
-        const std::string method = e.method;
-        const MessageArg argument = e.argument;
-        FireClipEvent(method, argument);
+        FireClipEvent(e.method, e.argument);
         // A call once scheduled is made whatever state the animator has moved to, while it still runs.
         if (!Running(manual)) return false;
     }
@@ -351,15 +359,14 @@ bool Animator::CanTake(const AnimatorTransition& transition) const {
 
 void Animator::TakeTransition(const AnimatorController& controller) {
     const std::size_t current = *m_State;
-    const std::string& from = controller.States()[current].name;
     const AnimatorTransition* taken = nullptr;
     std::size_t target = 0;
     // Any-state transitions first, then the current state's, each list in the order added.
     for (int pass = 0; pass < 2 && !taken; ++pass) {
-        for (const auto& t : controller.Transitions()) {
-            const bool anyState = t.from.empty();
-            if (pass == 0 ? !anyState : (anyState || t.from != from)) continue;
-            std::optional<std::size_t> to = controller.FindState(t.to);
+        const bool anyState = pass == 0;
+        for (std::size_t i : anyState ? controller.AnyStateTransitions() : controller.TransitionsFrom(current)) {
+            const AnimatorTransition& t = controller.Transitions()[i];
+            std::optional<std::size_t> to = controller.TransitionTarget(i);
             if (!to || (anyState && *to == current && !t.canTransitionToSelf)) continue;
             if (!CanTake(t)) continue;
             taken = &t;

@@ -16,7 +16,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/Component.hpp"
@@ -61,7 +60,7 @@ public:
     [[nodiscard]] int GetInteger(int id) const;
     [[nodiscard]] float GetFloat(int id) const;
     [[nodiscard]] bool HasParameter(const std::string& name) const;
-    [[nodiscard]] bool HasParameter(int id) const { return m_Parameters.count(id) != 0; }
+    [[nodiscard]] bool HasParameter(int id) const { return Find(id, nullptr) != nullptr; }
 
     // Empty when there is no controller or no state yet.
     [[nodiscard]] const std::string& CurrentStateName() const;
@@ -104,6 +103,7 @@ protected:
 
 private:
     struct Parameter {
+        int id;  // AnimatorHash of the name
         std::string name;
         AnimatorParameterType type;
         double value;
@@ -115,6 +115,8 @@ private:
     };
 
     [[nodiscard]] std::string ParameterLabel(int id) const;
+    Parameter* FindId(int id);
+    [[nodiscard]] const Parameter* FindId(int id) const;
     Parameter* Find(int id, const std::string* name);
     [[nodiscard]] const Parameter* Find(int id, const std::string* name) const;
     Parameter* Writable(int id, const std::string* name, AnimatorParameterType type, const char* setter);
@@ -131,6 +133,7 @@ private:
     [[nodiscard]] bool Running(bool manual) const;
     // False when a callback moved the state, replaced the controller or switched the animator off.
     [[nodiscard]] bool StillRunning(std::uint64_t serial, bool manual) const;
+    // Only from Advance, which holds the controller: the rows it sends must outlive a callback that replaces it.
     bool SendDueClipEvents(std::uint64_t serial, bool manual);
     // Fires the events of the current state up to its time; false when a callback changed the state.
     bool FireDueEvents(const AnimatorState& state, std::uint64_t serial, bool manual);
@@ -157,8 +160,8 @@ private:
     // Bumped on every state entry so code raising notices can tell that a callback moved the state.
     std::uint64_t m_Serial = 0;
     std::uint64_t m_NextPendingSeq = 0;
-    // By AnimatorHash of the name.
-    std::unordered_map<int, Parameter> m_Parameters;
+    // In the order created, ids unique: an animator has a handful, so a walk beats hashing.
+    std::vector<Parameter> m_Parameters;
     mutable std::set<std::string, std::less<>> m_Warned;
     std::set<std::string, std::less<>> m_MissingMethods;
 };

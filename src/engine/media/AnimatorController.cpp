@@ -20,7 +20,14 @@ void AnimatorController::AddState(AnimatorState state) {
     // Sorted so the animator can walk them with one index per cycle.
     std::stable_sort(state.events.begin(), state.events.end(),
                      [](const AnimatorStateEvent& a, const AnimatorStateEvent& b) { return a.time < b.time; });
-    m_StateIndex.emplace(state.name, m_States.size());
+    const std::size_t index = m_States.size();
+    const bool firstOfName = m_StateIndex.emplace(state.name, index).second;
+    std::vector<std::size_t>& leaving = m_TransitionsFrom.emplace_back();
+    for (std::size_t i = 0; i < m_Transitions.size(); ++i) {
+        const AnimatorTransition& t = m_Transitions[i];
+        if (!t.from.empty() && t.from == state.name) leaving.push_back(i);
+        if (firstOfName && t.to == state.name) m_TransitionTargets[i] = index;
+    }
     m_States.push_back(std::move(state));
 }
 
@@ -31,7 +38,14 @@ void AnimatorController::AddClipEvent(AnimatorClipEvent clipEvent) {
     m_ClipEvents.push_back(std::move(clipEvent));
 }
 
-void AnimatorController::AddTransition(AnimatorTransition transition) { m_Transitions.push_back(std::move(transition)); }
+void AnimatorController::AddTransition(AnimatorTransition transition) {
+    const std::size_t index = m_Transitions.size();
+    if (transition.from.empty()) m_AnyStateTransitions.push_back(index);
+    for (std::size_t s = 0; s < m_States.size(); ++s)
+        if (!transition.from.empty() && m_States[s].name == transition.from) m_TransitionsFrom[s].push_back(index);
+    m_TransitionTargets.push_back(FindState(transition.to));
+    m_Transitions.push_back(std::move(transition));
+}
 
 std::optional<std::size_t> AnimatorController::FindState(std::string_view name) const {
     auto it = m_StateIndex.find(name);

@@ -156,6 +156,16 @@ public:
     [[nodiscard]] const std::vector<std::size_t>* ClipEventsOnParameter(int parameterHash) const {
         return Rows(m_ClipEventsByParameter, parameterHash);
     }
+    // Indices into Transitions(), in the order added: those from any state, and those leaving the state of
+    // that index (by its name).
+    [[nodiscard]] const std::vector<std::size_t>& AnyStateTransitions() const { return m_AnyStateTransitions; }
+    [[nodiscard]] const std::vector<std::size_t>& TransitionsFrom(std::size_t state) const {
+        return m_TransitionsFrom[state];
+    }
+    // The state a transition leads to (the first of its name); none while no state has that name.
+    [[nodiscard]] std::optional<std::size_t> TransitionTarget(std::size_t transition) const {
+        return m_TransitionTargets[transition];
+    }
     // Index of the named state (the first of that name).
     [[nodiscard]] std::optional<std::size_t> FindState(std::string_view name) const;
     // Index of the entry state; none when there are no states or the entry name is unknown.
@@ -182,6 +192,10 @@ private:
     // First state of each name: transitions look their targets up here.
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> m_StateIndex;
     std::vector<AnimatorTransition> m_Transitions;
+    // Resolved as states and transitions are added, so the animator compares no names.
+    std::vector<std::size_t> m_AnyStateTransitions;
+    std::vector<std::vector<std::size_t>> m_TransitionsFrom;
+    std::vector<std::optional<std::size_t>> m_TransitionTargets;
     std::vector<AnimatorParameter> m_Parameters;
     std::vector<AnimatorClipEvent> m_ClipEvents;
     RowIndex m_ClipEventsByState;
