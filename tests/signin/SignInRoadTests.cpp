@@ -140,7 +140,7 @@ TEST_F(SignInRoadTest, TheManualServerChoiceListsEveryRegionWithItsPingAndAPickG
     EXPECT_EQ(engine::Preferences::GetInt("has_initial", 0), 1) << "the first run is over";
 }
 
-TEST_F(SignInRoadTest, TheFirstRunsLanguageScreenHasNoWayBackAndALaterVisitKeepsIt) {
+TEST_F(SignInRoadTest, TheFirstRunsLanguageScreenHasNoWayBack) {
     StartUp();
     ASSERT_TRUE(UntilScene("Initial"));
     EXPECT_FALSE(zk::LanguageController::CanBack) << "no language was stored yet";
