@@ -77,7 +77,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             if (!value(text)) return parsed;
             std::optional<int> port = Number(text, 1, kMaxPort);
             if (!port) {
-                parsed.error = "--room-port needs a port from 1 to " + std::to_string(kMaxPort) + ", not '" + text + "'";
+                parsed.error =
+                    "--room-port needs a port from 1 to " + std::to_string(kMaxPort) + ", not '" + text + "'";
                 return parsed;
             }
             o.roomPort = static_cast<std::uint16_t>(*port);
@@ -108,6 +109,13 @@ std::string HelpText() {
                "  --ws URL            with --backend: its WebSocket address (ws or wss)\n"
                "  --room-port N       with --backend: the port of its room servers\n"
                "  --help              print this text\n"
+               "\n"
+               "settings (with --backend): the settings file (ZK_SETTINGS, else settings.ini in the data folder)\n"
+               "and the environment set what the options leave out, \"key = value\" a line:\n"
+               "  roomServiceFallback (ZK_ROOM_SERVICE_FALLBACK)  the room server used when the chosen region's\n"
+               "                      cannot be reached or no region answers (default localhost)\n"
+               "  roomServiceVersion (ZK_ROOM_SERVICE_VERSION)    the room service's version (default 1)\n"
+               "The log's \"[settings]\" line shows the addresses in use.\n"
                "\n"
                "commands:\n") +
            engine::CommandHelp() +

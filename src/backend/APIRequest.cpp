@@ -147,12 +147,10 @@ engine::FireAndForget APIRequest::Exchange(Verb verb, std::string path, std::opt
             try {
                 record = read(text);
             } catch (const engine::json::JsonReadError& unreadable) {
-                if (verb == Verb::POST) {
-                    engine::Log::Warning("[api] " + what + ": the answer does not read: " + unreadable.what());
-                    ReportParsingError(text);
-                } else {
-                    engine::Log::Error("[api] " + what + ": the answer does not read: " + unreadable.what());
-                }
+                // One line, not an error line: the caller decides what the failure means (and reports it),
+                // an error line would become a diagnostic of its own.
+                engine::Log::Warning("[api] " + what + ": the answer does not read: " + unreadable.what());
+                if (verb == Verb::POST) ReportParsingError(text);
                 throw;
             }
             done(std::move(record), nullptr);
@@ -166,8 +164,8 @@ engine::FireAndForget APIRequest::Exchange(Verb verb, std::string path, std::opt
         try {
             body = StaticParse<ErrorResponse>(text);
         } catch (const engine::json::JsonReadError& unreadable) {
-            engine::Log::Error("[api] " + what + " failed (" + error +
-                               ") with a body that does not read: " + unreadable.what());
+            engine::Log::Warning("[api] " + what + " failed (" + error +
+                                 ") with a body that does not read: " + unreadable.what());
             throw;
         }
         engine::Log::Warning("[api] " + what + " failed: statusCode " + std::to_string(body->statusCode) + " \"" +

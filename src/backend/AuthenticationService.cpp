@@ -96,8 +96,8 @@ engine::Task<bool> AuthenticationService::SignIn(engine::Ref<AuthenticationServi
     try {
         if (!self) throw std::logic_error("[sign-in] the sign-in service is gone");
         if (!authentication) throw std::invalid_argument("[sign-in] no sign-in record");
-        UserAuthenticator& authenticator = Fetch(self->m_UserAuthenticator, self->m_DependencyInjector,
-                                                 "AuthenticationService.m_UserAuthenticator");
+        UserAuthenticator& authenticator =
+            Fetch(self->m_UserAuthenticator, self->m_DependencyInjector, "AuthenticationService.m_UserAuthenticator");
         engine::Task<std::shared_ptr<Session>> pending = authenticator.Execute(authentication);
         std::shared_ptr<Session> session = co_await pending;
         if (!session) throw MalformedAnswer("[sign-in] the sign-in answer carried no session");
@@ -224,12 +224,14 @@ engine::Task<void> AuthenticationService::GuestFlow(engine::Ref<AuthenticationSe
     if (!failure) co_return;
     ServerEventDispatcher::Send("error_on_guest_registrar",
                                 StackAndMessage("Error guest registrating.", DescribeFailure(failure)));
+    NotificationBridge::Instance().Send(kGuestFailedTitle, FailureNotice(failure));
     if (self) RestorePanels(self->m_ObjectToEnable, self->m_SigningIn);
 }
 
 engine::Task<void> AuthenticationService::ReloginFlow(engine::Ref<AuthenticationService> self) {
     if (!self) throw std::logic_error("[sign-in] the sign-in service is gone");
-    DependencyInjector& injector = RequireReference(self->m_DependencyInjector, "AuthenticationService.m_DependencyInjector");
+    DependencyInjector& injector =
+        RequireReference(self->m_DependencyInjector, "AuthenticationService.m_DependencyInjector");
     SessionRefresher& refresher = injector.Require<SessionRefresher>();
     engine::Task<std::shared_ptr<Session>> pending =
         refresher.Execute(Core::GetStoredValue<std::string>(PreferenceKeys::RefreshToken));

@@ -24,11 +24,13 @@ namespace zk {
 class AuthenticationService : public Service {
 public:
     static constexpr const char* kNextScene = "Loading";
+    // The notice of a guest sign-up that failed (its text says what the server answered).
+    static constexpr const char* kGuestFailedTitle = "Guest sign-up failed";
 
     // Designer-set.
     engine::Ref<DependencyInjector> m_DependencyInjector;
     engine::Ref<SceneLoader> m_SceneLoader;
-    engine::Ref<engine::GameObject> m_SigningIn;                // the overlay of the guest flow
+    engine::Ref<engine::GameObject> m_SigningIn;                      // the overlay of the guest flow
     std::vector<engine::Ref<engine::GameObject>> m_ObjectsToDisable;  // hidden while the guest flow runs
     // Set at run time: the panel the guest flow shows again when it fails.
     engine::Ref<engine::GameObject> m_ObjectToEnable;

@@ -21,6 +21,7 @@ namespace zk {
 namespace {
 
 constexpr int kInvalidGrant = 400;
+constexpr int kUnauthorized = 401;
 
 std::string StackAndMessage(const char* intro, const std::exception_ptr& failure) {
     const FailureText text = DescribeFailure(failure);
@@ -32,13 +33,26 @@ std::string StackAndMessage(const char* intro, const std::exception_ptr& failure
 // ---- ReloginService
 
 void ReloginService::Start() {
+    if (AutomaticSignIn::Held()) {
+        engine::Log::Info("[sign-in] the room service could not be reached: no automatic sign-in until asked");
+        if (engine::GameObject* tryAgain = m_TryAgain.Get())
+            tryAgain->SetActive(!Core::GetStoredValue<std::string>(PreferenceKeys::RefreshToken).empty());
+        return;
+    }
     if (!Core::GetStoredValue<bool>(PreferenceKeys::Remember)) return;
+    HidePanels(m_ObjectsToDisable, m_ObjectToEnable, m_SigningIn);
+    Relogin(engine::Ref<ReloginService>(this));
+}
+
+void ReloginService::TryAgain() {
+    if (engine::GameObject* tryAgain = m_TryAgain.Get()) tryAgain->SetActive(false);
     HidePanels(m_ObjectsToDisable, m_ObjectToEnable, m_SigningIn);
     Relogin(engine::Ref<ReloginService>(this));
 }
 
 engine::FireAndForget ReloginService::Relogin(engine::Ref<ReloginService> self) {
     bool failed = false;
+    bool refused = false;
     try {
         AuthenticationService& service =
             RequireReference(self->m_AuthenticationService, "ReloginService.m_AuthenticationService");
@@ -46,9 +60,19 @@ engine::FireAndForget ReloginService::Relogin(engine::Ref<ReloginService> self) 
         co_await relogin;
         if (!self) co_return;
         RequireReference(self->m_SceneLoader, "ReloginService.m_SceneLoader").Load(AuthenticationService::kNextScene);
+    } catch (const HttpException& e) {
+        engine::Log::Warning(std::string("[sign-in] the stored session could not be renewed: ") + e.what());
+        failed = true;
+        refused = e.StatusCode() == kUnauthorized;
     } catch (const std::exception& e) {
         engine::Log::Warning(std::string("[sign-in] the stored session could not be renewed: ") + e.what());
         failed = true;
+    }
+    if (refused) {
+        // Sent again on every launch it would only be refused again.
+        DeleteStoredValues(
+            {PreferenceKeys::Remember, PreferenceKeys::RefreshToken, PreferenceKeys::Session, PreferenceKeys::Ws});
+        NotificationBridge::Instance().Send(kSessionEndedTitle, kSessionEndedMessage);
     }
     if (failed && self) RestorePanels(self->m_ObjectToEnable, self->m_SigningIn);
 }
@@ -56,7 +80,7 @@ engine::FireAndForget ReloginService::Relogin(engine::Ref<ReloginService> self) 
 // ---- GoogleAuthenticatorService
 
 void GoogleAuthenticatorService::Start() {
-    if (Core::GetStoredValue<bool>(PreferenceKeys::RememberGoogle)) Initialize();
+    if (Core::GetStoredValue<bool>(PreferenceKeys::RememberGoogle) && !AutomaticSignIn::Held()) Initialize();
 }
 
 void GoogleAuthenticatorService::TrackRegistration() {
@@ -126,18 +150,21 @@ engine::FireAndForget GoogleAuthenticatorService::SignInWithCode(engine::Ref<Goo
             reloginFailure = std::current_exception();
         }
         if (!self) co_return;
-        ServerEventDispatcher::Send("google_relogin_error", StackAndMessage("Error relogin with google.", reloginFailure) +
-                                                                ". ObjectTrack: " + self->ObjectTrack());
+        ServerEventDispatcher::Send(
+            "google_relogin_error",
+            StackAndMessage("Error relogin with google.", reloginFailure) + ". ObjectTrack: " + self->ObjectTrack());
     }
 
     // 2 to 5. The backend sign-in with the auth code.
     std::exception_ptr failure;
     try {
         GoogleRegistrar* registrar = nullptr;
-        if (DependencyInjector* injector = self->m_DependencyInjector.Get()) registrar = injector->Get<GoogleRegistrar>();
+        if (DependencyInjector* injector = self->m_DependencyInjector.Get())
+            registrar = injector->Get<GoogleRegistrar>();
         if (!registrar) {
             const std::string description = "m_GoogleRegistrar is null?: True";
-            if (self->m_FallbackGoogleRegistrar) ServerEventDispatcher::Send("google_using_fallback_registrar", description);
+            if (self->m_FallbackGoogleRegistrar)
+                ServerEventDispatcher::Send("google_using_fallback_registrar", description);
             ServerEventDispatcher::Send("google_registrar_null_object", description);
             registrar = self->m_FallbackGoogleRegistrar.Get();
             if (!registrar) throw UnsetReference("[sign-in] no GoogleRegistrar in the injector and no fallback");
@@ -166,11 +193,11 @@ engine::FireAndForget GoogleAuthenticatorService::SignInWithCode(engine::Ref<Goo
         invalidGrant = e.StatusCode() == kInvalidGrant;
     } catch (...) {
     }
-    std::string description = StackAndMessage("Error authenticating with google.", failure) + ". ObjectTrack: " +
-                              (self ? self->ObjectTrack() : std::string("the service is gone"));
+    std::string description = StackAndMessage("Error authenticating with google.", failure) +
+                              ". ObjectTrack: " + (self ? self->ObjectTrack() : std::string("the service is gone"));
     if (invalidGrant) {
-        NotificationBridge::Instance().Send("Google error",
-                                            "Error iniciando con la cuenta de google. Prueba más tarde o como invitado.");
+        NotificationBridge::Instance().Send(
+            "Google error", "Error iniciando con la cuenta de google. Prueba más tarde o como invitado.");
         ServerEventDispatcher::Send("google_invalid_grant", std::move(description));
     } else {
         NotificationBridge::Instance().Send("Unkown error: 32", "Google signin error. Contact with support");

@@ -1,5 +1,6 @@
 #include "backend/LoadingScreen.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -27,11 +28,26 @@ std::string LoadingBarController::PercentageText(float value) {
     return Shortest(hundredths / 100.0) + "%";
 }
 
+void LoadingBarController::Show(float value) {
+    if (engine::Slider* slider = m_LoadingSlider.Get()) slider->SetValue(value);
+    if (engine::Text* percentage = m_Percentage.Get()) percentage->SetText(PercentageText(value));
+}
+
 void LoadingBarController::OnProgress(const std::string& text, float value) {
     if (value != kKeepValue) {
-        if (engine::Slider* slider = m_LoadingSlider.Get()) slider->SetValue(value);
-        if (engine::Text* percentage = m_Percentage.Get()) percentage->SetText(PercentageText(value));
+        if (m_Floor >= 0) {
+            value = std::max(value, m_Floor);
+            m_Floor = value;
+        }
+        Show(value);
     }
+    OnProgress(text);
+}
+
+void LoadingBarController::HoldForward(float from) { m_Floor = std::max(from, 0.0f); }
+
+void LoadingBarController::ShowUnheld(const std::string& text, float value) {
+    Show(value);
     OnProgress(text);
 }
 

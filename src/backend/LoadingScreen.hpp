@@ -28,11 +28,23 @@ public:
     void OnProgress(const std::string& text, float value);
     // The line under the bar only.
     void OnProgress(const std::string& text);
+    // From now on the bar only moves forward: a value below the highest shown since `from` leaves it where it
+    // is (the line under it still changes). The loading holds its bar so, its steps and the waiting crawl
+    // taking turns; other users of the bar do not.
+    void HoldForward(float from);
+    // The bar at `value` whatever it showed before, the hold (if any) left as it was: a measure of its own,
+    // such as the current download's fraction.
+    void ShowUnheld(const std::string& text, float value);
     using Controller::Initialize;
     void Initialize(const ParamsPtr&) override {}
 
     // "12.5%" for 0.125: the percentage text of a bar value.
     static std::string PercentageText(float value);
+
+private:
+    void Show(float value);
+    // The hold's floor; below 0: no hold.
+    float m_Floor = -1.0f;
 };
 
 // The question asked before a download on a carrier data network.

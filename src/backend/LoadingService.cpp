@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "backend/AutomaticSignIn.hpp"
 #include "backend/HttpException.hpp"
 #include "backend/PreferenceKeys.hpp"
 #include "backend/RegionChoice.hpp"
@@ -13,6 +14,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
+#include "framework/NotificationBridge.hpp"
 #include "framework/ServerEventDispatcher.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
@@ -52,7 +54,12 @@ engine::Task<void> Wait(int milliseconds) { return engine::DelayMs(milliseconds)
 
 // ---- The sequence
 
-void LoadingService::Start() { StartRoutine(LoadAtEndOfFrame(engine::Ref<LoadingService>(this))); }
+void LoadingService::Start() {
+    AutomaticSignIn::Release();
+    // The bar moves forward only, the steps and the waiting crawl taking turns on it.
+    if (LoadingBarController* bar = m_LoadingBarController.Get()) bar->HoldForward(0);
+    StartRoutine(LoadAtEndOfFrame(engine::Ref<LoadingService>(this)));
+}
 
 engine::Routine LoadingService::LoadAtEndOfFrame(engine::Ref<LoadingService> self) {
     co_await engine::EndOfFrame{};
@@ -69,19 +76,23 @@ engine::FireAndForget LoadingService::Sequence(engine::Ref<LoadingService> self)
     std::exception_ptr failure;
     try {
         NetworkSpawner::ClearPlayerPools();
+        self->m_Step = "the language";
         RequireReference(self->m_LanguageSetterService, "LoadingService.m_LanguageSetterService").Execute();
         self->Bar(kLoadingText, 0.03f);
         self->Bar(kLoadingText, 0.06f);
 
+        self->m_Step = "the profile";
         engine::Task<void> profile =
             RequireReference(self->m_ProfileLoaderService, "LoadingService.m_ProfileLoaderService").Execute(0.08f);
         co_await profile;
         if (!self) co_return;
+        self->m_Step = "the game mode";
         engine::Task<void> gameMode =
             RequireReference(self->m_GameModeLoaderService, "LoadingService.m_GameModeLoaderService").Execute();
         co_await gameMode;
         if (!self) co_return;
 
+        self->m_Step = "the download size";
         self->Bar("Getting download size...", 0.09f);
         engine::Task<std::int64_t> sizing =
             RequireReference(self->m_DownloadAddressableService, "LoadingService.m_DownloadAddressableService")
@@ -110,8 +121,10 @@ engine::FireAndForget LoadingService::Sequence(engine::Ref<LoadingService> self)
         self->SetFillSprite(self->m_LoadingSprite);
         self->m_WaitingForDownload = false;
 
+        self->m_Step = "the room service";
         engine::Task<void> rooms =
-            RequireReference(self->m_MultiplayerAuthenticator, "LoadingService.m_MultiplayerAuthenticator").Execute(0.3f);
+            RequireReference(self->m_MultiplayerAuthenticator, "LoadingService.m_MultiplayerAuthenticator")
+                .Execute(0.3f);
         co_await rooms;
         if (!self) co_return;
 
@@ -122,13 +135,15 @@ engine::FireAndForget LoadingService::Sequence(engine::Ref<LoadingService> self)
                 engine::Task<void> connected = channel->InitWebSocket();
                 co_await connected;
             } catch (const std::exception& e) {
-                engine::Log::Warning(std::string("[loading] the lobby opens without the WebSocket channel: ") + e.what());
+                engine::Log::Warning(std::string("[loading] the lobby opens without the WebSocket channel: ") +
+                                     e.what());
             }
         } else {
             engine::Log::Warning("[loading] no WebSocket client: the lobby opens without the channel");
         }
         if (!self) co_return;
 
+        self->m_Step = "the game data";
         Zentrik::StaticDataNetworkLoader& staticData =
             RequireReference(self->m_DependencyInjector, "LoadingService.m_DependencyInjector")
                 .Require<Zentrik::StaticDataNetworkLoader>();
@@ -137,22 +152,26 @@ engine::FireAndForget LoadingService::Sequence(engine::Ref<LoadingService> self)
         co_await prizes;
         if (!self) co_return;
 
+        self->m_Step = "the heroes";
         self->Bar(kLoadingText, 0.7f);
         engine::Task<void> heroes =
             RequireReference(self->m_HeroesLoaderService, "LoadingService.m_HeroesLoaderService").Execute(0.77f);
         co_await heroes;
         if (!self) co_return;
+        self->m_Step = "the army";
         engine::Task<void> army =
             RequireReference(self->m_ArmyLoaderService, "LoadingService.m_ArmyLoaderService").Execute(0.88f);
         co_await army;
         if (!self) co_return;
 
+        self->m_Step = "the ads";
         self->Bar(kLoadingText, 0.95f);
         engine::Task<bool> ads =
             RequireReference(self->m_GoogleAdsLoaderService, "LoadingService.m_GoogleAdsLoaderService").Execute();
         co_await ads;
         if (!self) co_return;
 
+        self->m_Step = "the lobby";
         self->Bar(kLoadingText, 0.99f);
         RequireReference(self->m_SceneLoader, "LoadingService.m_SceneLoader").LoadAddressable(kLobbyScene);
         co_return;
@@ -203,6 +222,7 @@ void LoadingService::Route(const std::exception_ptr& failure) {
             engine::Log::Warning("[loading] the session was refused: back to sign-in");
             DeleteStoredValues({PreferenceKeys::RememberGoogle, PreferenceKeys::Remember, PreferenceKeys::Session,
                                 PreferenceKeys::RefreshToken});
+            NotifyFailure(failure, " Please sign in again.");
             load(kSignInScene, false);
             return;
         }
@@ -212,14 +232,20 @@ void LoadingService::Route(const std::exception_ptr& failure) {
     SharedData<Authentication>::Instance().Remove(SharedDataKeys::Authentication);
     DeleteStoredValues(
         {PreferenceKeys::Email, PreferenceKeys::Password, PreferenceKeys::Remember, PreferenceKeys::RememberGoogle});
+    NotifyFailure(failure, "");
     load(kSignInScene, false);
     const FailureText text = DescribeFailure(failure);
-    ServerEventDispatcher::Send("runtime_error_on_loading", "Runtime error on loading. Stack: " + text.stackTrace +
-                                                                ". Error: " + text.message +
-                                                                ". ObjectTrack: " + ObjectTrack(),
+    ServerEventDispatcher::Send("runtime_error_on_loading",
+                                "Runtime error on loading. Stack: " + text.stackTrace + ". Error: " + text.message +
+                                    ". ObjectTrack: " + ObjectTrack(),
                                 userId);
     engine::Log::Warning("[loading] " + text.stackTrace);
     engine::Log::Error("[loading] loading failed, back to sign-in: " + text.message);
+}
+
+void LoadingService::NotifyFailure(const std::exception_ptr& failure, const char* advice) const {
+    NotificationBridge::Instance().Send(
+        kFailureTitle, std::string("Could not load ") + m_Step + ". " + FailureNotice(failure) + advice);
 }
 
 // ---- The download
@@ -275,13 +301,14 @@ std::string LoadingService::GetReachability() {
 
 void LoadingService::EnterErrorState() {
     m_WaitingForDownload = false;
-    Bar("Connection error", 0.33f);
+    if (LoadingBarController* bar = m_LoadingBarController.Get()) bar->ShowUnheld("Connection error", 0.33f);
     SetFillSprite(m_DownloadErrorSprite);
     if (engine::GameObject* retry = m_RetryDownloadButton.Get()) retry->SetActive(true);
 }
 
 engine::FireAndForget LoadingService::DownloadPass(engine::Ref<LoadingService> self) {
     self->m_DownloadingSpriteShown = false;
+    self->m_ShownLabel = 0;
     self->ShowDownloadingSprite();
     self->m_WaitingForDownload = true;
     if (engine::GameObject* retry = self->m_RetryDownloadButton.Get()) retry->SetActive(false);
@@ -289,7 +316,8 @@ engine::FireAndForget LoadingService::DownloadPass(engine::Ref<LoadingService> s
     std::exception_ptr failure;
     try {
         engine::Task<void> pass =
-            RequireReference(self->m_DownloadAddressableService, "LoadingService.m_DownloadAddressableService").Execute();
+            RequireReference(self->m_DownloadAddressableService, "LoadingService.m_DownloadAddressableService")
+                .Execute();
         co_await pass;
         co_return;
     } catch (...) {
@@ -329,27 +357,39 @@ engine::FireAndForget LoadingService::DownloadPass(engine::Ref<LoadingService> s
 // ---- Each frame
 
 void LoadingService::Update() {
-    if (m_WaitingForDownload) {
+    // Once a pass shows its download, the crawl keeps off the bar until the pass ends: between two labels it
+    // would pull the bar back for a frame.
+    if (m_WaitingForDownload && m_ShownLabel == 0) {
         m_Timer += engine::Time::DeltaTime();
         const float t = std::clamp(m_TimeToReachTarget > 0 ? m_Timer / m_TimeToReachTarget : 1.0f, 0.0f, 1.0f);
         Bar("Checking...", (m_InitialValue + t * (m_ToValue - m_InitialValue)) / 100.0f);
-        if (t >= 1.0f) m_Timer = 0;
+        if (t >= 1.0f) {
+            m_Timer = 0;
+            // The crawl starts again from its first value.
+            if (LoadingBarController* bar = m_LoadingBarController.Get()) bar->HoldForward(m_InitialValue / 100.0f);
+        }
     }
     DownloadAddressablesService* download = m_DownloadAddressableService.Get();
     if (!download) return;
     const float progress = download->Progress();
     if (progress > 0) {
         ShowDownloadingSprite();
-        Bar("Downloading " + std::to_string(download->CurrentLabel()) + " of " + std::to_string(download->TotalLabels()) +
-                "... - " + download->CalculateDownloadSpeed(),
-            progress);
+        // The current label's own fraction: forward within a label, from its own start at the next one.
+        const int label = download->CurrentLabel();
+        m_ShownProgress = label == m_ShownLabel ? std::max(m_ShownProgress, progress) : progress;
+        m_ShownLabel = label;
+        if (LoadingBarController* bar = m_LoadingBarController.Get())
+            bar->ShowUnheld("Downloading " + std::to_string(label) + " of " + std::to_string(download->TotalLabels()) +
+                                "... - " + download->CalculateDownloadSpeed(),
+                            m_ShownProgress);
     }
 }
 
 void LoadingService::OnApplicationQuit() {
     if (!m_AcceptDownload) {
         ServerEventDispatcher::Send("application_close_while_loading",
-                                    "The app is closed while loading. Network: " + GetReachability() + ".", SharedUserId());
+                                    "The app is closed while loading. Network: " + GetReachability() + ".",
+                                    SharedUserId());
         return;
     }
     const float progress = m_DownloadAddressableService ? m_DownloadAddressableService->Progress() : 0.0f;

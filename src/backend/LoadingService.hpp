@@ -45,6 +45,8 @@ public:
     static constexpr int kQuestionPollMs = 50;
     static constexpr int kDownloadPollMs = 10;
     static constexpr double kRetryDelaySeconds = 2.5;
+    // The notice of a failure that sends the player back to sign-in.
+    static constexpr const char* kFailureTitle = "Loading failed";
 
     // Designer-set.
     engine::Ref<DependencyInjector> m_DependencyInjector;
@@ -109,8 +111,15 @@ private:
     void ShowDownloadingSprite();
     void EnterErrorState();
     [[nodiscard]] std::string ObjectTrack() const;
+    // "Could not load <step>. <what the server said>" + advice, once per failure.
+    void NotifyFailure(const std::exception_ptr& failure, const char* advice) const;
 
     bool m_DownloadingSpriteShown = false;
+    // The step the sequence is at, as the failure notice names it.
+    const char* m_Step = "";
+    // The label whose download the bar shows in this pass (0: none yet) and the fraction shown.
+    int m_ShownLabel = 0;
+    float m_ShownProgress = 0;
 };
 
 }  // namespace zk

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "backend/AutomaticSignIn.hpp"
 #include "backend/PreferenceKeys.hpp"
 #include "backend/RegionChoice.hpp"
 #include "backend/RoomServicePump.hpp"
@@ -137,6 +138,8 @@ engine::Routine MultiplayerAuthenticatorService::Retry(engine::Ref<MultiplayerAu
         ServerEventDispatcher::Dispatch("retry_on_connected", "Retry out on connected with " + causeName, userId);
     co_await std::move(post);
     NotificationBridge::Instance().Send(kFailureTitle, kFailureMessage);
+    // Signing in again by itself would only come back here: the player asks for the next attempt.
+    AutomaticSignIn::Hold();
     engine::Scenes().LoadScene(kSignInScene);
 }
 

@@ -3,7 +3,9 @@
 #include <typeinfo>
 
 #include "backend/APIRequest.hpp"
+#include "backend/HttpException.hpp"
 #include "backend/PreferenceKeys.hpp"
+#include "engine/json/JsonReadError.hpp"
 #include "framework/Core.hpp"
 #include "framework/GameDataManager.hpp"
 #include "framework/SharedData.hpp"
@@ -58,6 +60,29 @@ FailureText DescribeFailure(const std::exception_ptr& failure) {
         return {"unknown exception", "an exception that is not a std::exception"};
     }
     return {"", ""};
+}
+
+std::string FailureNotice(const std::exception_ptr& failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const HttpException& e) {
+        const std::string status = std::to_string(e.StatusCode());
+        const std::string message = e.what();
+        return message.empty() ? "The server answered " + status + "."
+                               : "The server answered " + status + ": " + message;
+    } catch (const RequestFailed& e) {
+        if (e.ResponseCode() > 0)
+            return "The server answered " + std::to_string(e.ResponseCode()) + " without saying why.";
+        return "The server could not be reached. Check your internet connection.";
+    } catch (const engine::json::JsonReadError&) {
+        return "The server's answer could not be read.";
+    } catch (const MalformedAnswer&) {
+        return "The server's answer was incomplete.";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+    }
+    return "Something went wrong.";
 }
 
 }  // namespace zk

@@ -41,6 +41,10 @@ struct FailureText {
 };
 FailureText DescribeFailure(const std::exception_ptr& failure);
 
+// What a failed request tells the player: the server's own message where it sent one, else what went wrong
+// (no answer, an answer that does not read).
+std::string FailureNotice(const std::exception_ptr& failure);
+
 // "True" when the designer-set reference is missing, else "False": the "ObjectTrack" texts.
 inline const char* MissingText(bool missing) { return missing ? "True" : "False"; }
 

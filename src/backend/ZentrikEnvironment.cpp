@@ -141,9 +141,18 @@ bool Apply(std::string_view name, std::string value, std::string_view source, En
     return false;
 }
 
+// The addresses the client uses from now on.
+void LogInstalled(const EndpointSettings& settings) {
+    engine::Log::Info("[settings] REST " + settings.api + ", WebSocket " + settings.ws + ", room port " +
+                      settings.roomServicePort + ", room fallback " + settings.roomServiceFallback);
+}
+
 const EndpointSettings& Current() {
     std::optional<EndpointSettings>& installed = Installed();
-    if (!installed) installed = ZentrikEnvironment::Load();
+    if (!installed) {
+        installed = ZentrikEnvironment::Load();
+        LogInstalled(*installed);
+    }
     return *installed;
 }
 
@@ -224,7 +233,6 @@ EndpointSettings ZentrikEnvironment::Load() {
     for (const auto& [variable, key] : variables) {
         if (const char* value = std::getenv(variable)) Apply(key, Trim(value), variable, settings);
     }
-    engine::Log::Info("[settings] REST " + settings.api + ", WebSocket " + settings.ws);
     return settings;
 }
 
@@ -234,6 +242,7 @@ void ZentrikEnvironment::Use(const EndpointSettings& settings) {
         const std::string& value = settings.*key.field;
         if (!value.empty()) Apply(key.name, value, "ZentrikEnvironment::Use", checked);
     }
+    LogInstalled(checked);
     Installed() = std::move(checked);
 }
 

@@ -93,7 +93,7 @@ class ExternalBackend {
 public:
     ExternalBackend() : m_Services(Options()) { m_Services.Start(); }
     std::vector<std::string> Args() {
-        return {"--backend", m_Services.Backend().BaseUrl(), "--ws", m_Services.Backend().WebSocketUrl(),
+        return {"--backend",   m_Services.Backend().BaseUrl(),           "--ws", m_Services.Backend().WebSocketUrl(),
                 "--room-port", std::to_string(m_Services.Rooms().Port())};
     }
     localbackend::LocalBackend& Backend() { return m_Services.Backend(); }
@@ -116,6 +116,10 @@ TEST_F(AppTest, StartUpRunsAgainstAnotherBackendAndHandsOverToTheNextScene) {
                 HasSubstr("== Intro ==\nCanvas/Title  Text  \"Zentrik\"\nCanvas/Version  Text  \"2.4.3\"\n"));
     EXPECT_THAT(first.out, HasSubstr("== Initial ==\n"));
     EXPECT_THAT(first.err, Not(HasSubstr("the local backend runs in this process")));
+    // The settings line names the addresses in use, the command line's over the defaults.
+    EXPECT_THAT(first.err, HasSubstr("[settings] REST " + external.Backend().BaseUrl() + ", WebSocket " +
+                                     external.Backend().WebSocketUrl() + ", room port "));
+    EXPECT_THAT(first.err, Not(HasSubstr("[settings] REST https://localhost:444")));
     // The first-run event went out once: its flag is in the preferences file.
     {
         auto prefs = engine::PreferenceStore::OpenFile((DataDir() / "prefs.db").string());
@@ -138,7 +142,8 @@ TEST_F(AppTest, StartUpRunsAgainstAnotherBackendAndHandsOverToTheNextScene) {
 }
 
 TEST_F(AppTest, AClickAnswers) {
-    AppRun run = Run(std::string(kToInitial) + "show\nclick Canvas/Language/ChooseServer\nwait text Choose a server 2\nquit\n");
+    AppRun run =
+        Run(std::string(kToInitial) + "show\nclick Canvas/Language/ChooseServer\nwait text Choose a server 2\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("== Initial ==\n"));
@@ -220,15 +225,16 @@ TEST_F(AppTest, PreferencesLiveInTheDataFolder) {
 }
 
 TEST_F(AppTest, TheDefaultRunPlaysAGuestIntoTheLobbyAgainstItsOwnBackend) {
-    AppRun run = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Loading 10\nwait scene Main 30\nquit\n");
+    AppRun run =
+        Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Loading 10\nwait scene Main 30\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("[app] the local backend runs in this process: REST http://127.0.0.1:"));
     EXPECT_THAT(run.out, HasSubstr("== Loading ==\n"));
     // The loading bar's texts and values as the steps go by.
-    for (const char* line : {"Canvas/Bar/Helper  Text  \"Getting download size...\"\n",
-                             "Canvas/Bar/Helper  Text  \"Connecting...\"\n", "Canvas/Bar/Percentage  Text  \"99%\"\n",
-                             "Canvas/Bar  Slider  0.99  (0..1)  [not interactable]\n"})
+    for (const char* line :
+         {"Canvas/Bar/Helper  Text  \"Getting download size...\"\n", "Canvas/Bar/Helper  Text  \"Connecting...\"\n",
+          "Canvas/Bar/Percentage  Text  \"99%\"\n", "Canvas/Bar  Slider  0.99  (0..1)  [not interactable]\n"})
         EXPECT_THAT(run.out, HasSubstr(line));
     EXPECT_THAT(run.out, HasSubstr("== Main ==\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Player  Text  \"guest"));
@@ -278,7 +284,7 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
 
     EXPECT_EQ(run.exitCode, 0);
     for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--backend URL", "--ws URL",
-                             "--room-port N", "--help", "click PATH",
+                             "--room-port N", "--help", "roomServiceFallback", "ZK_ROOM_SERVICE_FALLBACK", "click PATH",
                              "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
                              "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
         EXPECT_THAT(run.out, HasSubstr(item));
@@ -289,10 +295,18 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
 }
 
 TEST_F(AppTest, BadOptionsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--bogus"}, {"--fps"}, {"--fps", "0"}, {"--fps", "fast"}, {"--data-dir"}, {"--data-dir", ""}, {"extra"},
-        {"--backend", "ftp://example.com"}, {"--backend", "http://a", "--ws", "http://a"},
-        {"--backend", "http://a", "--room-port", "0"}, {"--ws", "ws://a"}, {"--room-port", "5055"}};
+    const std::vector<std::vector<std::string>> cases = {{"--bogus"},
+                                                         {"--fps"},
+                                                         {"--fps", "0"},
+                                                         {"--fps", "fast"},
+                                                         {"--data-dir"},
+                                                         {"--data-dir", ""},
+                                                         {"extra"},
+                                                         {"--backend", "ftp://example.com"},
+                                                         {"--backend", "http://a", "--ws", "http://a"},
+                                                         {"--backend", "http://a", "--room-port", "0"},
+                                                         {"--ws", "ws://a"},
+                                                         {"--room-port", "5055"}};
     for (const auto& args : cases) {
         std::string trace;
         for (const std::string& arg : args) trace += arg + " ";

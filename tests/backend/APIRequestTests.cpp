@@ -255,6 +255,8 @@ TEST_P(UnreadableAnswer, FailsWithTheReadersErrorAndLogsIt) {
     backend.Script("GET", "/bad", {c.status, c.body});
     EXPECT_THROW((void)Await(request->Get<zk::ProfileHttpResponse>("/bad")), JsonReadError);
     EXPECT_TRUE(Logged("[api] GET /bad")) << "no log line for the bad answer";
+    // The caller reports the failure; an error line here would become a second diagnostic.
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
     EXPECT_EQ(invalidSessions, 0);
 }
 

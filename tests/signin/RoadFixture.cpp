@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "backend/AutomaticSignIn.hpp"
 #include "backend/PreferenceKeys.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/Content.hpp"
@@ -22,6 +23,7 @@
 #include "engine/sdk/Sdk.hpp"
 #include "engine/ui/InputDriver.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/LanguageController.hpp"
 #include "framework/NotificationBridge.hpp"
 #include "framework/Params.hpp"
 #include "lobby/firstrun/InitialService.hpp"
@@ -37,6 +39,9 @@ constexpr const char* kLoopback = "127.0.0.1";
 void RoadFixture::SetUp() {
     EngineFixture::SetUp();
     engine::HttpSettings::Reset();
+    // Class-wide: as a new process starts.
+    zk::LanguageController::CanBack = true;
+    zk::AutomaticSignIn::Release();
     localbackend::LocalServicesOptions options;
     options.backend.mode = localbackend::BackendMode::Stateful;
     options.rooms.port = 0;
@@ -124,12 +129,17 @@ void RoadFixture::StartUp() {
     // The notification presenter starts afresh with the start-up scene; the test listens beside it.
     Frames(2);
     auto& bridge = zk::NotificationBridge::Instance();
-    bridge.Listen(
-        zk::NotificationBridge::Listener([this](const std::string& title, const std::string&, std::optional<bool>,
-                                                const zk::NotificationActionPtr&) { notices.push_back(title); }));
+    bridge.Listen(zk::NotificationBridge::Listener([this](const std::string& title, const std::string& message,
+                                                          std::optional<bool>, const zk::NotificationActionPtr&) {
+        notices.push_back(title);
+        noticeMessages.push_back(message);
+    }));
     bridge.Listen(zk::NotificationBridge::LocalizedListener(
-        [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr&, std::optional<bool>,
-               const zk::NotificationActionPtr&) { notices.push_back(title ? title->I18Label() : std::string()); }));
+        [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr& message, std::optional<bool>,
+               const zk::NotificationActionPtr&) {
+            notices.push_back(title ? title->I18Label() : std::string());
+            noticeMessages.push_back(message ? message->I18Label() : std::string());
+        }));
 }
 
 void RoadFixture::ThroughFirstRun() {

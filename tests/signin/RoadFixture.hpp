@@ -46,6 +46,8 @@ protected:
 
     // Titles of the notifications sent (the keys, for those sent as localisation keys), in order.
     std::vector<std::string> notices;
+    // Their messages (the keys, for localised ones), in the same order.
+    std::vector<std::string> noticeMessages;
     // The diagnostic events the backend received, as "event description".
     [[nodiscard]] std::vector<std::string> Diagnostics() const;
     [[nodiscard]] int DiagnosticCount(const std::string& event) const;

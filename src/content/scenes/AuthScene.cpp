@@ -32,9 +32,10 @@ std::shared_ptr<const engine::AnimatorController> FormController() {
         form->AddBool(zk::RegistrationFormBase::kCloseParameter);
         form->AddState({.name = "Open"});
         form->AddState({.name = "Closing", .length = kFormCloseSeconds});
-        form->AddTransition({.from = "Open",
-                             .to = "Closing",
-                             .conditions = {engine::AnimatorCondition::Bool(zk::RegistrationFormBase::kCloseParameter, true)}});
+        form->AddTransition(
+            {.from = "Open",
+             .to = "Closing",
+             .conditions = {engine::AnimatorCondition::Bool(zk::RegistrationFormBase::kCloseParameter, true)}});
         form->AddClipEvent({.state = "Closing", .delay = kFormCloseSeconds, .method = "OnClose"});
         return std::shared_ptr<const engine::AnimatorController>(std::move(form));
     }();
@@ -135,9 +136,10 @@ void BuildAuthScene(engine::Scene& scene) {
     OnClick(Button(formPanel, "Guest", "Play as guest"), form, &zk::AuthFormController::Guest);
     Switches(Button(formPanel, "Back", "Back"), &modes, &formPanel);
 
-    auto& registration = RegistrationForm<zk::RegistrationFormController>(canvas, modes, "Register", "New account", authentication);
-    auto& finish = RegistrationForm<zk::FinishRegistrationFormController>(canvas, modes, "LinkEmail", "Link an e-mail to this account",
-                                                                         authentication);
+    auto& registration =
+        RegistrationForm<zk::RegistrationFormController>(canvas, modes, "Register", "New account", authentication);
+    auto& finish = RegistrationForm<zk::FinishRegistrationFormController>(
+        canvas, modes, "LinkEmail", "Link an e-mail to this account", authentication);
 
     GameObject& signingIn = Panel(canvas, "SigningIn", false);
     Label(signingIn, "Message", "Signing in...");
@@ -157,6 +159,10 @@ void BuildAuthScene(engine::Scene& scene) {
     relogin.m_SceneLoader = &loader;
     relogin.m_SigningIn = &signingIn;
     relogin.m_ObjectsToDisable = panels;
+    engine::Button& tryAgain = Button(modes, "TryAgain", "Try again");
+    tryAgain.GetGameObject().SetActive(false);
+    relogin.m_TryAgain = &tryAgain.GetGameObject();
+    OnClick(tryAgain, relogin, &zk::ReloginService::TryAgain);
 
     auto& games = services.AddComponent<zk::GoogleAuthenticatorService>();
     games.m_AuthenticationService = &authentication;

@@ -6,9 +6,13 @@
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Preferences.hpp"
 #include "engine/Scene.hpp"
+#include "engine/Templates.hpp"
 #include "framework/DependencyInjector.hpp"
+#include "framework/LanguageController.hpp"
 #include "framework/LanguageFlagController.hpp"
+#include "framework/LanguageSetterService.hpp"
 #include "framework/SelectLanguageInitialService.hpp"
 #include "lobby/firstrun/InitialService.hpp"
 #include "profile/ProfileRepository.hpp"
@@ -39,21 +43,27 @@ zk::LanguageFlagController& Flag(GameObject& panel, const char* name, const engi
     return flag;
 }
 
+// One region of the manual list: a template, so that the list can copy the slot placed in it once per region.
+void BuildRegionSlot(GameObject& slot) {
+    auto& button = slot.AddComponent<engine::Button>();
+    auto& controller = slot.AddComponent<zk::RegionSlotController>();
+    controller.m_RegionImage = &GameObject::Create("Flag", &slot).AddComponent<engine::Image>();
+    controller.m_RegionName = &Label(slot, "Key", "");
+    controller.m_PingText = &Label(slot, "Ping", "");
+    OnClick(button, controller, &zk::RegionSlotController::Select);
+}
+
 // The region list of the manual choice: its own panel, fetched when the panel first shows.
 GameObject& AddRegionList(GameObject& canvas, zk::DependencyInjector& injector, zk::SceneLoader& loader,
-                   zk::InitialService& initial) {
+                          zk::InitialService& initial) {
     GameObject& regions = Panel(canvas, "Regions", false);
     Label(regions, "Prompt", "Choose a server");
     auto& list = regions.AddComponent<zk::RegionListController>();
-    engine::Button& slotButton = Button(regions, "Slot", "");
-    GameObject& slot = slotButton.GetGameObject();
-    auto& slotController = slot.AddComponent<zk::RegionSlotController>();
-    slotController.m_RegionImage = &GameObject::Create("Flag", &slot).AddComponent<engine::Image>();
-    slotController.m_RegionName = &Label(slot, "Key", "");
-    slotController.m_PingText = &Label(slot, "Ping", "");
-    OnClick(slotButton, slotController, &zk::RegionSlotController::Select);
-    slot.SetActive(false);
-    list.m_RegionSlot = &slot;
+    engine::InstantiateOptions placed;
+    placed.parent = &regions;
+    placed.worldSpace = false;
+    placed.active = false;
+    list.m_RegionSlot = engine::Templates::InstantiateFrom("Slot", BuildRegionSlot, placed);
 
     auto& select = regions.AddComponent<zk::SelectRegionService>();
     select.m_DependencyInjector = &injector;
@@ -89,8 +99,19 @@ void BuildInitialScene(engine::Scene& scene) {
     GameObject& canvas = Screen(scene);
     Label(canvas, "Title", "Zentrik").SetFontSize(48);
 
+    // The first-run road: with no language stored yet, the language screen has no way back (cleared before
+    // anything below wakes and stores the first language).
+    if (!engine::Preferences::HasKey(zk::kLanguagePreference)) zk::LanguageController::CanBack = false;
     GameObject& language = Panel(canvas, "Language", true);
     Label(language, "Prompt", "Choose your language");
+    auto& screen = language.AddComponent<zk::LanguageController>();
+    screen.m_SceneLoader = &loader;
+    engine::Button& back = Button(language, "Back", "Back");
+    screen.m_Back = &back.GetGameObject();
+    back.OnClick().AddPersistent(engine::Ref<engine::Object>(&loader),
+                                 [target = engine::Ref<zk::SceneLoader>(&loader)] {
+                                     if (target) target->Load(zk::LanguageController::kNextScene);
+                                 });
     auto& languages = language.AddComponent<zk::SelectLanguageInitialService>();
     languages.m_FallbackLocale = FallbackLocale();
     languages.m_Flags = {&Flag(language, "English", EnglishLocale(), languages),
