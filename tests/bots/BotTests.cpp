@@ -143,10 +143,14 @@ INSTANTIATE_TEST_SUITE_P(Bots, BotPickup,
                                            PickupCase{"NearestBehindAWall", true}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
-TEST_F(BotTest, ABotAttacksItsObjectiveUntilItIsDestroyed) {
+TEST_F(BotTest, ABotAttacksItsObjectiveStandingOffTheMeshUntilItIsDestroyed) {
     Arena(40, 40);
     GameObject& base = Dummy("Base", {8, 0, 16});
     base.GetComponent<kit::CharacterHealth>()->SetMaxValue(30);
+    // Its footprint is off the mesh: the nearest walkable point is 3 m from its centre.
+    GameObject& footprint = GameObject::Create("Footprint");
+    footprint.GetTransform().SetPosition({8, 1, 16});
+    footprint.AddComponent<engine::NavMeshBox>(Vector3{5, 2, 5}, engine::NavMeshBox::Kind::Obstacle);
     Bot bot = MakeBot("Bot", {-8, 0, -16}, kit::ObjectiveBotTree());
     bot.agent->SetObjective(&base, kit::BotObjectiveKind::Attack);
     ASSERT_TRUE(StepUntil([&] { return HealthOf(base) <= 0; }));

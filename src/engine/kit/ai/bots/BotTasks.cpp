@@ -1,5 +1,6 @@
 #include "engine/kit/ai/bots/BotTasks.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -22,9 +23,9 @@ namespace {
 constexpr float kOnMeshRange = 2;
 
 // The point on the mesh nearest to `point`, when there is one within range.
-bool OnMesh(Vector3 point, Vector3& onMesh) {
+bool OnMesh(Vector3 point, Vector3& onMesh, float range = kOnMeshRange) {
     NavMeshHit hit;
-    if (!NavMesh::SamplePosition(point, hit, kOnMeshRange, NavMesh::AllAreas)) return false;
+    if (!NavMesh::SamplePosition(point, hit, range, NavMesh::AllAreas)) return false;
     onMesh = hit.position;
     return true;
 }
@@ -88,8 +89,10 @@ void Engage::Approach(Vector3 point) {
     if (now < m_NextPath && (!m_Walking || Vector3::Distance(point, m_PathTarget) <= 1)) return;
     m_NextPath = now + m_RepathInterval;
     m_PathTarget = point;
+    // A target standing off the mesh (a base inside its own walls) is approached to the nearest walkable
+    // point within the keeping distance.
     Vector3 onMesh;
-    m_Walking = OnMesh(point, onMesh) && SetDestination(onMesh);
+    m_Walking = OnMesh(point, onMesh, std::max(kOnMeshRange, m_KeepDistance)) && SetDestination(onMesh);
 }
 
 void Engage::StandStill() {
