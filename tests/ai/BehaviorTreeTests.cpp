@@ -333,9 +333,29 @@ TEST_F(BehaviorTreeTest, CanHearObjectHearsTheNearestLiveEnemyInRange) {
     EXPECT_EQ(heard(), "Nearest");
     nearest.SetActive(false);
     EXPECT_EQ(heard(), "Near");
+    // A filter leaves out the enemies it refuses (the bots hear only living ones).
+    hear->m_Filter = [](const GameObject& enemy) { return enemy.Name() != "Near"; };
+    EXPECT_EQ(heard(), "nothing");
     engine::Destroy(&near);
     Frames(1);
     EXPECT_EQ(heard(), "nothing");
+}
+
+TEST_F(BehaviorTreeTest, AReactiveSelectorLetsAHigherChildBreakIntoTheRunningOne) {
+    auto tree = std::make_shared<ExternalBehaviorTree>("Bot", [this] {
+        return Make<engine::ai::ReactiveSelector>(Task("enemy", {F, F, S, F}), Task("wander", {R}));
+    });
+    BehaviorTree& bot = Bot(tree);
+    EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Running);
+    Frames(1);
+    EXPECT_THAT(Take(),
+                ElementsAre("enemy awake", "wander awake", "enemy start", "enemy update", "enemy end", "wander start",
+                            "wander update", "enemy start", "enemy update", "enemy end", "wander update"))
+        << "the running child is resumed after the higher one is checked again";
+    Frames(1);
+    EXPECT_EQ(bot.ExecutionStatus(), TaskStatus::Success);
+    EXPECT_THAT(Take(), ElementsAre("enemy start", "enemy update", "enemy end", "wander end"))
+        << "the higher child's success ends the running one";
 }
 
 }  // namespace

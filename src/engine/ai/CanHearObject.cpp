@@ -18,7 +18,7 @@ TaskStatus CanHearObject::OnUpdate() {
     float best = m_HearingRadius;
     for (const Ref<GameObject>& ref : m_Enemies) {
         GameObject* enemy = ref.Get();
-        if (!enemy || !enemy->ActiveInHierarchy()) continue;
+        if (!enemy || !enemy->ActiveInHierarchy() || (m_Filter && !m_Filter(*enemy))) continue;
         const float distance = Vector3::Distance(here, enemy->GetTransform().Position());
         if (distance <= best) {
             best = distance;

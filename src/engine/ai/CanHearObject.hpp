@@ -1,7 +1,9 @@
 #pragma once
 // A condition of the AI add-on: succeeds while one of the owner's known enemies is within hearing range
 // (active, not destroyed); the nearest such enemy is written to the blackboard under m_ReturnedObject when
-// that name is set. Enemies are added by the game as the teams become known.
+// that name is set. Enemies are added by the game as the teams become known; with m_Filter set, only the
+// enemies it agrees to count (the bots' trees hear only living ones).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@ public:
     float m_HearingRadius = 50.0f;
     // The blackboard name that receives the heard object; empty for none.
     std::string m_ReturnedObject;
+    // Whether a known enemy counts now; empty: every active one.
+    std::function<bool(const GameObject&)> m_Filter;
 
     // Adds an enemy once; an empty object is ignored.
     void AddEnemy(GameObject* enemy);

@@ -79,4 +79,16 @@ TaskStatus Composite::RunChildren(TaskStatus stopOn) {
     return allAnswered;
 }
 
+TaskStatus ReactiveSelector::OnUpdate() {
+    const auto& children = Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const TaskStatus status = children[i]->Tick();
+        if (!IsRunning()) return TaskStatus::Inactive;  // the tree was stopped from inside the child
+        if (status != TaskStatus::Running && status != TaskStatus::Success) continue;
+        for (std::size_t later = i + 1; later < children.size(); ++later) children[later]->Abort();
+        return status;
+    }
+    return TaskStatus::Failure;
+}
+
 }  // namespace engine::ai

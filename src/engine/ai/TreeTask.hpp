@@ -123,6 +123,14 @@ public:
     TaskStatus OnUpdate() override { return RunChildren(TaskStatus::Success); }
 };
 
+// A selector that checks its children again from the first one on every tick: a child before the running
+// one that now answers Running or Success takes over, and the running one is stopped (its OnEnd runs). Trees
+// whose higher branches must break into a long action (an enemy heard while wandering) use it.
+class ReactiveSelector final : public Composite {
+public:
+    TaskStatus OnUpdate() override;
+};
+
 // Builds a composite of type T from tasks: Make<Sequence>(std::make_unique<A>(), std::make_unique<B>()).
 template <typename T, typename... Tasks>
 std::unique_ptr<T> Make(Tasks&&... tasks) {

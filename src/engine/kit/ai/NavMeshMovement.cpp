@@ -1,5 +1,9 @@
 #include "engine/kit/ai/NavMeshMovement.hpp"
 
+#include <cstdint>
+#include <iterator>
+#include <unordered_map>
+
 #include "engine/GameObject.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitLog.hpp"
@@ -7,6 +11,24 @@
 #include "engine/kit/abilities/SpeedChange.hpp"
 
 namespace engine::kit {
+
+namespace {
+// The movement task that gave each character its current walk. Only that task stops the walk, so a task that
+// starts and ends at once (a check that finds nothing to walk to) or one a higher branch broke into after
+// that branch set its own walk leaves the other task's walk alone. Main thread only.
+std::unordered_map<const CharacterLocomotion*, std::uint64_t>& Walkers() {
+    static std::unordered_map<const CharacterLocomotion*, std::uint64_t> walkers;
+    return walkers;
+}
+std::uint64_t g_LastSerial = 0;
+}  // namespace
+
+NavMeshMovement::NavMeshMovement() : m_Serial(++g_LastSerial) {}
+
+NavMeshMovement::~NavMeshMovement() {
+    for (auto it = Walkers().begin(); it != Walkers().end();)
+        it = it->second == m_Serial ? Walkers().erase(it) : std::next(it);
+}
 
 void NavMeshMovement::OnStart() {
     m_Locomotion = GetGameObject().GetComponentInParent<CharacterLocomotion>();
@@ -39,6 +61,7 @@ bool NavMeshMovement::SetDestination(Vector3 target) {
         return false;
     }
     m_HasDestination = move->MoveAlongPath(m_Path.Corners());
+    if (m_HasDestination) Walkers()[locomotion] = m_Serial;
     return m_HasDestination;
 }
 
@@ -50,8 +73,12 @@ bool NavMeshMovement::HasArrived() const {
 
 void NavMeshMovement::Stop() {
     m_HasDestination = false;
-    if (CharacterLocomotion* locomotion = m_Locomotion.Get())
-        if (auto* move = locomotion->GetAbility<MoveTowards>(); move && move->IsActive()) move->StopAbility(true);
+    CharacterLocomotion* locomotion = m_Locomotion.Get();
+    if (!locomotion) return;
+    const auto walker = Walkers().find(locomotion);
+    if (walker == Walkers().end() || walker->second != m_Serial) return;
+    Walkers().erase(walker);
+    if (auto* move = locomotion->GetAbility<MoveTowards>(); move && move->IsActive()) move->StopAbility(true);
 }
 
 }  // namespace engine::kit
