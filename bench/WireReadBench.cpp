@@ -60,7 +60,6 @@ std::string HeroesAnswer() {
 std::string InventoryAnswer() {
     zk::Zentrik::InventoryResponse answer;
     answer.statusCode = 200;
-    answer.data.emplace().inventory.emplace().items.emplace();
     for (int i = 0; i < kCount; ++i) {
         zk::Zentrik::InventoryItemHttpResponse item;
         item.id = 1 + i % 57;
@@ -70,7 +69,7 @@ std::string InventoryAnswer() {
         item.attributes.type = "00";
         item.attributes.serie = "00";
         item.attributes.asset = std::to_string(i % 20);
-        answer.data->inventory->items->push_back(item);
+        answer.data.inventory.items.push_back(item);
     }
     return engine::json::WriteRecordText(answer);
 }

@@ -1,5 +1,7 @@
 #include "framework/SpriteTables.hpp"
 
+#include <algorithm>
+
 #include "heroes/Hero.hpp"
 
 namespace zk {
@@ -88,14 +90,21 @@ SpritePtr SkinsSprites::PoseFindBySerieAndAssetAndType(const std::string& type, 
 
 SpritePtr SkinsSprites::Find(bool pose, const std::string& type, const std::string& serie, const std::string& asset) {
     const auto& map = pose ? m_SpritesPoseDictionary : m_SpritesDictionary;
+    const std::vector<SkinSpriteConfig>& configs = pose ? m_SpritesPose : m_Sprites;
+    auto matches = [&](const SkinSpriteConfig& config) { return config.m_Serie == serie && config.m_Type == type; };
     const std::string key = type + serie + asset;
     if (!map.contains(key)) {
         m_Initialized = false;
         Initialize();
-        if (auto it = map.find(key); it != map.end()) return it->second;
+        // The joined key may belong to another type and series; take the map's sprite only when it is one of
+        // this type and series.
+        if (auto it = map.find(key); it != map.end())
+            for (const SkinSpriteConfig& config : configs)
+                if (matches(config) && std::ranges::find(config.m_Sprites, it->second) != config.m_Sprites.end())
+                    return it->second;
     }
-    for (const SkinSpriteConfig& config : pose ? m_SpritesPose : m_Sprites)
-        if (config.m_Serie == serie && config.m_Type == type) return FindSpriteByName(config.m_Sprites, asset);
+    for (const SkinSpriteConfig& config : configs)
+        if (matches(config)) return FindSpriteByName(config.m_Sprites, asset);
     return nullptr;
 }
 

@@ -116,9 +116,10 @@ public:
     bool m_Initialized = false;
 
     void Initialize() override;
-    // A key missing from the map is looked up once more after a rebuild; in every other case the answer comes
-    // from the list (the configuration of that series and type, then its sprite named `asset`), so two keys
-    // that join to the same text are still told apart. Nothing when none matches.
+    // A key missing from the map is looked up once more after a rebuild, and that sprite is taken when it is one
+    // of this type and series; in every other case the answer comes from the list (the configuration of that
+    // series and type, then its sprite named `asset`), so two keys that join to the same text are told apart
+    // from the first call on. Nothing when none matches.
     SpritePtr FindBySerieAndAssetAndType(const std::string& type, const std::string& serie, const std::string& asset);
     // The same over the pose list and map, without building first.
     SpritePtr PoseFindBySerieAndAssetAndType(const std::string& type, const std::string& serie,

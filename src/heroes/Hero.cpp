@@ -128,25 +128,18 @@ std::string Hero::SeriesCodeFor(const std::shared_ptr<HeroSkin>& skin) {
 }
 
 HeroPtr Hero::FromResponse(const HeroHttpResponse& response) {
-    const std::string who = "[heroes] hero record \"" + response.id + "\" ";
-    if (!response.genetic) throw MalformedHeroRecord(who + "has no genetic");
-    if (!response.stats) throw MalformedHeroRecord(who + "has no stats");
-    if (!response.skin) throw MalformedHeroRecord(who + "has no skin");
-    const StatsHttpResponse& stats = *response.stats;
-    if (!stats.stat1 || !stats.stat2 || !stats.stat3 || !stats.stat4)
-        throw MalformedHeroRecord(who + "lacks one of its four stats");
-
-    const GeneticHttpResponse& genetic = *response.genetic;
-    const SkinHttpResponse& skin = *response.skin;
+    const GeneticHttpResponse& genetic = response.genetic;
+    const SkinHttpResponse& skin = response.skin;
+    const StatsHttpResponse& stats = response.stats;
     return std::make_shared<Hero>(
         response.id, response.name, response.version, response.userId, response.trainingLevel, response.unseen,
         std::make_shared<HeroEnergy>(response.energy, response.maxEnergy, response.canCharge),
         std::make_shared<HeroGenetic>(genetic.rarity, genetic.type, genetic.asset, genetic.stat, genetic.transferible),
         std::make_shared<HeroSkin>(skin.id, skin.serie, skin.type, skin.asset, skin.userId),
-        std::make_shared<HeroStats>(std::make_shared<HeroStat>(stats.stat1->name, stats.stat1->value),
-                                    std::make_shared<HeroStat>(stats.stat2->name, stats.stat2->value),
-                                    std::make_shared<HeroStat>(stats.stat3->name, stats.stat3->value),
-                                    std::make_shared<HeroStat>(stats.stat4->name, stats.stat4->value)));
+        std::make_shared<HeroStats>(std::make_shared<HeroStat>(stats.stat1.name, stats.stat1.value),
+                                    std::make_shared<HeroStat>(stats.stat2.name, stats.stat2.value),
+                                    std::make_shared<HeroStat>(stats.stat3.name, stats.stat3.value),
+                                    std::make_shared<HeroStat>(stats.stat4.name, stats.stat4.value)));
 }
 
 HeroPtr Hero::FromSkin(const std::shared_ptr<HeroSkin>& skin) {

@@ -1,7 +1,7 @@
 #pragma once
 // An owned hero (a character, a weapon or a complement) and its parts: energy, genetic codes, skin and
-// stats. Every code other Parts derive from a hero (kind, NFT status, rarity band, asset codes, skin
-// series) is computed here. Heroes are shared by reference (HeroPtr); nothing copies them.
+// stats. Every code the rest of the client derives from a hero (kind, NFT status, rarity band, asset codes,
+// skin series) is computed here. Heroes are shared by reference (HeroPtr); nothing copies them.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -140,8 +140,8 @@ public:
          bool unseen, std::shared_ptr<HeroEnergy> energy, std::shared_ptr<HeroGenetic> genetic,
          std::shared_ptr<HeroSkin> skin, std::shared_ptr<HeroStats> stats);
 
-    // The wire conversion, field by field. Throws MalformedHeroRecord when the record lacks its genetic,
-    // stats or skin object or one of the four stats, or carries a malformed serie.
+    // The wire conversion, field by field; a part the answer left out is read as an empty one. Throws
+    // MalformedHeroRecord when the skin carries a malformed serie.
     static HeroPtr FromResponse(const HeroHttpResponse& response);
     // A display-only hero for a won or previewed skin: named after the skin, genetic type and asset from
     // the skin, everything else empty or zero. Fails as HeroSkin::Name does.

@@ -1,7 +1,7 @@
 #pragma once
 // The backend's hero record, nested in every answer that carries heroes. Members are the JSON names.
-// The nested genetic, stats and skin objects (and each stat) are optional so that a record that lacks
-// one is told apart from an empty one: such a record cannot be converted (Hero::FromResponse).
+// A nested genetic, stats or skin object (or a stat) that the answer lacks or gives as null reads as an empty
+// record, so a hero converts whatever parts its answer carries.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,10 +45,10 @@ struct StatHttpResponse4 {
 ZK_JSON_RECORD(StatHttpResponse4, name, value);
 
 struct StatsHttpResponse {
-    std::optional<StatHttpResponse1> stat1;
-    std::optional<StatHttpResponse2> stat2;
-    std::optional<StatHttpResponse3> stat3;
-    std::optional<StatHttpResponse4> stat4;
+    StatHttpResponse1 stat1;
+    StatHttpResponse2 stat2;
+    StatHttpResponse3 stat3;
+    StatHttpResponse4 stat4;
 };
 ZK_JSON_RECORD(StatsHttpResponse, stat1, stat2, stat3, stat4);
 
@@ -78,9 +78,9 @@ struct HeroHttpResponse : public Params {
     bool unseen = false;
     std::int32_t maxEnergy = 0;
     bool canCharge = false;
-    std::optional<GeneticHttpResponse> genetic;
-    std::optional<StatsHttpResponse> stats;
-    std::optional<SkinHttpResponse> skin;
+    GeneticHttpResponse genetic;
+    StatsHttpResponse stats;
+    SkinHttpResponse skin;
 };
 ZK_JSON_RECORD(HeroHttpResponse, id, name, version, userId, energy, trainingLevel, unseen, maxEnergy, canCharge,
                genetic, stats, skin);

@@ -44,22 +44,22 @@ struct InventoryItemHttpResponse {
 };
 ZK_JSON_RECORD(InventoryItemHttpResponse, id, amount, isCrypto, index, attributes, name);
 
-// The inventory; `items` absent (or null) is kept apart from an empty list: such an answer cannot be used.
+// The inventory; `items` absent (or null) reads as an empty list.
 struct InventoryHttpResponse {
     std::string userId;
     std::int32_t index = 0;
-    std::optional<std::vector<InventoryItemHttpResponse>> items;
+    std::vector<InventoryItemHttpResponse> items;
 };
 ZK_JSON_RECORD(InventoryHttpResponse, userId, index, items);
 
 struct InventoryHttpResponseData {
-    std::optional<InventoryHttpResponse> inventory;
+    InventoryHttpResponse inventory;
 };
 ZK_JSON_RECORD(InventoryHttpResponseData, inventory);
 
 // GET "/inventory".
 struct InventoryResponse : APIResponse {
-    std::optional<InventoryHttpResponseData> data;
+    InventoryHttpResponseData data;
 };
 ZK_JSON_RECORD(InventoryResponse, statusCode, success, message, data);
 

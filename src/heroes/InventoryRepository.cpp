@@ -11,11 +11,11 @@
 namespace zk::Zentrik {
 
 std::shared_ptr<Inventory> APIInventoryRepository::FromResponse(const std::shared_ptr<InventoryResponse>& response) {
-    if (!response || !response->data || !response->data->inventory || !response->data->inventory->items)
-        throw MalformedAnswer("[inventory] GET /inventory: the answer has no data.inventory.items");
+    if (!response) throw MalformedAnswer("[inventory] GET /inventory: the answer is empty");
+    const std::vector<InventoryItemHttpResponse>& elements = response->data.inventory.items;
     std::vector<InventoryItemPtr> items;
-    items.reserve(response->data->inventory->items->size());
-    for (const InventoryItemHttpResponse& element : *response->data->inventory->items)
+    items.reserve(elements.size());
+    for (const InventoryItemHttpResponse& element : elements)
         items.push_back(InventoryItem::FromInventoryElement(element));
     return std::make_shared<Inventory>(std::move(items));
 }

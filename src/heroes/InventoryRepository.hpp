@@ -5,7 +5,8 @@
 //   std::shared_ptr<Inventory> inventory = co_await finder->Execute();   // or the request's failure
 //
 // Failures travel through the tasks untouched (HttpException, RequestFailed, JsonReadError, and
-// MalformedAnswer for an answer without data.inventory.items); nothing is retried or shown here.
+// MalformedAnswer for an empty answer); nothing is retried or shown here. An answer without
+// data.inventory.items is an empty inventory.
 #include <memory>
 
 #include "backend/APIRequest.hpp"
@@ -32,8 +33,8 @@ public:
     // POST "/inventory/consume" with "index" = the item's index in decimal; the envelope is dropped.
     engine::Task<void> Consume(InventoryItemPtr item) override;
 
-    // The conversion of a "/inventory" answer. Throws MalformedAnswer without the data.inventory.items
-    // chain, and what the item conversion throws.
+    // The conversion of a "/inventory" answer (no items when it lacks them). Throws MalformedAnswer for no
+    // answer at all, and what the item conversion throws.
     static std::shared_ptr<Inventory> FromResponse(const std::shared_ptr<InventoryResponse>& response);
 };
 

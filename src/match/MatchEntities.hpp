@@ -12,6 +12,7 @@
 #include "heroes/Hero.hpp"
 #include "heroes/HeroesArmy.hpp"
 #include "heroes/InventoryItem.hpp"
+#include "shop/RewardCollections.hpp"
 
 namespace zk {
 
@@ -83,21 +84,20 @@ private:
     std::vector<MatchPlayerPtr> m_Players;
 };
 
-// The rewards are the won items as given (the reward collection of the shop, when it comes, holds the same
-// list).
+// The rewards are the won items as given, in the reward collection the showcase plays.
 class MatchClaimResult : public Params {
 public:
-    MatchClaimResult(std::int32_t position, bool winner, std::vector<Zentrik::InventoryItemPtr> rewards)
+    MatchClaimResult(std::int32_t position, bool winner, std::shared_ptr<Zentrik::RewardCollection> rewards)
         : m_Position(position), m_Winner(winner), m_Rewards(std::move(rewards)) {}
 
     [[nodiscard]] std::int32_t Position() const { return m_Position; }  // -1: a tie
     [[nodiscard]] bool ImWinner() const { return m_Winner; }
-    [[nodiscard]] const std::vector<Zentrik::InventoryItemPtr>& Rewards() const { return m_Rewards; }
+    [[nodiscard]] const std::shared_ptr<Zentrik::RewardCollection>& Rewards() const { return m_Rewards; }
 
 private:
     std::int32_t m_Position;
     bool m_Winner;
-    std::vector<Zentrik::InventoryItemPtr> m_Rewards;
+    std::shared_ptr<Zentrik::RewardCollection> m_Rewards;
 };
 
 }  // namespace zk

@@ -56,7 +56,8 @@ std::shared_ptr<MatchClaimResult> APIMatchRepository::ClaimFrom(const std::share
     for (const MatchPrize& prize : response->data.prizes)
         rewards.push_back(std::make_shared<Zentrik::InventoryItem>(
             prize.id, Zentrik::ItemNames::GetFromSingleton(prize.id).I18Label(), prize.amount, -1, false));
-    return std::make_shared<MatchClaimResult>(response->data.position, response->data.winner, std::move(rewards));
+    return std::make_shared<MatchClaimResult>(response->data.position, response->data.winner,
+                                              std::make_shared<Zentrik::RewardCollection>(std::move(rewards)));
 }
 
 // Nothing of the component is used past the first await: it may be destroyed while the request runs.
@@ -115,10 +116,10 @@ engine::Task<std::string> APIMatchRepository::GetPrivate(std::string tag) {
     co_return response->data.roomId;
 }
 
-engine::Task<MatchQueuePtr> APIMatchRepository::GetMatchQueue(std::int32_t gameModeId, std::string teamId) {
+engine::Task<MatchQueuePtr> APIMatchRepository::GetMatchQueue(std::int32_t gameModeId, TeamPtr team) {
     std::string path = "/match/match/queue-v3/" + EncodeSegment(std::to_string(gameModeId)) + "/" +
                        EncodeSegment(QueueHost()) + "/" + EncodeSegment(engine::Application::Version());
-    if (!teamId.empty()) path += "?teamId=" + EncodeSegment(teamId);
+    if (team) path += "?teamId=" + EncodeSegment(team->m_TeamId.value_or(std::string()));
     engine::Task<std::shared_ptr<MatchQueueResponse>> answer =
         RequireReference(m_Request, kRequestField).Get<MatchQueueResponse>(path);
     std::shared_ptr<MatchQueueResponse> response = co_await answer;
@@ -144,9 +145,9 @@ engine::Task<MatchQueuePtr> APIMatchRepository::GetMatchQueueById(std::string ma
 
 // ---- use cases
 
-engine::Task<MatchQueuePtr> QueueFinder::Execute(std::int32_t gameModeId, std::string teamId) {
+engine::Task<MatchQueuePtr> QueueFinder::Execute(std::int32_t gameModeId, TeamPtr team) {
     return ForwardTo(m_Repository, "QueueFinder.m_Repository",
-                     [&](MatchRepository& r) { return r.GetMatchQueue(gameModeId, std::move(teamId)); });
+                     [&](MatchRepository& r) { return r.GetMatchQueue(gameModeId, std::move(team)); });
 }
 
 engine::Task<MatchQueuePtr> QueueFinder::ExecuteAll(std::vector<std::int32_t> gameModeIds) {

@@ -19,6 +19,7 @@
 #include "framework/Controller.hpp"
 #include "match/MatchEntities.hpp"
 #include "match/MatchRecords.hpp"
+#include "social/Team.hpp"
 
 namespace zk {
 
@@ -30,8 +31,8 @@ public:
     virtual engine::Task<std::shared_ptr<MatchResult>> Results(std::string matchId, std::int32_t team) = 0;
     virtual engine::Task<void> CreatePrivate(std::string tag, std::string roomId) = 0;
     virtual engine::Task<std::string> GetPrivate(std::string tag) = 0;
-    // teamId: the current team's id, or "" for none (no query).
-    virtual engine::Task<MatchQueuePtr> GetMatchQueue(std::int32_t gameModeId, std::string teamId) = 0;
+    // team: the current team, or nothing for none.
+    virtual engine::Task<MatchQueuePtr> GetMatchQueue(std::int32_t gameModeId, TeamPtr team) = 0;
     virtual engine::Task<MatchQueuePtr> GetMatchQueueAll(std::vector<std::int32_t> gameModeIds) = 0;
     virtual engine::Task<MatchQueuePtr> GetMatchQueueById(std::string matchId) = 0;
 };
@@ -55,8 +56,9 @@ public:
     engine::Task<void> CreatePrivate(std::string tag, std::string roomId) override;
     // GET "/match/private/" + tag: data.roomId.
     engine::Task<std::string> GetPrivate(std::string tag) override;
-    // GET "/match/match/queue-v3/{mode}/{host}/{version}", "?teamId=" + the team's id with a team.
-    engine::Task<MatchQueuePtr> GetMatchQueue(std::int32_t gameModeId, std::string teamId) override;
+    // GET "/match/match/queue-v3/{mode}/{host}/{version}"; with a team, "?teamId=" + its id (empty for a
+    // team without one), and no query without a team.
+    engine::Task<MatchQueuePtr> GetMatchQueue(std::int32_t gameModeId, TeamPtr team) override;
     // GET "/match/match/queue-v3-all/{host}/{version}?gameModesId=1,2,3".
     engine::Task<MatchQueuePtr> GetMatchQueueAll(std::vector<std::int32_t> gameModeIds) override;
     // GET "/match/match/queue-id/" + match id.
@@ -79,8 +81,8 @@ private:
 class QueueFinder : public Service {
 public:
     engine::Ref<MatchRepository> m_Repository;
-    // teamId: the current team's id; "" for no team (a team without an id counts as none).
-    engine::Task<MatchQueuePtr> Execute(std::int32_t gameModeId, std::string teamId);
+    // team: the current team, or nothing for none.
+    engine::Task<MatchQueuePtr> Execute(std::int32_t gameModeId, TeamPtr team);
     engine::Task<MatchQueuePtr> ExecuteAll(std::vector<std::int32_t> gameModeIds);
 };
 

@@ -22,7 +22,7 @@ enum class PayloadElement : std::uint8_t {
     Bool,
     Empty,          // must hold nothing
     Any,            // not read: any value, nothing included
-    IntOrFloat,     // read as a float; the Parts disagree on its type, so both kinds are taken
+    IntOrFloat,     // read as a float; senders write it as either kind, so both are taken
     StringOrEmpty,  // a string, or nothing (read as "")
 };
 

@@ -34,7 +34,7 @@ TEST_P(StatefulRefusals, AnswerWithTheErrorEnvelope) {
     ASSERT_TRUE(body.is_object()) << request->Text();
     EXPECT_EQ(body.value("statusCode", 0), c.status);
     EXPECT_FALSE(body["data"].value("error", std::string()).empty());
-    EXPECT_EQ(state->Inventory(user)->items->size(), before.items->size());
+    EXPECT_EQ(state->Inventory(user)->items.size(), before.items.size());
     EXPECT_EQ(state->Profile(user)->profile.nickname.find('\x01'), std::string::npos);
 }
 
@@ -60,11 +60,10 @@ class StatefulInventory : public testsupport::BackendFixture {};
 TEST_F(StatefulInventory, ANewAccountOwnsTheStarterItemsWithDistinctIndexes) {
     const std::string user = SignInGuest();
     const auto inventory = *state->Inventory(user);
-    ASSERT_TRUE(inventory.items);
-    ASSERT_EQ(inventory.items->size(), 4u);
-    for (std::size_t i = 0; i < inventory.items->size(); ++i)
-        EXPECT_EQ(inventory.items->at(i).index, static_cast<int>(i));
-    EXPECT_EQ(inventory.items->back().attributes.type, std::optional<std::string>("00"));
+    ASSERT_EQ(inventory.items.size(), 4u);
+    for (std::size_t i = 0; i < inventory.items.size(); ++i)
+        EXPECT_EQ(inventory.items.at(i).index, static_cast<int>(i));
+    EXPECT_EQ(inventory.items.back().attributes.type, std::optional<std::string>("00"));
     state->DeleteAccount(user);
     EXPECT_FALSE(state->Inventory(user));
 }

@@ -18,6 +18,7 @@
 #include "engine/device/Random.hpp"
 #include "engine/json/JsonRecord.hpp"
 #include "heroes/HeroesResponse.hpp"
+#include "heroes/InventoryHttpResponse.hpp"
 #include "profile/ProfileHttpResponse.hpp"
 #include "shop/BattlePassHttpResponse.hpp"
 
@@ -228,6 +229,23 @@ TEST(WireReaderTest, AgreesOnDamagedAnswers) {
         ExpectSameDocument(Damage(heroes));
         ExpectSameDocument(Damage(profile));
         if (testing::Test::HasFailure()) break;
+    }
+}
+
+TEST(WireReaderTest, AnAbsentOrNullNestedPartReadsEmptyInBothReaders) {
+    for (const char* text : {R"({"data":{"heroes":[{"id":"7"},{"genetic":null,"stats":{"stat1":null},"skin":null}]}})",
+                             R"({"data":{"heroes":[{"stats":{}}]}})"}) {
+        ExpectAgreement<zk::Zentrik::HeroesResponse>(text, true);
+        for (const auto& hero : zk::WireReader::Read<zk::Zentrik::HeroesResponse>(text).data.heroes) {
+            EXPECT_EQ(hero.genetic.asset, "") << text;
+            EXPECT_EQ(hero.stats.stat1.value, 0) << text;
+            EXPECT_FALSE(hero.skin.asset) << text;
+        }
+    }
+    for (const char* text : {R"({})", R"({"data":null})", R"({"data":{"inventory":null}})",
+                             R"({"data":{"inventory":{"items":null}}})"}) {
+        ExpectAgreement<zk::Zentrik::InventoryResponse>(text, true);
+        EXPECT_TRUE(zk::WireReader::Read<zk::Zentrik::InventoryResponse>(text).data.inventory.items.empty()) << text;
     }
 }
 

@@ -273,7 +273,7 @@ TEST_F(SpriteTest, ChangeAlphaClampsAndKeepsTheColour) {
     }
     zk::ImageExtensions::ChangeAlpha(nullptr, 1);
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors().front().find("Image component is null!"), std::string::npos);
+    EXPECT_EQ(Errors().front(), "Image component is null!");
 }
 
 TEST_F(SpriteTest, AnAtlasImageSetsItsSpriteWhenItStarts) {
@@ -405,6 +405,28 @@ TEST_F(SpriteTableTest, SkinKeysThatJoinToTheSameTextAreToldApartByTheList) {
     EXPECT_EQ(skins.m_SpritesDictionary.at("00S01")->id, "one-char-type");
     EXPECT_EQ(skins.FindBySerieAndAssetAndType("00", "S", "99"), nullptr);
     EXPECT_EQ(skins.PoseFindBySerieAndAssetAndType("00", "S1", "01")->id, "pose");
+}
+
+TEST_F(SpriteTableTest, AFreshPoseTableTellsJoinedKeysApartFromTheFirstLookup) {
+    using Config = zk::SkinsSprites::SkinSpriteConfig;
+    struct Case {
+        const char* type;
+        const char* serie;
+        const char* expected;
+    };
+    for (Case c : {Case{"00", "S", "two-char-type"}, Case{"0", "0S", "one-char-type"}}) {
+        auto& skins = Add<zk::SkinsSprites>();
+        skins.m_SpritesPose = {Config{"0S", "0", {Sprite("01", "one-char-type")}},
+                               Config{"S", "00", {Sprite("01", "two-char-type")}}};
+        // The pose form does not build first: this first call is the one that builds the map.
+        EXPECT_EQ(skins.PoseFindBySerieAndAssetAndType(c.type, c.serie, "01")->id, c.expected) << c.type;
+        EXPECT_EQ(skins.PoseFindBySerieAndAssetAndType(c.type, c.serie, "01")->id, c.expected) << c.type;
+    }
+    // A sprite only a later configuration of the same type and series holds is still found through the map.
+    auto& skins = Add<zk::SkinsSprites>();
+    skins.m_SpritesPose = {Config{"S1", "00", {Sprite("01", "first")}}, Config{"S1", "00", {Sprite("02", "later")}}};
+    EXPECT_EQ(skins.PoseFindBySerieAndAssetAndType("00", "S1", "02")->id, "later");
+    EXPECT_EQ(skins.PoseFindBySerieAndAssetAndType("00", "S1", "01")->id, "first");
 }
 
 TEST_F(SpriteTableTest, QuestIconRowsShareAnEntryAcrossCaseAndBlanks) {

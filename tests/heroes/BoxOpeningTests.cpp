@@ -35,7 +35,7 @@ protected:
     }
 
     int Held(std::int32_t itemId) const {
-        const auto items = *state->Inventory(user)->items;
+        const auto items = state->Inventory(user)->items;
         return static_cast<int>(std::count_if(items.begin(), items.end(), [itemId](const auto& i) { return i.id == itemId; }));
     }
 
@@ -87,7 +87,7 @@ TEST_F(BoxOpeningTest, MalformedAnswersFailTheOpening) {
     const char* bodies[] = {
         R"({"statusCode":200,"success":true})",
         R"({"data":{"rewards":[{"id":"gem"}],"heroes":[]}})",
-        R"({"data":{"rewards":[],"heroes":[{"id":"h","name":"x"}]}})",  // a hero without its genetic part
+        R"({"data":{"rewards":[],"heroes":[{"id":"h","skin":{"serie":"x1"}}]}})",  // a hero that does not convert
         R"({"data":{"rewa)",
     };
     for (const char* body : bodies) {

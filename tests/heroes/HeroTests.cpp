@@ -58,32 +58,43 @@ TEST(HeroFromResponse, CopiesEveryFieldOfTheRecord) {
     EXPECT_EQ(hero->RarityName(), "mythic");
 }
 
-TEST(HeroFromResponse, ARecordLackingAPartCannotBeConverted) {
-    struct Case {
-        const char* json;
-        const char* missing;
-    };
+TEST(HeroFromResponse, APartTheRecordLacksReadsAsAnEmptyOne) {
     const std::string genetic = R"("genetic": {"rarity": "1", "type": "1", "asset": "1"})";
-    const std::string stats = R"("stats": {"stat1": {}, "stat2": {}, "stat3": {}, "stat4": {}})";
+    const std::string stats =
+        R"("stats": {"stat1": {"name": "hp", "value": 4}, "stat2": {}, "stat3": {}, "stat4": {}})";
     const std::string skin = R"("skin": {"serie": "00", "asset": "1"})";
-    const std::string cases[] = {
-        "{" + stats + "," + skin + "}",                                                         // no genetic
-        "{" + genetic + "," + skin + "}",                                                       // no stats
-        "{" + genetic + "," + stats + "}",                                                      // no skin
-        "{" + genetic + "," + stats + R"(, "skin": null})",                                     // null skin
-        "{" + genetic + "," + skin + R"(, "stats": {"stat1": {}, "stat2": {}, "stat4": {}}})",  // no stat3
+    struct Case {
+        std::string json;
+        std::string rarity;  // the genetic part
+        std::string stat1;   // the first stat's name
+        bool hasSkin;
     };
-    for (const std::string& json : cases) {
-        EXPECT_THROW((void)Hero::FromResponse(Read(json)), MalformedHeroRecord) << json;
+    const Case cases[] = {
+        {"{" + stats + "," + skin + "}", "", "hp", true},                        // no genetic
+        {"{" + genetic + "," + skin + "}", "1", "", true},                       // no stats
+        {"{" + genetic + R"(, "stats": null,)" + skin + "}", "1", "", true},     // null stats
+        {"{" + genetic + "," + stats + "}", "1", "hp", false},                   // no skin
+        {"{" + genetic + "," + stats + R"(, "skin": null})", "1", "hp", false},  // null skin
+        {"{" + genetic + "," + skin + R"(, "stats": {"stat2": {}, "stat3": {}, "stat4": {}}})", "1", "",
+         true},  // no stat1
+        {"{}", "", "", false},
+    };
+    for (const Case& c : cases) {
+        zk::Zentrik::HeroPtr hero;
+        ASSERT_NO_THROW(hero = Hero::FromResponse(Read(c.json))) << c.json;
+        EXPECT_EQ(hero->Genetic()->Rarity(), c.rarity) << c.json;
+        EXPECT_EQ(hero->Stats()->Stat1()->Name(), c.stat1) << c.json;
+        EXPECT_EQ(hero->Stats()->Stat3()->Value(), 0) << c.json;
+        EXPECT_EQ(hero->HasSkin(), c.hasSkin) << c.json;
+        EXPECT_EQ(hero->Serie(), c.hasSkin ? "S0" : "SX") << c.json;
     }
-    EXPECT_NO_THROW((void)Hero::FromResponse(Read("{" + genetic + "," + stats + "," + skin + "}")));
 }
 
 TEST(HeroFromResponse, AnAbsentSerieIsTheDefaultArtAndAMalformedOneFails) {
     auto record = Read(kFullRecord);
-    record.skin->serie.reset();
+    record.skin.serie.reset();
     EXPECT_EQ(Hero::FromResponse(record)->Serie(), "SX");
-    record.skin->serie = "3a";
+    record.skin.serie = "3a";
     EXPECT_THROW((void)Hero::FromResponse(record), MalformedHeroRecord);
 }
 
@@ -297,11 +308,11 @@ TEST_F(HeroCatalogueTest, SkinNamesComeFromTheCatalogue) {
 
 TEST_F(HeroCatalogueTest, WireSkinNameUsesTheCharacterSkins) {
     auto record = Read(kFullRecord);
-    record.skin->serie = "00";
-    record.skin->asset = "3";
-    EXPECT_EQ(record.skin->Name(), Skin("00", "00", "3")->Name());
-    record.skin->serie = "02";
-    EXPECT_EQ(record.skin->Name(), "????");
+    record.skin.serie = "00";
+    record.skin.asset = "3";
+    EXPECT_EQ(record.skin.Name(), Skin("00", "00", "3")->Name());
+    record.skin.serie = "02";
+    EXPECT_EQ(record.skin.Name(), "????");
 }
 
 TEST_F(HeroCatalogueTest, FromSkinBuildsADisplayHero) {

@@ -3,6 +3,7 @@
 // that do not read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +29,8 @@ std::string HeroJson(const std::string& id, const std::string& type, const std::
     return R"({"id":")" + id + R"(","name":"N)" + id + R"(","genetic":{"rarity":"10","type":")" + type +
            R"(","asset":")" + asset +
            R"("},"stats":{"stat1":{"value":1},"stat2":{"value":2},"stat3":{"value":3},"stat4":{"value":4}},)"
-           R"("skin":{)" + skin + "}}";
+           R"("skin":{)" +
+           skin + "}}";
 }
 
 class HeroesRepositoryTest : public testsupport::BackendFixture {
@@ -99,11 +101,15 @@ TEST_F(HeroesRepositoryTest, NotFoundMeansNoHeroesOrNoLoadoutAndOtherFailuresPas
     }
 }
 
-TEST_F(HeroesRepositoryTest, SelectedNeedsAllFourHeroes) {
+TEST_F(HeroesRepositoryTest, ALoadoutHeroTheAnswerLacksIsAnEmptyHero) {
     backend.Script("GET", "/heroes/selected",
                    {200, R"({"data":{"character":)" + HeroJson("c", "10", "2") + R"(,"weapon":)" +
                              HeroJson("w", "60", "3") + R"(,"secondary":)" + HeroJson("s", "60", "4") + "}}"});
-    EXPECT_THROW((void)Await(selected->Execute()), MalformedHeroRecord);
+    std::shared_ptr<HeroesArmy> army = Await(selected->Execute());
+    EXPECT_EQ(army->Secondary()->Id(), "s");
+    ASSERT_TRUE(army->Complement());
+    EXPECT_EQ(army->Complement()->Id(), "");
+    EXPECT_FALSE(army->Complement()->HasSkin());
 }
 
 struct BadHeroes {
@@ -127,13 +133,25 @@ const BadHeroes kBadHeroes[] = {
     {"NotJson", "<html>", true},
     {"HeroesNotAList", R"({"data":{"heroes":{}}})", true},
     {"IdAsNumber", R"({"data":{"heroes":[{"id":7}]}})", true},
-    {"OneHeroWithoutStats", R"({"data":{"heroes":[)" + HeroJson("a", "10", "1") + R"(,{"id":"b","genetic":{},"skin":{}}]}})",
-     false},
     {"MalformedSerie", R"({"data":{"heroes":[)" + HeroJson("a", "10", "1", R"("serie":"x1")") + "]}}", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Heroes, BadHeroesAnswer, testing::ValuesIn(kBadHeroes),
                          [](const testing::TestParamInfo<BadHeroes>& row) { return std::string(row.param.name); });
+
+TEST_F(HeroesRepositoryTest, AHeroWhoseAnswerLacksItsStatsOrSkinIsListedWithEmptyOnes) {
+    backend.Script("GET", "/heroes/all",
+                   {200, R"({"data":{"heroes":[)" + HeroJson("a", "10", "1") +
+                             R"(,{"id":"b","genetic":{"rarity":"10","type":"60","asset":"2"},"skin":null}]}})"});
+    std::shared_ptr<HeroesCollection> owned = Await(heroes->Execute());
+    const std::vector<HeroPtr>& listed = owned->Heroes();
+    auto b = std::find_if(listed.begin(), listed.end(), [](const HeroPtr& hero) { return hero->Id() == "b"; });
+    ASSERT_NE(b, listed.end());
+    EXPECT_EQ((*b)->Stats()->Stat1()->Value(), 0);
+    EXPECT_EQ((*b)->Global(), "0");
+    EXPECT_FALSE((*b)->HasSkin());
+    EXPECT_EQ((*b)->Serie(), "SX");
+}
 
 TEST_F(HeroesRepositoryTest, AnEmptyAnswerFailsAsMalformed) {
     backend.Script("GET", "/heroes/all", {200, ""});
@@ -170,18 +188,16 @@ TEST_F(HeroesRepositoryTest, UpdateArmySelectsEachSkinThenTheLoadoutAndTheBacken
 
     const SelectedHeroesData saved = *state->SelectedHeroes(user);
     EXPECT_EQ(saved.character.id, kraken->Id());
-    ASSERT_TRUE(saved.character.skin);
-    EXPECT_EQ(saved.character.skin->asset, std::optional<std::string>("1"));
+    EXPECT_EQ(saved.character.skin.asset, std::optional<std::string>("1"));
 }
 
 TEST_F(HeroesRepositoryTest, UpdateArmyWithoutSecondaryOrComplementSendsThemEmpty) {
     backend.Script("POST", "/heroes/skins/select", {200, R"({"statusCode":200})"});
     backend.Script("POST", "/heroes/select", {200, R"({"statusCode":200})"});
-    auto army = std::make_shared<HeroesArmy>(Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(
-                                                 HeroJson("c", "10", "2", R"("id":"s1","serie":"00","asset":" ")"))),
-                                             Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(
-                                                 HeroJson("w", "60", "3"))),
-                                             nullptr, nullptr);
+    auto army = std::make_shared<HeroesArmy>(
+        Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(
+            HeroJson("c", "10", "2", R"("id":"s1","serie":"00","asset":" ")"))),
+        Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(HeroJson("w", "60", "3"))), nullptr, nullptr);
     Await(selecter->Execute(army));
     const std::vector<localbackend::Request> sent = Sent();
     ASSERT_EQ(sent.size(), 3u);
@@ -214,8 +230,8 @@ TEST_F(HeroesRepositoryTest, AFailedSkinSelectionStopsTheSaveLogsTwiceAndFails) 
 TEST_F(HeroesRepositoryTest, TheBackendRefusesALoadoutThatDoesNotFit) {
     SignInGuest();
     std::shared_ptr<HeroesArmy> army = Await(selected->Execute());
-    auto swapped = std::make_shared<HeroesArmy>(army->Primary(), army->Character(), army->Secondary(),
-                                                army->Complement());
+    auto swapped =
+        std::make_shared<HeroesArmy>(army->Primary(), army->Character(), army->Secondary(), army->Complement());
     try {
         Await(selecter->Execute(swapped));
         FAIL() << "the backend took a weapon as the character";
@@ -265,8 +281,8 @@ TEST_F(HeroesRepositoryTest, SeeAndChargeChangeTheHeroOnTheBackend) {
     EXPECT_EQ(after.energy, 5);
     // Charged once: the next recharge is refused, and the failure reaches the caller.
     EXPECT_THROW(Await(charger->Execute(hero)), zk::HttpException);
-    EXPECT_THROW(Await(seer->Execute(Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(
-                     HeroJson("nobody", "10", "1"))))),
+    EXPECT_THROW(Await(seer->Execute(
+                     Hero::FromResponse(engine::json::ReadRecord<HeroHttpResponse>(HeroJson("nobody", "10", "1"))))),
                  zk::HttpException);
 }
 

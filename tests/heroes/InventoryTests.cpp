@@ -106,7 +106,7 @@ TEST_F(InventoryRepositoryTest, FindGivesTheItemsTheBackendHoldsInOrderWithCatal
     gems.isCrypto = true;
     gems.name = "the backend's own name";
     ASSERT_TRUE(state->AddItem(user, gems));
-    const std::vector<InventoryItemHttpResponse> held = *state->Inventory(user)->items;
+    const std::vector<InventoryItemHttpResponse> held = state->Inventory(user)->items;
 
     std::shared_ptr<Inventory> inventory = Await(finder->Execute());
     ASSERT_TRUE(inventory);
@@ -145,7 +145,7 @@ TEST_F(InventoryRepositoryTest, AnElementTheCatalogueLacksIsNamedWithThePlacehol
 
 TEST_F(InventoryRepositoryTest, ConsumePostsTheIndexAndTheBackendTakesOne) {
     const std::string user = SignInGuest();
-    const InventoryItemHttpResponse tickets = state->Inventory(user)->items->at(2);
+    const InventoryItemHttpResponse tickets = state->Inventory(user)->items.at(2);
     ASSERT_EQ(tickets.amount, 3);
     auto item = std::make_shared<InventoryItem>(tickets.id, "energy_ticket", 3.0f, tickets.index, false);
     Await(repository->Consume(item));
@@ -153,7 +153,7 @@ TEST_F(InventoryRepositoryTest, ConsumePostsTheIndexAndTheBackendTakesOne) {
     EXPECT_EQ(sent.method, "POST");
     EXPECT_EQ(sent.path, "/inventory/consume");
     EXPECT_EQ(sent.form.at("index"), std::to_string(tickets.index));
-    EXPECT_EQ(state->Inventory(user)->items->at(2).amount, 2);
+    EXPECT_EQ(state->Inventory(user)->items.at(2).amount, 2);
 
     auto unknown = std::make_shared<InventoryItem>(7, "box_hero", 1.0f, 999, false);
     try {
@@ -183,9 +183,6 @@ TEST_P(BadInventoryAnswer, FailsFindAndNothingElse) {
 }
 
 const BadInventory kBadInventories[] = {
-    {"NoData", R"({"statusCode":200})", false},
-    {"NoInventory", R"({"data":{}})", false},
-    {"NullItems", R"({"data":{"inventory":{"items":null}}})", false},
     {"EmptyBody", "", false},
     {"ItemsNotAList", R"({"data":{"inventory":{"items":{}}}})", true},
     {"IdAsText", R"({"data":{"inventory":{"items":[{"id":"7"}]}}})", true},
@@ -196,9 +193,16 @@ const BadInventory kBadInventories[] = {
 INSTANTIATE_TEST_SUITE_P(Inventory, BadInventoryAnswer, testing::ValuesIn(kBadInventories),
                          [](const testing::TestParamInfo<BadInventory>& row) { return std::string(row.param.name); });
 
-TEST_F(InventoryRepositoryTest, AnEmptyListIsAnEmptyInventory) {
-    backend.Script("GET", "/inventory", {200, R"({"data":{"inventory":{"items":[]}}})"});
-    EXPECT_TRUE(Await(repository->Find())->Items().empty());
+TEST_F(InventoryRepositoryTest, AnAbsentOrEmptyPartIsAnEmptyInventory) {
+    for (const char* body : {R"({"data":{"inventory":{"items":[]}}})", R"({"data":{"inventory":{"items":null}}})",
+                             R"({"data":{"inventory":{}}})", R"({"data":{"inventory":null}})", R"({"data":{}})",
+                             R"({"statusCode":200})"}) {
+        backend.Script("GET", "/inventory", {200, body});
+        std::shared_ptr<zk::Zentrik::Inventory> inventory;
+        EXPECT_NO_THROW(inventory = Await(repository->Find())) << body;
+        ASSERT_TRUE(inventory) << body;
+        EXPECT_TRUE(inventory->Items().empty()) << body;
+    }
 }
 
 TEST_F(InventoryRepositoryTest, ASessionTheBackendRefusesFailsWithItsStatusAndRaisesTheEvent) {

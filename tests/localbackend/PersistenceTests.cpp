@@ -189,7 +189,7 @@ protected:
     double Gems() const { return m_State->Profile(m_User)->profile.wallet.balances.gems; }
     int Held(int itemId) const {
         int count = 0;
-        const auto items = *m_State->Inventory(m_User)->items;
+        const auto items = m_State->Inventory(m_User)->items;
         for (const auto& item : items) count += item.id == itemId ? 1 : 0;
         return count;
     }

@@ -14,6 +14,7 @@
 #include "heroes/ItemNames.hpp"
 #include "localbackend/ClosedPort.hpp"
 #include "match/MatchRepository.hpp"
+#include "social/Team.hpp"
 #include "support/BackendFixture.hpp"
 
 namespace {
@@ -89,12 +90,26 @@ protected:
 };
 
 TEST_F(MatchRepositoryTest, TheQueuePathsCarryTheModeHostVersionTeamAndModeList) {
-    zk::MatchQueuePtr mine = Await(repository->GetMatchQueue(7, ""));
+    zk::MatchQueuePtr mine = Await(repository->GetMatchQueue(7, nullptr));
     ASSERT_TRUE(mine);
     EXPECT_EQ(LastTarget(), "/match/match/queue-v3/7/127.0.0.1/2.4.3");
     EXPECT_TRUE(mine->Players().empty());  // the first to queue
-    Await(repository->GetMatchQueue(7, "team 1"));
-    EXPECT_EQ(LastTarget(), "/match/match/queue-v3/7/127.0.0.1/2.4.3?teamId=team%201");
+    // A team with an id, a team whose id is empty or absent (a query with no value), and no team (no query).
+    struct Case {
+        zk::TeamPtr team;
+        const char* target;
+    };
+    const Case cases[] = {
+        {std::make_shared<zk::Team>("team 1", zk::TeamMember{user}),
+         "/match/match/queue-v3/7/127.0.0.1/2.4.3?teamId=team%201"},
+        {std::make_shared<zk::Team>("", zk::TeamMember{user}), "/match/match/queue-v3/7/127.0.0.1/2.4.3?teamId="},
+        {std::make_shared<zk::Team>(), "/match/match/queue-v3/7/127.0.0.1/2.4.3?teamId="},
+        {nullptr, "/match/match/queue-v3/7/127.0.0.1/2.4.3"},
+    };
+    for (const Case& c : cases) {
+        Await(repository->GetMatchQueue(7, c.team));
+        EXPECT_EQ(LastTarget(), c.target);
+    }
     Await(repository->GetMatchQueueAll({1, 2, 7}));
     EXPECT_EQ(LastTarget(), "/match/match/queue-v3-all/127.0.0.1/2.4.3?gameModesId=1,2,7");
 
@@ -139,13 +154,19 @@ TEST_F(MatchRepositoryTest, AClaimedPrizeTheCatalogueLacksIsNamedAsUnknown) {
     std::shared_ptr<zk::MatchClaimResult> claim = APIMatchRepository::ClaimFrom(response);
     EXPECT_EQ(claim->Position(), -1);
     EXPECT_FALSE(claim->ImWinner());
-    ASSERT_EQ(claim->Rewards().size(), 2u);
-    EXPECT_EQ(claim->Rewards()[0]->ItemId(), 999);
-    EXPECT_EQ(claim->Rewards()[0]->ItemName(), "????");
-    EXPECT_EQ(claim->Rewards()[0]->ItemAmount(), 3.0f);
-    EXPECT_EQ(claim->Rewards()[0]->ItemIndex(), -1);
-    EXPECT_FALSE(claim->Rewards()[0]->IsCrypto());
-    EXPECT_EQ(claim->Rewards()[1]->ItemName(), "box_hero");
+    // The prizes as given, in the reward collection the showcase plays (which tells the box apart).
+    const std::shared_ptr<zk::Zentrik::RewardCollection>& rewards = claim->Rewards();
+    ASSERT_TRUE(rewards);
+    const std::vector<zk::Zentrik::InventoryItemPtr>& items = rewards->Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->ItemId(), 999);
+    EXPECT_EQ(items[0]->ItemName(), "????");
+    EXPECT_EQ(items[0]->ItemAmount(), 3.0f);
+    EXPECT_EQ(items[0]->ItemIndex(), -1);
+    EXPECT_FALSE(items[0]->IsCrypto());
+    EXPECT_EQ(items[1]->ItemName(), "box_hero");
+    ASSERT_EQ(rewards->Boxes().size(), 1u);
+    EXPECT_EQ(rewards->Boxes()[0], items[1]);
 }
 
 TEST_F(MatchRepositoryTest, TheUseCasesForwardToTheirRepository) {
@@ -158,8 +179,10 @@ TEST_F(MatchRepositoryTest, TheUseCasesForwardToTheirRepository) {
     }
     auto& finder = scene.CreateGameObject("Finder").AddComponent<zk::QueueFinder>();
     finder.m_Repository = repository;
-    ASSERT_TRUE(Await(finder.Execute(1, "")));
+    ASSERT_TRUE(Await(finder.Execute(1, nullptr)));
     EXPECT_EQ(LastTarget(), "/match/match/queue-v3/1/127.0.0.1/2.4.3");
+    ASSERT_TRUE(Await(finder.Execute(1, std::make_shared<zk::Team>("t", zk::TeamMember{user}))));
+    EXPECT_EQ(LastTarget(), "/match/match/queue-v3/1/127.0.0.1/2.4.3?teamId=t");
     auto& getter = scene.CreateGameObject("Getter").AddComponent<zk::PrivateRoomGetter>();
     getter.m_Repository = repository;
     auto& creator = scene.CreateGameObject("Creator").AddComponent<zk::PrivateRoomCreator>();

@@ -37,8 +37,8 @@ void ExpectReadable(const Player& p) {
 
 std::size_t ItemsOf(const localbackend::GameState& state, const std::string& user, int itemId) {
     auto inventory = state.Inventory(user);
-    if (!inventory || !inventory->items) return 0;
-    return static_cast<std::size_t>(std::count_if(inventory->items->begin(), inventory->items->end(),
+    if (!inventory) return 0;
+    return static_cast<std::size_t>(std::count_if(inventory->items.begin(), inventory->items.end(),
                                                   [itemId](const auto& item) { return item.id == itemId; }));
 }
 
@@ -52,11 +52,11 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
 
     // ---- The queue names one match for both; its room is open on the room server.
     As(*a);
-    zk::MatchQueuePtr first = Await(matches.GetMatchQueue(kDeathmatch, ""));
+    zk::MatchQueuePtr first = Await(matches.GetMatchQueue(kDeathmatch, nullptr));
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->Players().empty());
     As(*b);
-    zk::MatchQueuePtr second = Await(matches.GetMatchQueue(kDeathmatch, ""));
+    zk::MatchQueuePtr second = Await(matches.GetMatchQueue(kDeathmatch, nullptr));
     ASSERT_TRUE(second);
     ASSERT_EQ(second->MatchId(), first->MatchId());
     ASSERT_EQ(second->Players().size(), 1u);  // the players already queued: a
@@ -252,11 +252,11 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
     std::shared_ptr<zk::MatchClaimResult> won = Await(matches.Claim(match));
     EXPECT_TRUE(won->ImWinner());
     EXPECT_EQ(won->Position(), 0);
-    ASSERT_EQ(won->Rewards().size(), 2u);
-    EXPECT_EQ(won->Rewards()[0]->ItemId(), 7);
-    EXPECT_EQ(won->Rewards()[0]->ItemName(), "box_hero");
-    EXPECT_EQ(won->Rewards()[1]->ItemAmount(), 2.0f);
-    EXPECT_EQ(won->Rewards()[0]->ItemIndex(), -1);
+    ASSERT_EQ(won->Rewards()->Items().size(), 2u);
+    EXPECT_EQ(won->Rewards()->Items()[0]->ItemId(), 7);
+    EXPECT_EQ(won->Rewards()->Items()[0]->ItemName(), "box_hero");
+    EXPECT_EQ(won->Rewards()->Items()[1]->ItemAmount(), 2.0f);
+    EXPECT_EQ(won->Rewards()->Items()[0]->ItemIndex(), -1);
     EXPECT_EQ(ItemsOf(*state, a->userId, 7), boxesBefore + 1);
     try {
         Await(matches.Claim(match));
@@ -269,8 +269,8 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
     std::shared_ptr<zk::MatchClaimResult> lost = Await(matches.Claim(match));
     EXPECT_FALSE(lost->ImWinner());
     EXPECT_EQ(lost->Position(), 3);
-    ASSERT_EQ(lost->Rewards().size(), 1u);
-    EXPECT_EQ(lost->Rewards()[0]->ItemId(), 28);
+    ASSERT_EQ(lost->Rewards()->Items().size(), 1u);
+    EXPECT_EQ(lost->Rewards()->Items()[0]->ItemId(), 28);
 
     // The best player and the cards of the same match.
     zk::MatchPlayerPtr mvp = Await(matches.MVP(match));

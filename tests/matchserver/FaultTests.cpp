@@ -198,11 +198,15 @@ TEST_F(FaultTest, TheDeadNeitherHitNorHealAndARespawnWaitsForItsCountdown) {
     clock.Advance(rules->timing.respawnCountdown - 1);
     ASSERT_TRUE(AwaitEvents({b.get()}, S2C::RespawnPlayerCountdown, static_cast<std::size_t>(rules->timing.respawnCountdown)));
     b->Send(zk::PlayerRespawn(b->userId));  // one second early
+    // A refusal answers nothing but its log line: wait for the lines, then for nothing more.
+    const std::string early =
+        RefusedBy(*b, "PlayerRespawn (155) refused: the respawn countdown of " + b->userId + " has not run out");
+    const std::string victim = RefusedBy(*a, "PlayerHitted (151) refused: the victim " + b->userId + " is dead");
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return serverLog.Count(early) >= 2 && serverLog.Has(victim); }));
     Settle({a.get(), b.get()});
     EXPECT_TRUE(serverLog.Has(RefusedBy(*b, "PlayerHitted (151) refused: the attacker " + b->userId + " is dead")));
     EXPECT_TRUE(serverLog.Has(RefusedBy(*b, "HealPlayer (154) refused: " + b->userId + " is dead")));
-    EXPECT_TRUE(serverLog.Has(RefusedBy(*a, "PlayerHitted (151) refused: the victim " + b->userId + " is dead")));
-    EXPECT_EQ(serverLog.Count(RefusedBy(*b, "PlayerRespawn (155) refused: the respawn countdown of " + b->userId + " has not run out")), 2u);
+    EXPECT_EQ(serverLog.Count(early), 2u);
     EXPECT_EQ(a->Count(S2C::PlayerDamaged), 3u);
     EXPECT_EQ(a->Count(S2C::RespawnPlayer), 0u);
     clock.Advance(1);

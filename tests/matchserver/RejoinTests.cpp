@@ -53,8 +53,9 @@ TEST_F(RejoinTest, APlayerWhoComesBackWithinItsTimeGetsItsCharacterAsItWas) {
     EXPECT_EQ(StringAt(a->Last(S2C::DestroyPlayer), 0), b->userId);
     // Away, it is out of play: hits on it are refused.
     a->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 0), 0.0f, 1.0f));
-    Settle({a.get()});
-    EXPECT_TRUE(serverLog.Has("PlayerHitted (151) refused: user " + b->userId + " has no character in the match"));
+    EXPECT_TRUE(Pump({a.get()}, [&] {
+        return serverLog.Has("PlayerHitted (151) refused: user " + b->userId + " has no character in the match");
+    }));
 
     // Back within the time: its scores at once, then on its arrival the others' records, its own record
     // with the state it left with, and the running match.
@@ -126,8 +127,10 @@ TEST_F(RejoinTest, WhenTheMasterClientLeavesTheNextRunsTheBots) {
     const std::string botWeapon = WeaponId(*Record(*a, bots[0]), 0);
     // Only the master client reports its bots' hits.
     b->Send(zk::PlayerHitted(bots[0], a->userId, botWeapon, 0.0f, 1.0f));
-    Settle({a.get(), b.get()});
-    EXPECT_TRUE(serverLog.Has("actor " + std::to_string(b->Actor()) + ": PlayerHitted (151) refused: the sender does not speak for " + bots[0]));
+    EXPECT_TRUE(Pump({a.get(), b.get()}, [&] {
+        return serverLog.Has("actor " + std::to_string(b->Actor()) +
+                             ": PlayerHitted (151) refused: the sender does not speak for " + bots[0]);
+    }));
 
     ASSERT_TRUE(Leave(*a));
     ASSERT_TRUE(Pump({b.get()}, [&] { return b->room.masterSwitchedTo == b->Actor(); }));

@@ -68,8 +68,10 @@ TEST_F(RoundTest, TwoRoundsEndByTheClockAndByEliminationThenTheThirdDecides) {
     EXPECT_EQ(a->Last(S2C::RoundEnded), (RoomArray{RoomValue{0}, RoomValue{2}}));
     EXPECT_EQ(b->Count(S2C::RespawnPlayerCountdown), 0u);
     b->Send(zk::PlayerRespawn(b->userId));
+    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] {
+        return serverLog.Has("actor " + std::to_string(b->Actor()) + ": PlayerRespawn (155) refused");
+    }));
     Settle({a.get(), b.get()});
-    EXPECT_TRUE(serverLog.Has("actor " + std::to_string(b->Actor()) + ": PlayerRespawn (155) refused"));
     EXPECT_EQ(a->Count(S2C::MatchEnding), 0u);  // one round each
 
     // Round 3 decides: team 0 has two.

@@ -94,7 +94,6 @@ TEST(MatchRules, RarityBandsAreTheHeroesOwn) {
                                                     zk::Zentrik::StatHttpResponse2{"speed", 50},
                                                     zk::Zentrik::StatHttpResponse3{"range", 50},
                                                     zk::Zentrik::StatHttpResponse4{"health", 50}};
-        hero.skin.emplace();
         EXPECT_EQ(RarityBand(score), zk::Zentrik::Hero::FromResponse(hero)->RarityId()) << score;
     }
 }

@@ -161,7 +161,7 @@ TEST_F(StoreTest, AClaimPaysThePlayersPositionOnceEvenWhenClaimedTwiceAtOnce) {
     EXPECT_EQ(store->Claim("m", "bot-m-1").refusal, MatchStore::ClaimRefusal::NotAPlayer);
     EXPECT_EQ(store->Claim("m", Guest()).refusal, MatchStore::ClaimRefusal::NotAPlayer);
 
-    const std::size_t before = state->Inventory(winner)->items->size();
+    const std::size_t before = state->Inventory(winner)->items.size();
     std::atomic<int> paid{0};
     std::vector<std::thread> claims;
     claims.reserve(8);
@@ -171,7 +171,7 @@ TEST_F(StoreTest, AClaimPaysThePlayersPositionOnceEvenWhenClaimedTwiceAtOnce) {
         });
     for (std::thread& t : claims) t.join();
     EXPECT_EQ(paid.load(), 1);
-    EXPECT_EQ(state->Inventory(winner)->items->size(), before + store->Rules().prizes.winner.size());
+    EXPECT_EQ(state->Inventory(winner)->items.size(), before + store->Rules().prizes.winner.size());
     EXPECT_EQ(store->Claim("m", winner).refusal, MatchStore::ClaimRefusal::AlreadyClaimed);
 
     MatchStore::ClaimResult lost = store->Claim("m", loser);
@@ -197,7 +197,7 @@ TEST_F(StoreTest, CardsTheBestPlayerAndTeams) {
     auto mvp = store->Mvp("m");
     ASSERT_TRUE(mvp);
     EXPECT_EQ(mvp->userId, "bot-m-1");                       // as many kills, more damage
-    EXPECT_EQ(mvp->army.primary.genetic->asset, "17");      // a bot's card made of its assets
+    EXPECT_EQ(mvp->army.primary.genetic.asset, "17");      // a bot's card made of its assets
     auto card = store->Card("m", u);
     ASSERT_TRUE(card);
     EXPECT_EQ(card->army.character.id, state->SelectedHeroes(u)->character.id);  // the player's own heroes

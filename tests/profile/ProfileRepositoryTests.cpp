@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(Profile, BadProfileAnswer, testing::ValuesIn(kBadProfil
                          [](const testing::TestParamInfo<BadProfile>& row) { return std::string(row.param.name); });
 
 TEST_F(ProfileRepositoryTest, ACardWithAnIncompleteHeroFailsLikeTheConversion) {
-    backend.Script("GET", "/profile/player/:id", {200, R"({"data":{"nickname":"Zed","character":{"id":"c"}}})"});
+    backend.Script("GET", "/profile/player/:id",
+                   {200, R"({"data":{"nickname":"Zed","character":{"id":"c","skin":{"serie":"x1"}}}})"});
     EXPECT_THROW((void)Await(repository->GetPlayerProfile("p")), zk::Zentrik::MalformedHeroRecord);
 }
 

@@ -196,8 +196,13 @@ TEST(PlayerProfileTest, BuildsTheCardWithItsFourHeroes) {
     EXPECT_EQ(card->Complement()->Serie(), "S0");
 }
 
-TEST(PlayerProfileTest, AMissingHeroRecordFailsTheCard) {
-    const std::string json = R"({"data": {"nickname": "Rival"}})";
+TEST(PlayerProfileTest, AHeroRecordTheCardLacksIsAnEmptyHeroAndAMalformedOneFailsTheCard) {
+    const auto card = zk::PlayerProfile::FromResponse(
+        engine::json::ReadRecord<zk::PlayerHttpResponse>(R"({"data": {"nickname": "Rival"}})"));
+    ASSERT_TRUE(card->Character());
+    EXPECT_EQ(card->Character()->Id(), "");
+    EXPECT_FALSE(card->Complement()->HasSkin());
+    const std::string json = R"({"data": {"nickname": "Rival", "character": {"skin": {"serie": "x1"}}}})";
     EXPECT_THROW((void)zk::PlayerProfile::FromResponse(engine::json::ReadRecord<zk::PlayerHttpResponse>(json)),
                  zk::Zentrik::MalformedHeroRecord);
 }

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
-#include <utility>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/APIRequest.hpp"
@@ -286,12 +287,86 @@ TEST_F(LeagueTest, LeagueAnswersWithoutTheirRecordsFail) {
     }
 }
 
-TEST_F(LeagueTest, TheMemoryRepositoriesAnswerAtOnceAndRefuseAnEntry) {
+TEST_F(LeagueTest, TheMemoryRepositoriesAnswerAtOnceWithTheirDemonstrationData) {
     auto& memory = Add<zk::MemoryRankedRepository>();
     auto& memoryRows = Add<zk::MemoryRankedParticipatorRepository>();
-    std::vector<zk::RankedPtr> leagues = Await(memory.Current());
-    EXPECT_EQ(leagues.size(), 8u);
-    EXPECT_NO_THROW(Await(memoryRows.OfRanked(leagues[0], 0)));
+    engine::Task<std::vector<zk::RankedPtr>> current = memory.Current();
+    ASSERT_TRUE(current.IsCompleted());
+    const std::vector<zk::RankedPtr> leagues = current.Result();
+    struct League {
+        zk::RankedType type;
+        zk::RankedCategory category;
+        std::int32_t cost;
+        std::vector<std::int32_t> amounts;
+    };
+    using zk::RankedCategory;
+    using zk::RankedType;
+    const League expected[] = {
+        {RankedType::NORMAL, RankedCategory::BRONZE, 100, {1000, 500, 250, 100}},
+        {RankedType::NORMAL, RankedCategory::SILVER, 250, {250, 250, 250, 100}},
+        {RankedType::NORMAL, RankedCategory::GOLD, 500, {1000, 1000, 1000, 100}},
+        {RankedType::NORMAL, RankedCategory::DIAMOND, 1000, {1000, 1000, 1000, 1000}},
+        {RankedType::CRYPTO, RankedCategory::BRONZE, 500, {5000, 5000, 5000, 5000}},
+        {RankedType::CRYPTO, RankedCategory::SILVER, 1000, {2500, 2500, 2500, 2500}},
+        {RankedType::CRYPTO, RankedCategory::GOLD, 1500, {1000, 1000, 1000, 1000}},
+        {RankedType::CRYPTO, RankedCategory::DIAMOND, 2000, {500, 500, 500, 500}},
+    };
+    ASSERT_EQ(leagues.size(), std::size(expected));
+    for (std::size_t i = 0; i < leagues.size(); ++i) {
+        const zk::Ranked& league = *leagues[i];
+        EXPECT_EQ(league.Id(), std::to_string(i));
+        EXPECT_EQ(league.Type(), expected[i].type) << i;
+        EXPECT_EQ(league.Category(), expected[i].category) << i;
+        EXPECT_EQ(league.Cost(), expected[i].cost) << i;
+        EXPECT_EQ(league.Requirements().m_MinLevel, 10) << i;
+        EXPECT_EQ(league.EndsAt(), 199999999) << i;
+        std::vector<std::int32_t> amounts;
+        for (std::size_t p = 0; p < league.Rewards().size(); ++p) {
+            const zk::RankedReward& reward = *league.Rewards()[p];
+            amounts.push_back(reward.Amount());
+            EXPECT_EQ(reward.Id(), 1) << i;
+            EXPECT_EQ(reward.StoredPosition(), static_cast<std::int32_t>(p)) << i;
+            EXPECT_FALSE(reward.Claimed()) << i;
+        }
+        EXPECT_EQ(amounts, expected[i].amounts) << i;
+    }
+
+    engine::Task<zk::Zentrik::InventoryItemPtr> claim = memory.Claim(leagues[0]);
+    ASSERT_TRUE(claim.IsCompleted());
+    const zk::Zentrik::InventoryItemPtr item = claim.Result();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->ItemId(), 0);
+    EXPECT_EQ(item->ItemName(), "");
+    EXPECT_EQ(item->ItemAmount(), 0.0f);
+    EXPECT_EQ(item->ItemIndex(), 0);
+    EXPECT_FALSE(item->IsCrypto());
+
+    // Rows of the league's own id only; the page is ignored.
+    struct Rows {
+        std::size_t league;
+        std::int32_t page;
+        const char* nickname;  // nullptr: none
+        std::int32_t score;
+    };
+    for (Rows r : {Rows{0, 0, "Nickname a", 10}, Rows{1, 7, "Nickname b", 5}, Rows{2, 0, "Nickname c", 20},
+                   Rows{3, 0, nullptr, 0}}) {
+        engine::Task<std::shared_ptr<zk::RankedParticipatorCollection>> rowsOf =
+            memoryRows.OfRanked(leagues[r.league], r.page);
+        ASSERT_TRUE(rowsOf.IsCompleted());
+        const std::vector<zk::RankedParticipatorPtr>& found = rowsOf.Result()->Participators();
+        ASSERT_EQ(found.size(), r.nickname ? 1u : 0u) << r.league;
+        if (!r.nickname) continue;
+        EXPECT_EQ(found[0]->Id(), std::to_string(r.league));
+        EXPECT_EQ(found[0]->Nickname(), r.nickname);
+        EXPECT_EQ(found[0]->Score(), r.score);
+        EXPECT_EQ(found[0]->StoredPosition(), 0);
+        EXPECT_EQ(found[0]->RankedId(), std::to_string(r.league));
+    }
+    const zk::RankedParticipatorPtr mine = Await(memoryRows.Me());
+    EXPECT_EQ(mine->Id(), "0");
+    EXPECT_EQ(mine->Nickname(), "Nickname a");
+    EXPECT_EQ(mine->Score(), 10);
+    EXPECT_EQ(mine->RankedId(), "0");
     EXPECT_THROW(Await(memoryRows.Participate(leagues[0])), std::logic_error);
     EXPECT_TRUE(GameRequests().empty());
 }

@@ -187,7 +187,7 @@ protected:
         });
     }
 
-    // Services the clients and steps a frame per round until the condition holds (real time, 5 s at most).
+    // Services the clients and steps a frame per round until the condition holds (real time, 20 s at most).
     bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition) {
         return roomtest::PumpUntil([this, clients] { Round(clients); }, condition);
     }

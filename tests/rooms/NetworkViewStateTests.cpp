@@ -69,6 +69,8 @@ TEST_F(NetworkViewState, OnChangeSendsOnlyChangesAndOffSendsNothing) {
     TestClient a, b;
     ASSERT_TRUE(Create(a, "ann"));
     ASSERT_TRUE(Join(b, "bob"));
+    // The sender must have seen the joiner first: its arrival makes OnChange views send their values again.
+    ASSERT_TRUE(Together({&a, &b}));
     FastSerialization({&a, &b});
     struct Pair {
         NetworkView* mine;
@@ -89,17 +91,21 @@ TEST_F(NetworkViewState, OnChangeSendsOnlyChangesAndOffSendsNothing) {
     Mover* continuousThere = continuous.theirs->GetComponent<Mover>();
 
     ASSERT_TRUE(Pump({&a, &b}, [&] { return onChangeThere->score == 1001 && continuousThere->score == 1003; }));
-    int onChangeReads = onChangeThere->reads;
-    int continuousReads = continuousThere->reads;
-    PumpFor({&a, &b}, std::chrono::milliseconds(300));
+    const int onChangeReads = onChangeThere->reads;
+    // The continuous view keeps arriving: once it has come three more times, an unchanged OnChange view has
+    // had as many chances to send and sent nothing.
+    auto threeMoreContinuous = [&] {
+        const int from = continuousThere->reads;
+        return Pump({&a, &b}, [&] { return continuousThere->reads >= from + 3; });
+    };
+    ASSERT_TRUE(threeMoreContinuous());
     EXPECT_EQ(onChangeThere->reads, onChangeReads);
-    EXPECT_GT(continuousThere->reads, continuousReads);
     EXPECT_EQ(off.theirs->GetComponent<Mover>()->reads, 0);
     EXPECT_EQ(off.theirs->GetComponent<Mover>()->score, 0);
 
     onChange.mine->GetComponent<Mover>()->score = 5;
     ASSERT_TRUE(Pump({&a, &b}, [&] { return onChangeThere->score == 5; }));
-    PumpFor({&a, &b}, std::chrono::milliseconds(100));
+    ASSERT_TRUE(threeMoreContinuous());
     EXPECT_EQ(onChangeThere->reads, onChangeReads + 1);
 }
 
@@ -126,7 +132,7 @@ TEST_F(NetworkViewState, ControlMovesToTheMasterWhenTheOwnerLeaves) {
     EXPECT_EQ(va.ControllerActorNr(), 1);
     EXPECT_TRUE(va.IsMine());
     EXPECT_FALSE(vc.IsMine());
-    EXPECT_FALSE(vb.IsMine());  // outside a room nothing is anyone's
+    EXPECT_FALSE(vb.IsMine());                      // outside a room nothing is anyone's
     EXPECT_EQ(b.client.Network().Find(2001), &vb);  // scene views stay registered
 
     // The master now writes the state.

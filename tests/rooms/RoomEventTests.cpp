@@ -58,17 +58,22 @@ TEST(RoomEvents, CachedEventsAreReplayedToLateJoiners) {
     ASSERT_TRUE(f.Pump({&d}, [&] { return d.events.size() == 2; }));
     EXPECT_EQ(d.EventCodes(), (std::vector<int>{20, 21}));
 
-    // Removing the cache: later joiners get nothing.
+    // Removing the cache: later joiners get nothing. The server takes one sender's operations in order, so
+    // once d has A's next event the removal is done; once the joiner has A's event after its join, whatever
+    // the cache held would have come before it.
     a.client.RemoveCachedEvents(0);
+    a.client.RaiseEvent(30, RoomValue{}, {ReceiverGroup::Others, {}, EventCaching::DoNotCache});
+    ASSERT_TRUE(f.Pump({&a, &d}, [&] { return d.events.size() == 3; }));
+    EXPECT_EQ(d.EventCodes(), (std::vector<int>{20, 21, 30}));
     TestClient e;
-    f.PumpFor({&a}, std::chrono::milliseconds(20));
     ASSERT_TRUE(f.Join(e, "eve", "r"));
-    f.PumpFor({&e}, std::chrono::milliseconds(50));
-    EXPECT_TRUE(e.events.empty());
+    a.client.RaiseEvent(31, RoomValue{}, {ReceiverGroup::Others, {}, EventCaching::DoNotCache});
+    ASSERT_TRUE(f.Pump({&a, &e}, [&] { return !e.events.empty(); }));
+    EXPECT_EQ(e.EventCodes(), std::vector<int>{31});
 }
 
 TEST(RoomEvents, ServerLogicReceivesTargetMinusOneAndAnswersChosenActors) {
-    std::mutex seenMutex;  // the logic runs on a server thread
+    std::mutex seenMutex;                               // the logic runs on a server thread
     std::vector<std::tuple<int, int, RoomValue>> seen;  // sender, code, data
     RoomFixture f([&](const std::string&) {
         return std::make_unique<localbackend::rooms::ScriptedRoomLogic>(
@@ -83,7 +88,8 @@ TEST(RoomEvents, ServerLogicReceivesTargetMinusOneAndAnswersChosenActors) {
     TestClient a, b;
     ASSERT_TRUE(f.Create(a, "ann", "r"));
     ASSERT_TRUE(f.Join(b, "bob", "r"));
-    b.client.RaiseEvent(158, RoomValue{RoomArray{RoomValue{"bob"}}}, {ReceiverGroup::Others, {kServerLogicActor}, EventCaching::DoNotCache});
+    b.client.RaiseEvent(158, RoomValue{RoomArray{RoomValue{"bob"}}},
+                        {ReceiverGroup::Others, {kServerLogicActor}, EventCaching::DoNotCache});
     ASSERT_TRUE(f.Pump({&a, &b}, [&] { return a.events.size() == 2 && b.events.size() == 1; }));
     EXPECT_EQ(a.EventCodes(), (std::vector<int>{117, 100}));
     EXPECT_EQ(b.EventCodes(), (std::vector<int>{117}));
@@ -151,7 +157,8 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
     raw.SendBinary(request(OperationCode::Authenticate,
                            {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf("eve")}}}}}}));
     raw.SendBinary(request(99, {}));
-    raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(5)}, {RoomParam::Receivers, RoomValue::Byte(1)}}));
+    raw.SendBinary(request(OperationCode::RaiseEvent,
+                           {{RoomParam::Ev, RoomValue::Byte(5)}, {RoomParam::Receivers, RoomValue::Byte(1)}}));
     raw.SendBinary(request(OperationCode::JoinRoom, {{RoomParam::Name, RoomValue{"r"}}}));
     raw.SendBinary(request(OperationCode::RaiseEvent, {{RoomParam::Ev, RoomValue::Byte(6)},
                                                        {RoomParam::Sender, RoomValue{1}},
@@ -166,8 +173,8 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
     EXPECT_EQ(a.events[0].code, 6);
     EXPECT_EQ(a.events[0].sender, 2);  // the connection's own actor, not the claimed 1
     ASSERT_GE(received.size(), 2u);
-    EXPECT_EQ(received[0].returnCode, RoomError::Ok);   // authenticated
-    EXPECT_EQ(received[1].returnCode, RoomError::Ok);   // joined: the bad messages before it changed nothing
+    EXPECT_EQ(received[0].returnCode, RoomError::Ok);  // authenticated
+    EXPECT_EQ(received[1].returnCode, RoomError::Ok);  // joined: the bad messages before it changed nothing
     EXPECT_EQ(raw.State(), engine::WebSocketState::Open);
 
     // Everyone else goes on as before.

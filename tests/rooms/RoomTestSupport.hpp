@@ -58,12 +58,15 @@ struct TestClient {
         client.OnJoinRoomFailed.Add(fail("join-failed"));
         client.OnJoinRandomFailed.Add(fail("random-failed"));
         client.OnSetPropertiesFailed.Add(fail("set-failed"));
-        client.OnPlayerEnteredRoom.Add([this](const Player& p) { log.push_back("entered:" + std::to_string(p.actorNumber)); });
-        client.OnPlayerLeftRoom.Add([this](const Player& p) { log.push_back("left:" + std::to_string(p.actorNumber)); });
+        client.OnPlayerEnteredRoom.Add(
+            [this](const Player& p) { log.push_back("entered:" + std::to_string(p.actorNumber)); });
+        client.OnPlayerLeftRoom.Add(
+            [this](const Player& p) { log.push_back("left:" + std::to_string(p.actorNumber)); });
         client.OnMasterClientSwitched.Add([this](const Player& p) { masterSwitchedTo = p.actorNumber; });
         client.OnRoomPropertiesUpdate.Add([this](const RoomMap&) { log.push_back("room-props"); });
-        client.OnPlayerPropertiesUpdate.Add(
-            [this](const Player& p, const RoomMap&) { log.push_back("player-props:" + std::to_string(p.actorNumber)); });
+        client.OnPlayerPropertiesUpdate.Add([this](const Player& p, const RoomMap&) {
+            log.push_back("player-props:" + std::to_string(p.actorNumber));
+        });
         client.OnEvent.Add([this](std::uint8_t code, const RoomValue& data, int sender) {
             events.push_back({code, data, sender});
         });
@@ -91,9 +94,10 @@ inline AuthValues TestAuth(const std::string& userId, const std::string& token) 
 }
 inline AuthValues TestAuth(const std::string& userId) { return TestAuth(userId, SessionOf(userId)); }
 
-// Runs service() with short real sleeps until the condition holds (5 s at most).
+// Runs service() with short real sleeps until the condition holds (20 s at most). The deadline only guards
+// against a condition that never comes: a loaded machine may take seconds.
 inline bool PumpUntil(const std::function<void()>& service, const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (true) {
         service();
         if (condition()) return true;
@@ -130,7 +134,7 @@ public:
 
     localbackend::rooms::RoomServer& Server() { return *m_Server; }
 
-    // Services every client until the condition holds (real time, 5 s at most).
+    // Services every client until the condition holds (real time, 20 s at most).
     bool Pump(std::initializer_list<TestClient*> clients, const std::function<bool()>& condition) {
         return PumpUntil([clients] { ServiceAll(clients); }, condition);
     }

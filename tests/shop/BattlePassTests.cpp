@@ -81,7 +81,8 @@ protected:
 
     std::vector<std::string> Paths() const {
         std::vector<std::string> out;
-        for (const localbackend::Request& request : GameRequests()) out.push_back(request.method + " " + request.target);
+        for (const localbackend::Request& request : GameRequests())
+            out.push_back(request.method + " " + request.target);
         return out;
     }
 
@@ -89,8 +90,7 @@ protected:
     void ScriptPrizes(const std::string& track, const std::string& prizes) {
         nlohmann::json info = engine::json::WriteRecord(*localbackend::BattlePassStore::Season(1));
         info[track]["prizes"] = nlohmann::json::parse(prizes);
-        backend.Script("GET", "/battle-pass/info/1",
-                       {200, nlohmann::json{{"statusCode", 200}, {"data", info}}.dump()});
+        backend.Script("GET", "/battle-pass/info/1", {200, nlohmann::json{{"statusCode", 200}, {"data", info}}.dump()});
     }
 
     APIBattlePassRepository* repository = nullptr;
@@ -219,8 +219,8 @@ const BadLoad kBadLoads[] = {
      R"({"data":{"normal":{"isPurchased":true,"claimeds":[]},"gold":{}}})", false},
     {"BoughtTrackWithoutClaimed", "/battle-pass/purchased/1",
      R"({"data":{"normal":{"isPurchased":true},"gold":{},"crypto":{}}})", false},
-    {"ProfileWithoutTheSeason", "/profile/full",
-     R"({"data":{"profile":{"battlePassSeassons":[{"seassonId":2}]}}})", false},
+    {"ProfileWithoutTheSeason", "/profile/full", R"({"data":{"profile":{"battlePassSeassons":[{"seassonId":2}]}}})",
+     false},
     {"InfoNotJson", "/battle-pass/info/1", "502 Bad Gateway", true},
     {"EmptyPurchase", "/battle-pass/purchased/1", "", false},
 };
@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(BattlePass, BadSeasonLoad, testing::ValuesIn(kBadLoads)
 TEST_F(BattlePassRepositoryTest, AFailedInfoRequestCachesNothing) {
     backend.Script("GET", "/battle-pass/info/1", {503, R"({"statusCode":503,"message":"later"})"});
     EXPECT_THROW(Await(loader->Execute()), zk::HttpException);
-    EXPECT_FALSE(zk::SharedData<BattlePassInfoHttpResponse>::Instance().Contains(zk::SharedDataKeys::BattlePassInfo(1)));
+    EXPECT_FALSE(
+        zk::SharedData<BattlePassInfoHttpResponse>::Instance().Contains(zk::SharedDataKeys::BattlePassInfo(1)));
     backend.Unscript("GET", "/battle-pass/info/1");
     Await(loader->Execute());
     EXPECT_TRUE(zk::SharedData<BattlePassInfoHttpResponse>::Instance().Contains("battle_pass_info_1"));
@@ -272,7 +273,7 @@ TEST_F(BattlePassRepositoryTest, HeroAndSkinPrizesAreClaimedAsAHeroAndAnItem) {
     ASSERT_TRUE(skin->Item());
     EXPECT_TRUE(skin->Item()->IsSkin());
     EXPECT_EQ(skin->Item()->Attributes()->asset, std::optional<std::string>("2"));
-    EXPECT_EQ(skin->Item()->ItemIndex(), state->Inventory(user)->items->back().index);
+    EXPECT_EQ(skin->Item()->ItemIndex(), state->Inventory(user)->items.back().index);
 }
 
 TEST_F(BattlePassRepositoryTest, AClaimAnswerIsAHeroOnlyWhenItsHeroHasAnId) {
@@ -295,7 +296,7 @@ TEST_F(BattlePassRepositoryTest, AClaimAnswerIsAHeroOnlyWhenItsHeroHasAnId) {
         EXPECT_THROW((void)Await(repository->Claim(BattlePassType::FREE, 1, 1)), zk::MalformedAnswer) << body;
     }
     // An id of any text, the empty one included, makes it a hero, which must then convert.
-    backend.Script("POST", "/battle-pass/claim", {200, R"({"data":{"hero":{"id":""}}})"});
+    backend.Script("POST", "/battle-pass/claim", {200, R"({"data":{"hero":{"id":"","skin":{"serie":"x1"}}}})"});
     EXPECT_THROW((void)Await(repository->Claim(BattlePassType::FREE, 1, 1)), MalformedHeroRecord);
 }
 

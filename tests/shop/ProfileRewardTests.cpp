@@ -108,8 +108,8 @@ TEST_F(ProfileRewardTest, TrophyRoadStepsGiveHeroesAndItemsAndAnEmptyListIsAbsen
     ASSERT_TRUE(gems->Item().has_value());
     EXPECT_EQ((*gems->Item())[0]->ItemId(), 1);
 
-    EXPECT_THROW(Await(Make<TrophyRoadRewardClaimer>().Execute("road-3")), zk::HttpException);   // claimed
-    EXPECT_THROW(Await(Make<TrophyRoadRewardClaimer>().Execute("road-5")), zk::HttpException);   // not reached
+    EXPECT_THROW(Await(Make<TrophyRoadRewardClaimer>().Execute("road-3")), zk::HttpException);     // claimed
+    EXPECT_THROW(Await(Make<TrophyRoadRewardClaimer>().Execute("road-5")), zk::HttpException);     // not reached
     EXPECT_THROW(Await(Make<TrophyRoadRewardClaimer>().Execute("road/../x")), zk::HttpException);  // unknown
     EXPECT_EQ(Await(Make<TrophyRoadRewardFinder>().Execute())->Unclaimeds().size(), 4u);
 }
@@ -128,7 +128,7 @@ TEST_F(ProfileRewardTest, UnlockModeRewardsFollowTheTrophiesAndTheTrack) {
     ASSERT_EQ(box.size(), 1u);
     EXPECT_EQ(box[0]->ItemId(), 8);
     EXPECT_GE(box[0]->ItemIndex(), 0);  // stored in the inventory under that index
-    const auto inventory = *state->Inventory(user)->items;
+    const auto inventory = state->Inventory(user)->items;
     EXPECT_TRUE(std::any_of(inventory.begin(), inventory.end(),
                             [&](const auto& item) { return item.index == box[0]->ItemIndex() && item.id == 8; }));
     EXPECT_TRUE(Await(Make<UnlockModeRewardsFinder>().Execute())->OfModeId(4)->Claimed());
@@ -175,7 +175,8 @@ TEST_F(ProfileRewardTest, TheRouletteSpendsATicketAndAnAdvertSignatureOnce) {
     auto theirs = state->IssueAdSignature(other.tokens.userId);
     ASSERT_TRUE(theirs);
     try {
-        Await(Make<RouletteAdClaimer>().Execute(std::make_shared<RouletteAdSignatureInfo>(theirs->signature, theirs->hash)));
+        Await(Make<RouletteAdClaimer>().Execute(
+            std::make_shared<RouletteAdSignatureInfo>(theirs->signature, theirs->hash)));
         ADD_FAILURE() << "spent another player's pair";
     } catch (const zk::HttpException& refused) {
         EXPECT_EQ(refused.StatusCode(), 403);
@@ -260,17 +261,21 @@ TEST_P(BadRewardAnswer, FailsTheLoad) {
 INSTANTIATE_TEST_SUITE_P(Rewards, BadRewardAnswer, testing::ValuesIn(kBadAnswers),
                          [](const testing::TestParamInfo<BadAnswer>& param) { return std::string(param.param.name); });
 
-// A claim the backend answers with an error, or with an answer that does not read, changes nothing stored.
-TEST_F(ProfileRewardTest, AClaimWhoseAnswerIsRefusedOrUnreadableLeavesTheStateAlone) {
+// A claim answered with an error, or with an answer that does not read, fails with what went wrong instead of
+// giving an empty grant. (The backend's own refusals, which change nothing stored, are checked above.)
+TEST_F(ProfileRewardTest, AClaimWhoseAnswerIsRefusedOrUnreadableFails) {
     SetProfile(3, 0);
     backend.Script("POST", "/profile/level-rewards", {200, R"({"data":{"rewards":[{"id":"one"}]}})"});
-    EXPECT_THROW(Await(Make<LevelRewardClaimer>().Execute(1)), std::exception);
+    EXPECT_THROW(Await(Make<LevelRewardClaimer>().Execute(1)), engine::json::JsonReadError);
     backend.ClearScripts();
-    const double gems = Gems();
     backend.Script("POST", "/profile/level-rewards", {500, R"({"statusCode":500,"message":"down"})"});
-    EXPECT_THROW(Await(Make<LevelRewardClaimer>().Execute(1)), zk::HttpException);
-    EXPECT_DOUBLE_EQ(Gems(), gems);
-    EXPECT_TRUE(state->LevelRewards(user)->track.empty());
+    try {
+        Await(Make<LevelRewardClaimer>().Execute(1));
+        ADD_FAILURE() << "a refused claim gave a grant";
+    } catch (const zk::HttpException& e) {
+        EXPECT_EQ(e.StatusCode(), 500);
+        EXPECT_STREQ(e.what(), "down");
+    }
 }
 
 TEST_F(ProfileRewardTest, UseCasesWithoutARepositoryFail) {

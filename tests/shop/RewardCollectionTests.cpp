@@ -8,8 +8,12 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
+#include "heroes/ChangeModeMiddleware.hpp"
+#include "heroes/GameModeData.hpp"
 #include "heroes/ItemNames.hpp"
+#include "profile/Profile.hpp"
 #include "shop/RewardCollections.hpp"
+#include "shop/RewardTracks.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -74,8 +78,8 @@ TEST_F(RewardCollectionTest, BoxesAreApartAndSumsMergeByIdWithoutTouchingTheItem
 
 TEST_F(RewardCollectionTest, TheShowcaseListsGivenHeroesThenSkinsThenSkinItems) {
     auto skin = std::make_shared<HeroSkin>("k1", std::optional<std::string>("00"), "50", std::string("4"), "u");
-    std::shared_ptr<ShowCase> showcase = Showcase({Item(5, 1.0f), SkinItem("00", "2"), Item(8, 1.0f)},
-                                                  {GivenHero("a"), GivenHero("b")}, {skin});
+    std::shared_ptr<ShowCase> showcase =
+        Showcase({Item(5, 1.0f), SkinItem("00", "2"), Item(8, 1.0f)}, {GivenHero("a"), GivenHero("b")}, {skin});
     const std::vector<HeroPtr>& heroes = showcase->HeroCollection()->Heros();
     ASSERT_EQ(heroes.size(), 4u);
     EXPECT_EQ(heroes[0]->Id(), "a");
@@ -108,6 +112,73 @@ TEST(HeroRarityBackgroundTest, KeepsItsColoursAndRarity) {
     EXPECT_EQ(entry.GlowColor(), engine::Color::Green());
     EXPECT_EQ(static_cast<int>(entry.Rarity()), 5);
     EXPECT_EQ(static_cast<int>(Rarity::RANDOM), 6);
+}
+
+// An unlock rule whose answer the test sets.
+class FixedRule : public zk::ChangeModeMiddleware {
+public:
+    bool m_Allows = false;
+    [[nodiscard]] bool CanPlay() const override { return m_Allows; }
+    [[nodiscard]] std::string Message() const override { return "fixed"; }
+};
+
+TEST_F(RewardCollectionTest, AModeCountsWhenOneOfItsRulesAllowsPlayAndAnUnclaimedRewardIsWithinTheCups) {
+    engine::Scene& scene = *Scenes().GetActiveScene();
+    auto rule = [&](bool allows) -> engine::Ref<zk::ChangeModeMiddleware> {
+        auto& made = scene.CreateGameObject("Rule").AddComponent<FixedRule>();
+        made.m_Allows = allows;
+        return &made;
+    };
+    const engine::Ref<zk::ChangeModeMiddleware> allow = rule(true);
+    const engine::Ref<zk::ChangeModeMiddleware> deny = rule(false);
+    auto mode = [](std::int32_t id, std::vector<engine::Ref<zk::ChangeModeMiddleware>> rules) {
+        auto made = std::make_shared<zk::GameModeData>();
+        made->m_ModeId = id;
+        made->m_GameModeUnlockData.m_UnlocksMiddlewares = std::move(rules);
+        return made;
+    };
+    auto category = [](std::int32_t id, std::vector<zk::GameModeDataPtr> modes) {
+        auto made = std::make_shared<zk::CategoryModeData>();
+        made->m_Id = id;
+        made->m_GameModeDatas = std::move(modes);
+        return made;
+    };
+    auto reward = [](std::int32_t modeId, bool claimed, std::int32_t trophies) {
+        return std::make_shared<UnlockModeReward>(modeId, claimed, Item(1, 1.0f), trophies);
+    };
+    const zk::Profile profile("p", "p", "", "Nick", 0, 0.0f, 0, 1, false, false,
+                              std::make_shared<zk::ProfileTrophies>(100, 40, 0), "", nullptr, {}, nullptr,
+                              zk::ProfileLeague(-1, 0, false), 0, false, false, nullptr,
+                              zk::ProfileStats(0, 0, 0, 0, "p"), false, 0);
+    struct Case {
+        const char* name;
+        std::vector<std::shared_ptr<UnlockModeReward>> rewards;
+        std::vector<zk::CategoryModeDataPtr> categories;
+        std::vector<std::int32_t> listed;  // the category ids given back, in order
+    };
+    const Case cases[] = {
+        {"reward at exactly the cups", {reward(1, false, 100)}, {category(9, {mode(1, {allow})})}, {9}},
+        {"reward above the cups total", {reward(1, false, 101)}, {category(9, {mode(1, {allow})})}, {}},
+        {"claimed reward", {reward(1, true, 0)}, {category(9, {mode(1, {allow})})}, {}},
+        {"reward of another mode", {reward(2, false, 0)}, {category(9, {mode(1, {allow})})}, {}},
+        {"the rule refuses", {reward(1, false, 0)}, {category(9, {mode(1, {deny})})}, {}},
+        {"a mode without rules", {reward(1, false, 0)}, {category(9, {mode(1, {})})}, {}},
+        {"a rule that is gone", {reward(1, false, 0)}, {category(9, {mode(1, {nullptr})})}, {}},
+        {"a later rule allows", {reward(1, false, 0)}, {category(9, {mode(1, {deny, allow})})}, {9}},
+        {"listed once, in the order met",
+         {reward(3, false, 0), reward(1, false, 0), reward(2, false, 0)},
+         {category(7, {mode(4, {allow})}), category(8, {mode(2, {allow}), mode(1, {allow, allow})}),
+          category(9, {mode(3, {allow})}), nullptr},
+         {8, 9}},
+    };
+    for (const Case& c : cases) {
+        const UnlockModeRewardCollection collection(c.rewards);
+        std::vector<zk::CategoryModeDataPtr> listed{category(99, {})};  // emptied first
+        EXPECT_EQ(collection.ContainsRewards(profile, c.categories, listed), !c.listed.empty()) << c.name;
+        std::vector<std::int32_t> ids;
+        for (const zk::CategoryModeDataPtr& one : listed) ids.push_back(one->m_Id);
+        EXPECT_EQ(ids, c.listed) << c.name;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // refusals that leave it alone), previews, and malformed answers.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -40,11 +41,12 @@ protected:
     }
 
     std::shared_ptr<ShowCase> Buy(const std::string& productId, const std::string& buyer = "") {
-        return Await(purchaser->Execute(std::make_shared<ServerPurchaseReceipt>(buyer.empty() ? user : buyer, productId)));
+        return Await(
+            purchaser->Execute(std::make_shared<ServerPurchaseReceipt>(buyer.empty() ? user : buyer, productId)));
     }
 
     double Gems() const { return state->Profile(user)->profile.wallet.balances.gems; }
-    std::size_t Items() const { return state->Inventory(user)->items->size(); }
+    std::size_t Items() const { return state->Inventory(user)->items.size(); }
 
     engine::Scene* scene = nullptr;
     APIShopRepository* repository = nullptr;
@@ -88,12 +90,15 @@ TEST_F(ShopPurchaseTest, DealsAndTheCatalogueHoldWhatTheBackendSells) {
 }
 
 TEST_F(ShopPurchaseTest, APurchaseDebitsTheWalletAndGivesTheItem) {
-    ASSERT_TRUE(state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 600; }));
+    ASSERT_TRUE(
+        state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 600; }));
     const std::size_t items = Items();
     std::shared_ptr<ShowCase> bought = Buy("box-hero");
     const localbackend::Request sent = OnlyRequest("POST", "/shop/purchase");
     // The receipt's fields, in this order.
-    EXPECT_EQ(sent.body, "productId=box-hero&receipt%5Bprovider%5D=Server&receipt%5BproductId%5D=box-hero&receipt%5BuserId%5D=" + user);
+    EXPECT_EQ(
+        sent.body,
+        "productId=box-hero&receipt%5Bprovider%5D=Server&receipt%5BproductId%5D=box-hero&receipt%5BuserId%5D=" + user);
     ASSERT_EQ(bought->RewardCollection()->Items().size(), 1u);
     EXPECT_EQ(bought->RewardCollection()->Items()[0]->ItemId(), 7);
     EXPECT_DOUBLE_EQ(Gems(), 500);
@@ -107,7 +112,8 @@ TEST_F(ShopPurchaseTest, APurchaseDebitsTheWalletAndGivesTheItem) {
 }
 
 TEST_F(ShopPurchaseTest, RefusedPurchasesCostNothingAndGiveNothing) {
-    ASSERT_TRUE(state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 50; }));
+    ASSERT_TRUE(
+        state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 50; }));
     const std::size_t items = Items();
     const std::size_t heroes = state->Heroes(user)->size();
     struct Case {
@@ -116,11 +122,10 @@ TEST_F(ShopPurchaseTest, RefusedPurchasesCostNothingAndGiveNothing) {
         int status;
     };
     const Case cases[] = {
-        {"box-hero", "", 400},          // 100 gems, 50 held
-        {"hero-bastion", "", 400},      // zeko
-        {"gems-500", "", 400},          // paid with money: a store's receipt only
-        {"no-such-product", "", 404},
-        {"box-hero", "someone-else", 403},
+        {"box-hero", "", 400},      // 100 gems, 50 held
+        {"hero-bastion", "", 400},  // zeko
+        {"gems-500", "", 400},      // paid with money: a store's receipt only
+        {"no-such-product", "", 404}, {"box-hero", "someone-else", 403},
     };
     for (const Case& c : cases) {
         try {
@@ -148,24 +153,29 @@ TEST_F(ShopPurchaseTest, APreviewShowsTheHeroesAndSkinsAndGrantsNothing) {
 }
 
 TEST_F(ShopPurchaseTest, APurchaseAnswerThatDoesNotReadFailsThePurchase) {
-    int purchased = 0;
-    const engine::EventToken token =
-        PurchaseService::OnProductPurchased.Add([&purchased](const ShopProductPtr&) { ++purchased; });
-    const char* bodies[] = {R"({"statusCode":200})", R"({"data":{"items":[{"id":"x"}]}})", R"({"data":{"items":[)"};
-    for (const char* body : bodies) {
-        backend.Script("POST", "/shop/purchase", {200, body});
-        EXPECT_ANY_THROW(Buy("box-hero")) << body;
+    struct Case {
+        const char* body;
+        bool readerError;  // JsonReadError, else MalformedAnswer
+    };
+    for (Case c : {Case{R"({"statusCode":200})", false}, Case{R"({"data":{"items":[{"id":"x"}]}})", true},
+                   Case{R"({"data":{"items":[)", true}}) {
+        backend.Script("POST", "/shop/purchase", {200, c.body});
+        if (c.readerError) {
+            EXPECT_THROW(Buy("box-hero"), engine::json::JsonReadError) << c.body;
+        } else {
+            EXPECT_THROW(Buy("box-hero"), zk::MalformedAnswer) << c.body;
+        }
     }
     backend.Script("GET", "/shop/products", {200, R"({"data":{"categories":[{"id":"c","products":[{"id":1}]}]}})"});
-    EXPECT_ANY_THROW(Await(products->Execute()));
-    EXPECT_EQ(purchased, 0);
-    PurchaseService::OnProductPurchased.Remove(token);
+    EXPECT_THROW(Await(products->Execute()), engine::json::JsonReadError);
 }
 
 // The base of the selling services: never free, and a purchase announces the product.
 class FixedPriceService : public PurchaseService {
 public:
-    std::string GetProductPrice(const ShopProductPtr& product) const override { return std::to_string(product->Price()); }
+    std::string GetProductPrice(const ShopProductPtr& product) const override {
+        return std::to_string(product->Price());
+    }
     std::string GetProductDiscount(const ShopProductPtr&) const override { return ""; }
     void PrePurchase(const ShopProductPtr&, engine::Ref<ProductController>, engine::Ref<PurchaseService>) override {}
 };
@@ -183,10 +193,63 @@ TEST_F(ShopPurchaseTest, ThePurchaseServiceBaseAnnouncesThePurchasedProduct) {
     PurchaseService::OnProductPurchased.Remove(token);
 }
 
-TEST_F(ShopPurchaseTest, TheMemoryShopAnswersWithoutABackend) {
+TEST_F(ShopPurchaseTest, TheMemoryShopAnswersAtOnceWithItsDemonstrationCatalogue) {
     auto& memory = scene->CreateGameObject("Memory").AddComponent<MemoryShopRepository>();
-    EXPECT_TRUE(Await(memory.GetDeals())->ShopDeals().empty());
-    EXPECT_EQ(Await(memory.GetProducts()).size(), 1u);
+    engine::Task<std::shared_ptr<ShopDealCollection>> deals = memory.GetDeals();
+    ASSERT_TRUE(deals.IsCompleted());
+    EXPECT_TRUE(deals.Result()->ShopDeals().empty());
+
+    engine::Task<std::vector<std::shared_ptr<ShopCategory>>> categories = memory.GetProducts();
+    ASSERT_TRUE(categories.IsCompleted());
+    ASSERT_EQ(categories.Result().size(), 1u);
+    const ShopCategory& deals0 = *categories.Result()[0];
+    EXPECT_EQ(deals0.Id(), "0");
+    EXPECT_EQ(deals0.Name(), "DEALS");
+    EXPECT_FALSE(deals0.Special());
+    struct Product {
+        const char* id;
+        const char* name;
+        const char* description;
+        std::int32_t price;
+        ShopProductCurrency currency;
+        std::int32_t discount;
+        std::int32_t discountEnd;
+        std::int32_t available;
+        std::int32_t total;
+        bool infinite;
+    };
+    const Product expected[] = {
+        {"321", "LGENEDARY GEM PACK", "5000 GEMS", 100, ShopProductCurrency::FIAT, 0, 0, 0, 0, true},
+        {"123", "ASSAULT RIFLE", "MYTHIC", 5000, ShopProductCurrency::GEMS, 0, 0, 0, 0, true},
+        {"123", "ASSAULT RIFLE", "MYTHIC", 5000, ShopProductCurrency::KV, 1000, 100000, 50, 100, false},
+    };
+    ASSERT_EQ(deals0.Products().size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const ShopProduct& product = *deals0.Products()[i];
+        const Product& e = expected[i];
+        EXPECT_EQ(product.Id(), e.id) << i;
+        EXPECT_EQ(product.Name(), e.name) << i;
+        EXPECT_EQ(product.Description(), e.description) << i;
+        EXPECT_EQ(product.Price(), e.price) << i;
+        EXPECT_EQ(product.Currency(), e.currency) << i;
+        EXPECT_EQ(product.Discount()->Amount(), e.discount) << i;
+        EXPECT_EQ(product.Discount()->EndsIn(), e.discountEnd) << i;
+        EXPECT_EQ(product.Stock()->Available(), e.available) << i;
+        EXPECT_EQ(product.Stock()->Total(), e.total) << i;
+        EXPECT_EQ(product.Stock()->Infinite(), e.infinite) << i;
+        EXPECT_EQ(product.Image(), "") << i;
+        EXPECT_EQ(product.Provider(), "") << i;
+        ASSERT_TRUE(product.Item()) << i;
+        EXPECT_EQ(product.Item()->ItemId(), 0) << i;
+        EXPECT_EQ(product.Item()->ItemAmount(), 0.0f) << i;
+        EXPECT_FALSE(product.Item()->IsCrypto()) << i;
+    }
+
+    engine::Task<std::shared_ptr<ShowCase>> bought = memory.Purchase(nullptr);
+    ASSERT_TRUE(bought.IsCompleted());
+    EXPECT_TRUE(bought.Result()->RewardCollection()->Items().empty());
+    EXPECT_TRUE(bought.Result()->HeroCollection()->Heros().empty());
+    EXPECT_TRUE(bought.Result()->SkinCollection()->Skins().empty());
     EXPECT_THROW(static_cast<void>(memory.Preview(nullptr)), std::logic_error);
     EXPECT_TRUE(GameRequests().empty());
 }

@@ -231,13 +231,13 @@ std::optional<int> Model(const std::optional<std::string>& text) {
 std::optional<std::vector<zk::Zentrik::SkinHttpResponse>> GameState::SkinsOf(const std::string& userId,
                                                                               const std::string& heroId) const {
     std::optional<zk::Zentrik::HeroHttpResponse> hero = m_Heroes.Hero(userId, heroId);
-    if (!hero || !hero->genetic) return std::nullopt;
+    if (!hero || hero->genetic.asset.empty()) return std::nullopt;
     const std::string kind = HeroStore::SkinType(*hero);
-    const std::optional<int> model = Model(hero->genetic->asset);
+    const std::optional<int> model = Model(hero->genetic.asset);
     std::vector<zk::Zentrik::SkinHttpResponse> skins;
     std::optional<zk::Zentrik::InventoryHttpResponse> inventory = m_Inventory.Get(userId);
-    if (!inventory || !inventory->items || !model) return skins;
-    for (const zk::Zentrik::InventoryItemHttpResponse& item : *inventory->items) {
+    if (!inventory || !model) return skins;
+    for (const zk::Zentrik::InventoryItemHttpResponse& item : inventory->items) {
         const zk::Zentrik::Attributes& attributes = item.attributes;
         if (item.id != kSkinItem || attributes.type != kind || Model(attributes.asset) != model) continue;
         zk::Zentrik::SkinHttpResponse skin;

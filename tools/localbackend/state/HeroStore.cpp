@@ -47,12 +47,12 @@ HeroHttpResponse MakeHero(const std::string& type, const std::string& asset, con
 }
 
 bool IsCharacter(const HeroHttpResponse& hero) {
-    std::optional<int> type = hero.genetic ? Decimal(hero.genetic->type) : std::nullopt;
+    std::optional<int> type = Decimal(hero.genetic.type);
     return type && *type < kFirstWeaponType;
 }
 
 bool IsComplement(const HeroHttpResponse& hero) {
-    std::optional<int> asset = hero.genetic ? Decimal(hero.genetic->asset) : std::nullopt;
+    std::optional<int> asset = Decimal(hero.genetic.asset);
     return !IsCharacter(hero) && asset &&
            std::find(kComplementAssets.begin(), kComplementAssets.end(), *asset) != kComplementAssets.end();
 }

@@ -67,10 +67,9 @@ std::optional<zk::Zentrik::InventoryHttpResponse> InventoryStore::Get(const std:
         zk::Zentrik::InventoryHttpResponse inventory;
         inventory.userId = userId;
         inventory.index = static_cast<std::int32_t>(*next);
-        inventory.items.emplace();
         m_Db->Query("SELECT data FROM inventory_items WHERE user_id = ?1 ORDER BY item_index",
                     [&inventory](const ResultRow& row) {
-                        inventory.items->push_back(engine::json::ReadRecord<InventoryItemHttpResponse>(row.Text(0)));
+                        inventory.items.push_back(engine::json::ReadRecord<InventoryItemHttpResponse>(row.Text(0)));
                     },
                     userId);
         return inventory;

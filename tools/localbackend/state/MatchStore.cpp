@@ -28,17 +28,17 @@ std::string TwoDigits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-// A hero of the backend as a character record needs it; nothing for a hero without its genetic.
+// A hero of the backend as a character record needs it; nothing for a hero without its genetic asset.
 std::optional<match::EntrantHero> EntrantOf(const HeroHttpResponse& hero) {
-    if (!hero.genetic) return std::nullopt;
+    if (hero.genetic.asset.empty()) return std::nullopt;
     match::EntrantHero out;
     out.id = hero.id;
     out.name = hero.name;
-    out.asset = TwoDigits(Decimal(hero.genetic->asset, 0));
+    out.asset = TwoDigits(Decimal(hero.genetic.asset, 0));
     // A skin counts only when its asset is present and not blank; its series names the template.
-    if (hero.skin && hero.skin->asset && !hero.skin->asset->empty() && hero.skin->serie)
-        out.skin = "S" + std::to_string(Decimal(*hero.skin->serie, 0));
-    out.rarityId = match::RarityBand(Decimal(hero.genetic->rarity, 0));
+    if (hero.skin.asset && !hero.skin.asset->empty() && hero.skin.serie)
+        out.skin = "S" + std::to_string(Decimal(*hero.skin.serie, 0));
+    out.rarityId = match::RarityBand(Decimal(hero.genetic.rarity, 0));
     return out;
 }
 
