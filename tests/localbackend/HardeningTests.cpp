@@ -1,10 +1,12 @@
 // Hostile clients against the local backend, over loopback: descriptor hogs (from addresses of their own in
-// 127.0.0.0/8), password guessing, guest floods, slow password hashing, upgrades on stray paths, silent
-// WebSocket clients and a games-services sign-in that claims another player's name.
+// 127.0.0.0/8), password guessing (and players sharing an address with the guessers), guest and e-mail sign-up
+// floods, slow password hashing, upgrades on stray paths, silent WebSocket clients and a games-services sign-in
+// that claims another player's name.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -92,6 +94,20 @@ ClientRequest FormPost(const std::string& path, const Form& form) {
     return {"POST", path, {{"Content-Type", "application/x-www-form-urlencoded"}}, localbackend::EncodeForm(form)};
 }
 
+// The status of a form POST sent from this loopback address (0 without an answer).
+int StatusFrom(const char* from, std::uint16_t port, const std::string& path, const Form& form) {
+    RawSocket socket(from, port);
+    std::string body = localbackend::EncodeForm(form);
+    if (!socket.Connected() || !socket.Send("POST " + path +
+                                            " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body))
+        return 0;
+    std::string head = socket.ReadWithin(5s);
+    if (head.rfind("HTTP/1.1 ", 0) != 0 || head.size() < 12) return 0;
+    return std::stoi(head.substr(9, 3));
+}
+
 TEST(ConnectionCaps, AnAddressHoldingItsShareIsRefusedAtOnceWhileOthersAreServed) {
     BackendOptions options;
     options.maxConnectionsPerAddress = 4;
@@ -117,6 +133,31 @@ TEST(ConnectionCaps, AnAddressHoldingItsShareIsRefusedAtOnceWhileOthersAreServed
     RawSocket again("127.0.0.2", backend.Port());
     ASSERT_TRUE(again.Send("GET /x HTTP/1.1\r\nHost: a\r\n\r\n"));
     EXPECT_NE(again.ReadWithin(2s).find("HTTP/1.1 404"), std::string::npos);
+}
+
+TEST(ConnectionCaps, TwoAddressesCannotHoldEveryPlace) {
+    // Room for the hogs' own ends and the backend's whole cap.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "too few descriptors allowed";
+    rlimit raised = saved;
+    raised.rlim_cur = std::max<rlim_t>(saved.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    std::shared_ptr<void> restore(nullptr, [&saved](void*) { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    BackendOptions defaults;
+    LocalBackend backend(defaults);
+    backend.Start();
+    // Each opens as many as the total cap allows: the per-address cap stops both far under it.
+    std::vector<std::unique_ptr<RawSocket>> hogs;
+    const std::size_t each = backend.ConnectionCap() / 2 + 8;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (std::size_t i = 0; i < each; ++i) hogs.push_back(std::make_unique<RawSocket>(from, backend.Port()));
+    ASSERT_TRUE(
+        backend.WaitUntil([&] { return backend.OpenConnectionCount() == 2 * defaults.maxConnectionsPerAddress; }));
+    EXPECT_LE(defaults.maxConnectionsPerAddress * 4, backend.ConnectionCap());
+    RawSocket other("127.0.0.4", backend.Port());
+    ASSERT_TRUE(other.Send("GET /x HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_NE(other.ReadWithin(2s).find("HTTP/1.1 404"), std::string::npos);
 }
 
 TEST(ConnectionCaps, PastTheTotalCapANewConnectionIsClosedAtOnceNotStalled) {
@@ -188,6 +229,45 @@ TEST_F(HostileSignIn, GuessesAtOneAccountWaitADoublingDelayAnsweredWithoutHashin
     EXPECT_EQ(SignIn("ann@example.com", "guess"), 429);
 }
 
+TEST_F(HostileSignIn, PlayersSigningInRightBehindOneAddressNeverWait) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.signUpBurstPerAddress = 40;
+    Start(settings);
+    const int players = settings.signInLimits.freeFailuresPerAddress + 10;
+    for (int i = 0; i < players; ++i) SignUp("p" + std::to_string(i) + "@example.com");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < players; ++i)
+            EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "right"), 200) << i;
+    // A typo each, made good by the right password at once, does not add up either.
+    for (int i = 0; i < players; ++i) {
+        EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "typo"), 401) << i;
+        EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "right"), 200) << i;
+    }
+}
+
+TEST_F(HostileSignIn, AStrangerGuessingElsewhereDoesNotLockTheOwnerOut) {
+    Start({});
+    SignUp("ann@example.com");
+    const std::uint16_t port = m_Backend->Port();
+    const Form guess{{"email", "ann@example.com"}, {"password", "guess"}};
+    const Form right{{"email", "ann@example.com"}, {"password", "right"}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 401) << i;
+    EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 429);
+    for (int minute = 0; minute < 5; ++minute) {
+        m_Now += std::chrono::minutes(1);
+        EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 401);
+        EXPECT_EQ(StatusFrom("127.0.0.1", port, "/auth/signin", right), 200) << "the owner is locked out";
+    }
+    EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", right), 429) << "the guesser's pair is not braked";
+    // Guesses from many places brake the account as a whole, far above one place's.
+    const int accountWide = m_State->Limiter().Limits().freeFailuresPerAccount;
+    for (int i = 0; i < accountWide; ++i) {
+        std::string from = "127.0." + std::to_string(1 + i / 4) + "." + std::to_string(10 + i % 4);
+        StatusFrom(from.c_str(), port, "/auth/signin", guess);
+    }
+    EXPECT_EQ(StatusFrom("127.0.0.1", port, "/auth/signin", right), 429);
+}
+
 TEST_F(HostileSignIn, OneAddressGuessingAtManyAccountsIsSlowedToo) {
     localbackend::StatefulOptions settings;
     settings.signInLimits.freeFailuresPerAddress = 3;
@@ -214,6 +294,52 @@ TEST_F(HostileSignIn, GuestSignUpsFromOneAddressComeOutOfABucket) {
     m_Now += 10s;
     EXPECT_EQ(Post("/auth/signup/guest", {}).status, 200);
     EXPECT_EQ(Post("/auth/signup/guest", {}).status, 429);
+}
+
+TEST_F(HostileSignIn, EmailSignUpsFromOneAddressComeOutOfABucket) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.signUpBurstPerAddress = 3;
+    settings.signInLimits.signUpRefill = 10s;
+    Start(settings);
+    for (int i = 0; i < 3; ++i) SignUp("s" + std::to_string(i) + "@example.com");
+    ClientResponse refused = Post("/auth/signup/", {{"email", "s3@example.com"}, {"password", "p"}, {"nickname", "n"}});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.Header("Retry-After"), "10");
+    EXPECT_EQ(m_State->AccountCount(), 3u);
+    // Another address has its own bucket.
+    EXPECT_EQ(StatusFrom("127.0.0.2", m_Backend->Port(), "/auth/signup/",
+                         {{"email", "s4@example.com"}, {"password", "p"}, {"nickname", "n"}}),
+              200);
+    m_Now += 10s;
+    SignUp("s5@example.com");
+}
+
+TEST_F(HostileSignIn, ParallelSignUpsLeaveSignInItsShareOfTheHashing) {
+    localbackend::StatefulOptions settings;
+    BackendOptions options;
+    options.workerThreads = 1;
+    options.maxQueuedWork = 8;
+    Start(settings, options);
+    // Slow hashes (hundreds of ms), so that the sign-ups are all still waiting when the sign-in comes.
+    auto slow = std::make_shared<GameState>([] {
+        localbackend::StatefulOptions s;
+        s.passwordIterations = 200000;
+        return s;
+    }());
+    localbackend::InstallStatefulMode(*m_Backend, slow);
+    std::vector<std::unique_ptr<HttpClient>> signUps;
+    for (int i = 0; i < 10; ++i) {
+        signUps.push_back(std::make_unique<HttpClient>(m_Backend->Port()));
+        ASSERT_FALSE(signUps.back()->Connect());
+        ASSERT_FALSE(signUps.back()->Write(
+            FormPost("/auth/signup/",
+                     {{"email", "u" + std::to_string(i) + "@example.com"}, {"password", "p"}, {"nickname", "n"}})));
+    }
+    ASSERT_TRUE(m_Backend->WaitForRequest(10));
+    EXPECT_EQ(SignIn("who@example.com", "x"), 401) << "the sign-in found the worker queue full of sign-ups";
+    int busy = 0;
+    for (auto& client : signUps) busy += client->Read(10s).status == 503 ? 1 : 0;
+    EXPECT_GE(busy, 6);
 }
 
 TEST_F(HostileSignIn, PasswordHashingLeavesTheOnlyIoThreadFreeForOthers) {
@@ -303,6 +429,29 @@ TEST(PushChannel, UpgradesAreTakenOnlyOnTheChannelsPath) {
         WebSocketClient stray(backend.Port());
         EXPECT_EQ(stray.Connect(path), boost::beast::websocket::error::upgrade_declined) << path;
         EXPECT_EQ(stray.HandshakeStatus(), 404) << path;
+    }
+    EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
+}
+
+TEST(PushChannel, AClientThatOnlyAnswersPingsIsClosedUnlessItConnectsInTime) {
+    BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    options.webSocketConnectTimeout = 300ms;
+    options.webSocketIdleTimeout = 2s;  // pings every second, which the silent client's read answers
+    LocalBackend backend(options);
+    backend.Start();
+    WebSocketClient silent(backend.Port());
+    ASSERT_FALSE(silent.Connect("/"));
+    WebSocketClient talker(backend.Port());
+    ASSERT_FALSE(talker.Connect("/"));
+    ASSERT_FALSE(talker.SendText("{\"route\":\"/connect\",\"body\":{\"userId\":\"u\"}}"));
+    ASSERT_FALSE(talker.Read(2s).error);  // answered (an error: no such session)
+    // Its read answers the server's pings; it ends when the server closes the connection.
+    EXPECT_TRUE(silent.Read(3s).error);
+    EXPECT_TRUE(backend.WaitUntil([&] { return backend.OpenWebSocketCount() == 1; }, 3s));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_FALSE(talker.SendText("{}"));
+        ASSERT_FALSE(talker.Read(2s).error);
     }
     EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
 }
