@@ -2,13 +2,9 @@
 // 127.0.0.0/8), password guessing (and players sharing an address with the guessers), guest and e-mail sign-up
 // floods, slow password hashing, upgrades on stray paths, silent WebSocket clients and a games-services sign-in
 // that claims another player's name.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <boost/beast/websocket/error.hpp>
 #include <map>
@@ -20,6 +16,7 @@
 #include "localbackend/UrlEncoding.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 #include "localbackend/state/GameState.hpp"
+#include "support/LoopbackSocket.hpp"
 
 namespace backendtest {
 namespace {
@@ -30,63 +27,7 @@ using localbackend::LocalBackend;
 using Form = std::map<std::string, std::string>;
 using Clock = std::chrono::steady_clock;
 
-// A raw TCP connection from a chosen loopback address that sends nothing unless told.
-class RawSocket {
-public:
-    RawSocket(const char* from, std::uint16_t port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-        m_Connected = m_Fd >= 0 && ::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-                      ::connect(m_Fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
-    }
-    ~RawSocket() {
-        if (m_Fd >= 0) ::close(m_Fd);
-    }
-    RawSocket(const RawSocket&) = delete;
-    RawSocket& operator=(const RawSocket&) = delete;
-
-    bool Connected() const { return m_Connected; }
-    bool Send(const std::string& bytes) const {
-        return ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Whether the server closed the connection (EOF or reset) within the time; what came before is dropped.
-    bool ClosedWithin(std::chrono::milliseconds wait) const {
-        auto deadline = Clock::now() + wait;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_Fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) return false;
-            char buffer[4096];
-            if (::recv(m_Fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0) return true;
-        }
-        return false;
-    }
-    // What arrives within the time (up to the server's close), as text.
-    std::string ReadWithin(std::chrono::milliseconds wait) const {
-        std::string out;
-        auto deadline = Clock::now() + wait;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_Fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) break;
-            char buffer[4096];
-            ssize_t n = ::recv(m_Fd, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
-            out.append(buffer, static_cast<std::size_t>(n));
-            if (out.find("\r\n\r\n") != std::string::npos) break;
-        }
-        return out;
-    }
-
-private:
-    int m_Fd;
-    bool m_Connected = false;
-};
+using testsupport::RawSocket;
 
 ClientRequest Get(const std::string& target) { return {"GET", target, {}, ""}; }
 
@@ -191,14 +132,19 @@ protected:
         m_Backend->Start();
         m_Client = std::make_unique<HttpClient>(m_Backend->Port());
     }
-    ClientResponse Post(const std::string& path, const Form& form) {
-        return m_Client->Send(FormPost(path, form), 5s);
-    }
+    ClientResponse Post(const std::string& path, const Form& form) { return m_Client->Send(FormPost(path, form), 5s); }
     int SignIn(const std::string& email, const std::string& password) {
         return Post("/auth/signin", {{"email", email}, {"password", password}}).status;
     }
     void SignUp(const std::string& email) {
         ASSERT_EQ(Post("/auth/signup/", {{"email", email}, {"password", "right"}, {"nickname", "n"}}).status, 200);
+    }
+
+    // A state of its own whose password hashes take hundreds of ms, installed over the fixture's.
+    void InstallSlowHashing(int iterations) {
+        localbackend::StatefulOptions slow;
+        slow.passwordIterations = iterations;
+        localbackend::InstallStatefulMode(*m_Backend, std::make_shared<GameState>(slow));
     }
 
     localbackend::StateClock::time_point m_Now = localbackend::StateClock::now();
@@ -320,13 +266,8 @@ TEST_F(HostileSignIn, ParallelSignUpsLeaveSignInItsShareOfTheHashing) {
     options.workerThreads = 1;
     options.maxQueuedWork = 8;
     Start(settings, options);
-    // Slow hashes (hundreds of ms), so that the sign-ups are all still waiting when the sign-in comes.
-    auto slow = std::make_shared<GameState>([] {
-        localbackend::StatefulOptions s;
-        s.passwordIterations = 200000;
-        return s;
-    }());
-    localbackend::InstallStatefulMode(*m_Backend, slow);
+    // So that the sign-ups are all still waiting when the sign-in comes.
+    InstallSlowHashing(200000);
     std::vector<std::unique_ptr<HttpClient>> signUps;
     for (int i = 0; i < 10; ++i) {
         signUps.push_back(std::make_unique<HttpClient>(m_Backend->Port()));
@@ -347,13 +288,8 @@ TEST_F(HostileSignIn, PasswordHashingLeavesTheOnlyIoThreadFreeForOthers) {
     BackendOptions options;
     options.threads = 1;
     Start(settings, options);
-    // A hash of its own: slow enough (hundreds of ms) to show a stalled I/O thread.
-    auto slow = std::make_shared<GameState>([] {
-        localbackend::StatefulOptions s;
-        s.passwordIterations = 600000;
-        return s;
-    }());
-    localbackend::InstallStatefulMode(*m_Backend, slow);
+    // Slow enough to show a stalled I/O thread.
+    InstallSlowHashing(600000);
 
     HttpClient guesser(m_Backend->Port());
     auto start = Clock::now();
@@ -376,13 +312,11 @@ TEST(ServerBusy, WorkerRoutesPastTheQueueAreAnswered503AtOnce) {
     std::atomic<bool> release{false};
     localbackend::RouteOptions worker;
     worker.worker = true;
-    backend.Script(
-        "GET", "/slow",
-        localbackend::Handler([&release](const localbackend::Request&) {
-            while (!release) std::this_thread::yield();
-            return localbackend::Response{200, "{}"};
-        }),
-        worker);
+    backend.Script("GET", "/slow", localbackend::Handler([&release](const localbackend::Request&) {
+                       while (!release) std::this_thread::yield();
+                       return localbackend::Response{200, "{}"};
+                   }),
+                   worker);
     backend.Start();
     HttpClient first(backend.Port());
     ASSERT_FALSE(first.Connect());
@@ -464,8 +398,9 @@ TEST(PushChannel, AClientThatAnswersNothingIsClosedAfterTheIdleLimit) {
     backend.Start();
     // Upgraded, then never a byte more: no frame, and no pong for the server's ping.
     RawSocket silent("127.0.0.1", backend.Port());
-    ASSERT_TRUE(silent.Send("GET / HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+    ASSERT_TRUE(
+        silent.Send("GET / HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
     EXPECT_NE(silent.ReadWithin(2s).find("101"), std::string::npos);
     std::optional<localbackend::ConnectionId> id = backend.WaitForWebSocket(1);
     ASSERT_TRUE(id);

@@ -1,10 +1,7 @@
 // Hostile clients against the room server, over loopback from addresses of their own in 127.0.0.0/8: a member
 // flooding its room with large events or property changes, connection hogs, work before authentication, cache
 // and queue floods spread over rooms, and a sender that rejoins to get a fresh cache share.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +10,7 @@
 #include "RoomServerTestSupport.hpp"
 #include "localbackend/LocalServices.hpp"
 #include "localbackend/LoopbackListener.hpp"
+#include "support/LoopbackSocket.hpp"
 
 using namespace roomtest;
 
@@ -24,44 +22,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 using boost::system::error_code;
 
-// A TCP connection from a chosen loopback address that sends nothing.
-class TcpHog {
-public:
-    TcpHog(const char* from, std::uint16_t port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-        m_Connected = m_Fd >= 0 && ::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-                      ::connect(m_Fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
-    }
-    ~TcpHog() {
-        if (m_Fd >= 0) ::close(m_Fd);
-    }
-    TcpHog(const TcpHog&) = delete;
-    TcpHog& operator=(const TcpHog&) = delete;
-
-    [[nodiscard]] bool Connected() const { return m_Connected; }
-    // Whether the server closed the connection (EOF or reset) within the time.
-    [[nodiscard]] bool ClosedWithin(milliseconds wait) const {
-        auto deadline = Clock::now() + wait;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_Fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
-            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) return false;
-            char buffer[4096];
-            if (::recv(m_Fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0) return true;
-        }
-        return false;
-    }
-
-private:
-    int m_Fd;
-    bool m_Connected = false;
-};
+using testsupport::RawSocket;
 
 // A protocol client from a chosen loopback address, blocking, each read bounded by a socket time-out. With a
 // small receive buffer and no reads, what the server sends it piles up on the server's side.
@@ -251,20 +212,20 @@ TEST(RoomHardening, TheRoomPortCapsConnectionsPerAddressAndInAll) {
     options.limits.connectionsPerAddress = 3;
     options.limits.connections = 5;
     ServerFixture f(std::move(options));
-    std::vector<std::unique_ptr<TcpHog>> hogs;
+    std::vector<std::unique_ptr<RawSocket>> hogs;
     for (int i = 0; i < 3; ++i) {
-        hogs.push_back(std::make_unique<TcpHog>("127.0.0.2", f.Server().Port()));
+        hogs.push_back(std::make_unique<RawSocket>("127.0.0.2", f.Server().Port()));
         ASSERT_TRUE(hogs.back()->Connected());
     }
-    TcpHog onePast("127.0.0.2", f.Server().Port());
+    RawSocket onePast("127.0.0.2", f.Server().Port());
     EXPECT_TRUE(onePast.ClosedWithin(milliseconds(2000))) << "a fourth connection from one address is held";
     AddressClient other("127.0.0.3", f.Server().Port());
     ASSERT_TRUE(other.Open());
     EXPECT_TRUE(other.Join("ann", "r"));
 
-    TcpHog fifth("127.0.0.4", f.Server().Port());
+    RawSocket fifth("127.0.0.4", f.Server().Port());
     ASSERT_TRUE(other.StillServed());  // the fifth was accepted before this answer was written
-    TcpHog sixth("127.0.0.5", f.Server().Port());
+    RawSocket sixth("127.0.0.5", f.Server().Port());
     EXPECT_TRUE(sixth.ClosedWithin(milliseconds(2000))) << "a sixth connection in all is held";
     EXPECT_FALSE(fifth.ClosedWithin(milliseconds(50)));
 }
