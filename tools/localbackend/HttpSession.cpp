@@ -237,7 +237,7 @@ private:
         }
     }
 
-    void Answer(const Response& response, RouteOptions options, bool mayKeepAlive) {
+    void Answer(const Response& response, const RouteOptions& options, bool mayKeepAlive) {
         m_Fault = options.fault;
         if (m_Fault == Fault::CloseMidBody || !mayKeepAlive) m_KeepAlive = false;
         bool sendBody = !m_Head && HasBody(response.status);

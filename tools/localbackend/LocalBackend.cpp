@@ -179,11 +179,12 @@ std::string LocalBackend::WebSocketUrl(const std::string& path) const { return U
 std::string LocalBackend::SecureWebSocketUrl(const std::string& path) const { return Url("wss", m_HttpsPort, path); }
 
 void LocalBackend::Script(const std::string& method, const std::string& path, Response response, RouteOptions options) {
-    Script(method, path, Handler([response = std::move(response)](const Request&) { return response; }), options);
+    Script(method, path, Handler([response = std::move(response)](const Request&) { return response; }),
+           std::move(options));
 }
 
 void LocalBackend::Script(const std::string& method, const std::string& path, Handler handler, RouteOptions options) {
-    m_Core->Script(Route{method, path, std::move(handler), options});
+    m_Core->Script(Route{method, path, std::move(handler), std::move(options)});
 }
 
 void LocalBackend::ScriptFault(const std::string& method, const std::string& path, Fault fault) {
@@ -202,7 +203,7 @@ void LocalBackend::SetFault(Fault fault) { m_Core->SetFault(fault); }
 
 void LocalBackend::AddRoute(const std::string& method, const std::string& pattern, Handler handler,
                             RouteOptions options) {
-    m_Core->AddRoute(Route{method, pattern, std::move(handler), options});
+    m_Core->AddRoute(Route{method, pattern, std::move(handler), std::move(options)});
 }
 
 void LocalBackend::EditRoutes(const std::function<void(RouteTable&)>& f) { m_Core->EditRoutes(f); }

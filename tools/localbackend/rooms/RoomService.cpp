@@ -891,9 +891,7 @@ struct RoomService::State {
             return Respond(c, m.code, RoomError::OperationNotAllowedInCurrentState, "Not in a room");
         }
         if (!TakeRate(c, c.propertyChanges, c.propertyRefusals, 1, limits.propertyChangesPerSecond,
-                      limits.propertyChangeBurst,
-                      "property changes over the rate of " +
-                          std::to_string(static_cast<int>(limits.propertyChangesPerSecond)) + " a second refused"))
+                      limits.propertyChangeBurst, "property changes", "", "refused"))
             return Respond(c, m.code, RoomError::LimitExceeded, "Too many property changes");
         Room& room = *c.room;
         std::lock_guard lock(room.mutex);
@@ -939,20 +937,20 @@ struct RoomService::State {
 
     // The connection's event rate: true when it may raise one more now.
     bool TakeEventToken(Connection& c) {
-        return TakeRate(c, c.events, c.eventRefusals, 1, limits.eventsPerSecond, limits.eventBurst,
-                        "events over the rate of " + std::to_string(static_cast<int>(limits.eventsPerSecond)) +
-                            " a second dropped");
+        return TakeRate(c, c.events, c.eventRefusals, 1, limits.eventsPerSecond, limits.eventBurst, "events", "",
+                        "dropped");
     }
 
     // Takes amount out of one of the connection's buckets; false when it is over that rate, with a log line
-    // ("<count> <what>") a second at most.
+    // ("<count> <what> over the rate of <rate><unit> a second <done>") a second at most.
     bool TakeRate(Connection& c, TokenBucket& bucket, RateRefusals& refusals, double amount, double rate, double burst,
-                  const std::string& what) {
+                  const char* what, const char* unit, const char* done) {
         SteadyClock::time_point now = Now();
         if (bucket.Take(amount, rate, burst, now)) return true;
         ++refusals.count;
         if (!refusals.lastLog || now - *refusals.lastLog >= std::chrono::seconds(1)) {
-            Log(Who(c) + ": " + std::to_string(refusals.count) + " " + what);
+            Log(Who(c) + ": " + std::to_string(refusals.count) + " " + what + " over the rate of " +
+                std::to_string(static_cast<std::size_t>(rate)) + unit + " a second " + done);
             refusals.lastLog = now;
             refusals.count = 0;
         }
@@ -1035,10 +1033,7 @@ struct RoomService::State {
                           "an event of " + std::to_string(frame->size()) + " bytes is over the largest of " +
                               std::to_string(static_cast<std::size_t>(limits.eventByteBurst)));
         if (!TakeRate(c, c.eventBytes, c.byteRefusals, static_cast<double>(frame->size()), limits.eventBytesPerSecond,
-                      limits.eventByteBurst,
-                      "events over the rate of " +
-                          std::to_string(static_cast<std::size_t>(limits.eventBytesPerSecond)) +
-                          " bytes a second dropped"))
+                      limits.eventByteBurst, "events", " bytes", "dropped"))
             return;
         if (cache) {
             if (std::string why = CacheRefusal(room, c, frame->size()); !why.empty())
@@ -1101,10 +1096,12 @@ struct RoomService::State {
         if (room.cache.size() > limits.cacheEvents || bytes > limits.cacheBytes) return at + "cache over its limit";
         for (const auto& [sender, share] : shares) {
             auto it = room.shares.find(sender);
+            std::string whose = at;
+            whose.append("the share of user ").append(sender);
             if (it == room.shares.end() || it->second.events != share.events || it->second.bytes != share.bytes)
-                return at + "the share of user " + sender + " does not add up";
+                return whose + " does not add up";
             if (share.events > limits.senderCacheEvents || share.bytes > limits.senderCacheBytes)
-                return at + "the share of user " + sender + " is over its limit";
+                return whose + " is over its limit";
         }
         if (shares.size() != room.shares.size()) return at + "a share without events";
         std::size_t props = RoomMapFootprint(room.props);
