@@ -156,6 +156,9 @@ int Serve(int threads) {
     options.port = 0;
     options.threads = threads;
     options.sessionUser = benchproc::SessionUserAfter(kSessionPrefix);
+    // Every client of the load comes from 127.0.0.1.
+    options.limits.connectionsPerAddress = options.limits.connections = 2048;
+    options.limits.addressQueueBytes = options.limits.serverQueueBytes;
     match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<BenchPlatform>(), BenchRules());
     options.logicFactory = [logic, &handling](const std::string& room) {
         return std::make_unique<TimedLogic>(logic(room), *handling);

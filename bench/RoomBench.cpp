@@ -539,6 +539,10 @@ int main(int argc, char** argv) {
         if (token.rfind(kToken, 0) != 0) return std::nullopt;
         return token.substr(kToken.size());
     };
+    // The heavy room's two members fill its cache at once: the rates and the master's part are not measured.
+    options.limits.eventBytesPerSecond = 1e9;
+    options.limits.eventByteBurst = 4 * 1024 * 1024;
+    options.limits.masterCacheBytes = 0;
     localbackend::rooms::RoomServer server(std::move(options));
     try {
         server.Start();

@@ -70,6 +70,9 @@ int ServeRooms(int threads) {
     options.port = 0;
     options.threads = threads;
     options.sessionUser = benchproc::SessionUserAfter(kSessionPrefix);
+    // Every client of the load comes from 127.0.0.1.
+    options.limits.connectionsPerAddress = options.limits.connections = 2048;
+    options.limits.addressQueueBytes = options.limits.serverQueueBytes;
     localbackend::rooms::RoomServer server(std::move(options));
     server.Start();
     std::printf("port %u\n", static_cast<unsigned>(server.Port()));

@@ -1,12 +1,10 @@
 // Hostile clients against the local backend, over loopback: descriptor hogs (from addresses of their own in
-// 127.0.0.0/8), password guessing, guest floods, slow password hashing, upgrades on stray paths, silent
-// WebSocket clients and a games-services sign-in that claims another player's name.
-#include <arpa/inet.h>
+// 127.0.0.0/8), password guessing (and players sharing an address with the guessers), guest and e-mail sign-up
+// floods, slow password hashing, upgrades on stray paths, silent WebSocket clients and a games-services sign-in
+// that claims another player's name.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <boost/beast/websocket/error.hpp>
 #include <map>
@@ -18,6 +16,7 @@
 #include "localbackend/UrlEncoding.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 #include "localbackend/state/GameState.hpp"
+#include "support/LoopbackSocket.hpp"
 
 namespace backendtest {
 namespace {
@@ -28,68 +27,26 @@ using localbackend::LocalBackend;
 using Form = std::map<std::string, std::string>;
 using Clock = std::chrono::steady_clock;
 
-// A raw TCP connection from a chosen loopback address that sends nothing unless told.
-class RawSocket {
-public:
-    RawSocket(const char* from, std::uint16_t port) : m_Fd(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        ::inet_pton(AF_INET, from, &local.sin_addr);
-        sockaddr_in remote{};
-        remote.sin_family = AF_INET;
-        remote.sin_port = htons(port);
-        ::inet_pton(AF_INET, "127.0.0.1", &remote.sin_addr);
-        m_Connected = m_Fd >= 0 && ::bind(m_Fd, reinterpret_cast<sockaddr*>(&local), sizeof(local)) == 0 &&
-                      ::connect(m_Fd, reinterpret_cast<sockaddr*>(&remote), sizeof(remote)) == 0;
-    }
-    ~RawSocket() {
-        if (m_Fd >= 0) ::close(m_Fd);
-    }
-    RawSocket(const RawSocket&) = delete;
-    RawSocket& operator=(const RawSocket&) = delete;
-
-    bool Connected() const { return m_Connected; }
-    bool Send(const std::string& bytes) const {
-        return ::send(m_Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Whether the server closed the connection (EOF or reset) within the time; what came before is dropped.
-    bool ClosedWithin(std::chrono::milliseconds wait) const {
-        auto deadline = Clock::now() + wait;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_Fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) return false;
-            char buffer[4096];
-            if (::recv(m_Fd, buffer, sizeof(buffer), MSG_DONTWAIT) <= 0) return true;
-        }
-        return false;
-    }
-    // What arrives within the time (up to the server's close), as text.
-    std::string ReadWithin(std::chrono::milliseconds wait) const {
-        std::string out;
-        auto deadline = Clock::now() + wait;
-        while (Clock::now() < deadline) {
-            pollfd fd{m_Fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (::poll(&fd, 1, static_cast<int>(std::max<long long>(left.count(), 1))) <= 0) break;
-            char buffer[4096];
-            ssize_t n = ::recv(m_Fd, buffer, sizeof(buffer), 0);
-            if (n <= 0) break;
-            out.append(buffer, static_cast<std::size_t>(n));
-            if (out.find("\r\n\r\n") != std::string::npos) break;
-        }
-        return out;
-    }
-
-private:
-    int m_Fd;
-    bool m_Connected = false;
-};
+using testsupport::RawSocket;
 
 ClientRequest Get(const std::string& target) { return {"GET", target, {}, ""}; }
 
 ClientRequest FormPost(const std::string& path, const Form& form) {
     return {"POST", path, {{"Content-Type", "application/x-www-form-urlencoded"}}, localbackend::EncodeForm(form)};
+}
+
+// The status of a form POST sent from this loopback address (0 without an answer).
+int StatusFrom(const char* from, std::uint16_t port, const std::string& path, const Form& form) {
+    RawSocket socket(from, port);
+    std::string body = localbackend::EncodeForm(form);
+    if (!socket.Connected() || !socket.Send("POST " + path +
+                                            " HTTP/1.1\r\nHost: a\r\nConnection: close\r\n"
+                                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                            std::to_string(body.size()) + "\r\n\r\n" + body))
+        return 0;
+    std::string head = socket.ReadWithin(5s);
+    if (head.rfind("HTTP/1.1 ", 0) != 0 || head.size() < 12) return 0;
+    return std::stoi(head.substr(9, 3));
 }
 
 TEST(ConnectionCaps, AnAddressHoldingItsShareIsRefusedAtOnceWhileOthersAreServed) {
@@ -117,6 +74,31 @@ TEST(ConnectionCaps, AnAddressHoldingItsShareIsRefusedAtOnceWhileOthersAreServed
     RawSocket again("127.0.0.2", backend.Port());
     ASSERT_TRUE(again.Send("GET /x HTTP/1.1\r\nHost: a\r\n\r\n"));
     EXPECT_NE(again.ReadWithin(2s).find("HTTP/1.1 404"), std::string::npos);
+}
+
+TEST(ConnectionCaps, TwoAddressesCannotHoldEveryPlace) {
+    // Room for the hogs' own ends and the backend's whole cap.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 4096) GTEST_SKIP() << "too few descriptors allowed";
+    rlimit raised = saved;
+    raised.rlim_cur = std::max<rlim_t>(saved.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    std::shared_ptr<void> restore(nullptr, [&saved](void*) { ::setrlimit(RLIMIT_NOFILE, &saved); });
+    BackendOptions defaults;
+    LocalBackend backend(defaults);
+    backend.Start();
+    // Each opens as many as the total cap allows: the per-address cap stops both far under it.
+    std::vector<std::unique_ptr<RawSocket>> hogs;
+    const std::size_t each = backend.ConnectionCap() / 2 + 8;
+    for (const char* from : {"127.0.0.2", "127.0.0.3"})
+        for (std::size_t i = 0; i < each; ++i) hogs.push_back(std::make_unique<RawSocket>(from, backend.Port()));
+    ASSERT_TRUE(
+        backend.WaitUntil([&] { return backend.OpenConnectionCount() == 2 * defaults.maxConnectionsPerAddress; }));
+    EXPECT_LE(defaults.maxConnectionsPerAddress * 4, backend.ConnectionCap());
+    RawSocket other("127.0.0.4", backend.Port());
+    ASSERT_TRUE(other.Send("GET /x HTTP/1.1\r\nHost: a\r\n\r\n"));
+    EXPECT_NE(other.ReadWithin(2s).find("HTTP/1.1 404"), std::string::npos);
 }
 
 TEST(ConnectionCaps, PastTheTotalCapANewConnectionIsClosedAtOnceNotStalled) {
@@ -150,14 +132,19 @@ protected:
         m_Backend->Start();
         m_Client = std::make_unique<HttpClient>(m_Backend->Port());
     }
-    ClientResponse Post(const std::string& path, const Form& form) {
-        return m_Client->Send(FormPost(path, form), 5s);
-    }
+    ClientResponse Post(const std::string& path, const Form& form) { return m_Client->Send(FormPost(path, form), 5s); }
     int SignIn(const std::string& email, const std::string& password) {
         return Post("/auth/signin", {{"email", email}, {"password", password}}).status;
     }
     void SignUp(const std::string& email) {
         ASSERT_EQ(Post("/auth/signup/", {{"email", email}, {"password", "right"}, {"nickname", "n"}}).status, 200);
+    }
+
+    // A state of its own whose password hashes take hundreds of ms, installed over the fixture's.
+    void InstallSlowHashing(int iterations) {
+        localbackend::StatefulOptions slow;
+        slow.passwordIterations = iterations;
+        localbackend::InstallStatefulMode(*m_Backend, std::make_shared<GameState>(slow));
     }
 
     localbackend::StateClock::time_point m_Now = localbackend::StateClock::now();
@@ -188,6 +175,45 @@ TEST_F(HostileSignIn, GuessesAtOneAccountWaitADoublingDelayAnsweredWithoutHashin
     EXPECT_EQ(SignIn("ann@example.com", "guess"), 429);
 }
 
+TEST_F(HostileSignIn, PlayersSigningInRightBehindOneAddressNeverWait) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.signUpBurstPerAddress = 40;
+    Start(settings);
+    const int players = settings.signInLimits.freeFailuresPerAddress + 10;
+    for (int i = 0; i < players; ++i) SignUp("p" + std::to_string(i) + "@example.com");
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < players; ++i)
+            EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "right"), 200) << i;
+    // A typo each, made good by the right password at once, does not add up either.
+    for (int i = 0; i < players; ++i) {
+        EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "typo"), 401) << i;
+        EXPECT_EQ(SignIn("p" + std::to_string(i) + "@example.com", "right"), 200) << i;
+    }
+}
+
+TEST_F(HostileSignIn, AStrangerGuessingElsewhereDoesNotLockTheOwnerOut) {
+    Start({});
+    SignUp("ann@example.com");
+    const std::uint16_t port = m_Backend->Port();
+    const Form guess{{"email", "ann@example.com"}, {"password", "guess"}};
+    const Form right{{"email", "ann@example.com"}, {"password", "right"}};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 401) << i;
+    EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 429);
+    for (int minute = 0; minute < 5; ++minute) {
+        m_Now += std::chrono::minutes(1);
+        EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", guess), 401);
+        EXPECT_EQ(StatusFrom("127.0.0.1", port, "/auth/signin", right), 200) << "the owner is locked out";
+    }
+    EXPECT_EQ(StatusFrom("127.0.0.2", port, "/auth/signin", right), 429) << "the guesser's pair is not braked";
+    // Guesses from many places brake the account as a whole, far above one place's.
+    const int accountWide = m_State->Limiter().Limits().freeFailuresPerAccount;
+    for (int i = 0; i < accountWide; ++i) {
+        std::string from = "127.0." + std::to_string(1 + i / 4) + "." + std::to_string(10 + i % 4);
+        StatusFrom(from.c_str(), port, "/auth/signin", guess);
+    }
+    EXPECT_EQ(StatusFrom("127.0.0.1", port, "/auth/signin", right), 429);
+}
+
 TEST_F(HostileSignIn, OneAddressGuessingAtManyAccountsIsSlowedToo) {
     localbackend::StatefulOptions settings;
     settings.signInLimits.freeFailuresPerAddress = 3;
@@ -216,18 +242,54 @@ TEST_F(HostileSignIn, GuestSignUpsFromOneAddressComeOutOfABucket) {
     EXPECT_EQ(Post("/auth/signup/guest", {}).status, 429);
 }
 
+TEST_F(HostileSignIn, EmailSignUpsFromOneAddressComeOutOfABucket) {
+    localbackend::StatefulOptions settings;
+    settings.signInLimits.signUpBurstPerAddress = 3;
+    settings.signInLimits.signUpRefill = 10s;
+    Start(settings);
+    for (int i = 0; i < 3; ++i) SignUp("s" + std::to_string(i) + "@example.com");
+    ClientResponse refused = Post("/auth/signup/", {{"email", "s3@example.com"}, {"password", "p"}, {"nickname", "n"}});
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_EQ(refused.Header("Retry-After"), "10");
+    EXPECT_EQ(m_State->AccountCount(), 3u);
+    // Another address has its own bucket.
+    EXPECT_EQ(StatusFrom("127.0.0.2", m_Backend->Port(), "/auth/signup/",
+                         {{"email", "s4@example.com"}, {"password", "p"}, {"nickname", "n"}}),
+              200);
+    m_Now += 10s;
+    SignUp("s5@example.com");
+}
+
+TEST_F(HostileSignIn, ParallelSignUpsLeaveSignInItsShareOfTheHashing) {
+    localbackend::StatefulOptions settings;
+    BackendOptions options;
+    options.workerThreads = 1;
+    options.maxQueuedWork = 8;
+    Start(settings, options);
+    // So that the sign-ups are all still waiting when the sign-in comes.
+    InstallSlowHashing(200000);
+    std::vector<std::unique_ptr<HttpClient>> signUps;
+    for (int i = 0; i < 10; ++i) {
+        signUps.push_back(std::make_unique<HttpClient>(m_Backend->Port()));
+        ASSERT_FALSE(signUps.back()->Connect());
+        ASSERT_FALSE(signUps.back()->Write(
+            FormPost("/auth/signup/",
+                     {{"email", "u" + std::to_string(i) + "@example.com"}, {"password", "p"}, {"nickname", "n"}})));
+    }
+    ASSERT_TRUE(m_Backend->WaitForRequest(10));
+    EXPECT_EQ(SignIn("who@example.com", "x"), 401) << "the sign-in found the worker queue full of sign-ups";
+    int busy = 0;
+    for (auto& client : signUps) busy += client->Read(10s).status == 503 ? 1 : 0;
+    EXPECT_GE(busy, 6);
+}
+
 TEST_F(HostileSignIn, PasswordHashingLeavesTheOnlyIoThreadFreeForOthers) {
     localbackend::StatefulOptions settings;
     BackendOptions options;
     options.threads = 1;
     Start(settings, options);
-    // A hash of its own: slow enough (hundreds of ms) to show a stalled I/O thread.
-    auto slow = std::make_shared<GameState>([] {
-        localbackend::StatefulOptions s;
-        s.passwordIterations = 600000;
-        return s;
-    }());
-    localbackend::InstallStatefulMode(*m_Backend, slow);
+    // Slow enough to show a stalled I/O thread.
+    InstallSlowHashing(600000);
 
     HttpClient guesser(m_Backend->Port());
     auto start = Clock::now();
@@ -250,13 +312,11 @@ TEST(ServerBusy, WorkerRoutesPastTheQueueAreAnswered503AtOnce) {
     std::atomic<bool> release{false};
     localbackend::RouteOptions worker;
     worker.worker = true;
-    backend.Script(
-        "GET", "/slow",
-        localbackend::Handler([&release](const localbackend::Request&) {
-            while (!release) std::this_thread::yield();
-            return localbackend::Response{200, "{}"};
-        }),
-        worker);
+    backend.Script("GET", "/slow", localbackend::Handler([&release](const localbackend::Request&) {
+                       while (!release) std::this_thread::yield();
+                       return localbackend::Response{200, "{}"};
+                   }),
+                   worker);
     backend.Start();
     HttpClient first(backend.Port());
     ASSERT_FALSE(first.Connect());
@@ -307,6 +367,29 @@ TEST(PushChannel, UpgradesAreTakenOnlyOnTheChannelsPath) {
     EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
 }
 
+TEST(PushChannel, AClientThatOnlyAnswersPingsIsClosedUnlessItConnectsInTime) {
+    BackendOptions options;
+    options.mode = localbackend::BackendMode::Stateful;
+    options.webSocketConnectTimeout = 300ms;
+    options.webSocketIdleTimeout = 2s;  // pings every second, which the silent client's read answers
+    LocalBackend backend(options);
+    backend.Start();
+    WebSocketClient silent(backend.Port());
+    ASSERT_FALSE(silent.Connect("/"));
+    WebSocketClient talker(backend.Port());
+    ASSERT_FALSE(talker.Connect("/"));
+    ASSERT_FALSE(talker.SendText("{\"route\":\"/connect\",\"body\":{\"userId\":\"u\"}}"));
+    ASSERT_FALSE(talker.Read(2s).error);  // answered (an error: no such session)
+    // Its read answers the server's pings; it ends when the server closes the connection.
+    EXPECT_TRUE(silent.Read(3s).error);
+    EXPECT_TRUE(backend.WaitUntil([&] { return backend.OpenWebSocketCount() == 1; }, 3s));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_FALSE(talker.SendText("{}"));
+        ASSERT_FALSE(talker.Read(2s).error);
+    }
+    EXPECT_EQ(backend.OpenWebSocketCount(), 1u);
+}
+
 TEST(PushChannel, AClientThatAnswersNothingIsClosedAfterTheIdleLimit) {
     BackendOptions options;
     options.mode = localbackend::BackendMode::Stateful;
@@ -315,8 +398,9 @@ TEST(PushChannel, AClientThatAnswersNothingIsClosedAfterTheIdleLimit) {
     backend.Start();
     // Upgraded, then never a byte more: no frame, and no pong for the server's ping.
     RawSocket silent("127.0.0.1", backend.Port());
-    ASSERT_TRUE(silent.Send("GET / HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+    ASSERT_TRUE(
+        silent.Send("GET / HTTP/1.1\r\nHost: a\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
     EXPECT_NE(silent.ReadWithin(2s).find("101"), std::string::npos);
     std::optional<localbackend::ConnectionId> id = backend.WaitForWebSocket(1);
     ASSERT_TRUE(id);

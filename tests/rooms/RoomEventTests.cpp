@@ -134,8 +134,8 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
     TestClient a, b;
     ASSERT_TRUE(f.Create(a, "ann", "r"));
 
-    // A raw connection: garbage, a text frame, then an authenticated client outside any room sending an
-    // unknown operation and an event, and a message claiming a sender.
+    // A raw connection, authenticated (before that anything else closes it): garbage, a text frame, then
+    // outside any room an unknown operation and an event, and a message claiming a sender.
     engine::WebSocket raw(f.Server().Url());
     bool open = false;
     std::vector<RoomMessage> received;
@@ -152,10 +152,10 @@ TEST(RoomEvents, BadInputIsDroppedAndTheServerKeepsWorking) {
         m.parameters = std::move(params);
         return EncodeRoomMessage(m);
     };
-    raw.SendBinary(std::string("\xC1\xFF\x00garbage", 10));
-    raw.SendText("hello");
     raw.SendBinary(request(OperationCode::Authenticate,
                            {{RoomParam::Auth, RoomValue{RoomMap{{"session_token", RoomValue{SessionOf("eve")}}}}}}));
+    raw.SendBinary(std::string("\xC1\xFF\x00garbage", 10));
+    raw.SendText("hello");
     raw.SendBinary(request(99, {}));
     raw.SendBinary(request(OperationCode::RaiseEvent,
                            {{RoomParam::Ev, RoomValue::Byte(5)}, {RoomParam::Receivers, RoomValue::Byte(1)}}));

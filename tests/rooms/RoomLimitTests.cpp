@@ -19,6 +19,8 @@ TEST(RoomLimits, AMemberThatNeverReadsIsDisconnectedNotBuffered) {
     ServerLog log;
     ServerFixture::Options options;
     options.limits.sendQueueBytes = 1024 * 1024;
+    options.limits.eventBytesPerSecond = 1e9;  // the sender is within its rates: the reader is the slow one
+    options.limits.eventByteBurst = 1024 * 1024;
     options.log = log.Hook();
     ServerFixture f(std::move(options));
     TestClient a;
@@ -40,6 +42,7 @@ TEST(RoomLimits, TheEventCacheHasARoomCapAndASenderShare) {
     ServerFixture::Options options;
     options.limits.cacheEvents = 6;
     options.limits.senderCacheEvents = 4;
+    options.limits.masterCacheEvents = 0;  // the master's part has a test of its own
     ServerFixture f(std::move(options));
     RawClient a(f.Server().Url()), b(f.Server().Url()), late(f.Server().Url());
     ASSERT_TRUE(f.JoinRaw(a, "ann", "r"));

@@ -134,8 +134,7 @@ TEST(RoomServerInput, ServerTimeRegionAndEmptyTtlOverARawConnection) {
     ServerFixture f;
     RawClient raw(f.Server().Url());
     ASSERT_TRUE(f.Pump({}, [&] { return raw.open; }, {&raw}));
-    // Before authentication the clock is not told.
-    raw.Send(OperationCode::ServerTime, {{RoomParam::ClientTime, RoomValue{7}}});
+    // (Before authentication the clock is not told: the connection is closed, RoomHardeningTests.cpp.)
     raw.Authenticate("ann");
     raw.Send(OperationCode::ServerTime, {{RoomParam::ClientTime, RoomValue{1234}}});
     ASSERT_TRUE(f.Pump({}, [&] { return raw.CountOf(RoomMessageKind::Response, OperationCode::ServerTime) == 1; }, {&raw}));

@@ -1,5 +1,6 @@
 #include "localbackend/HttpSession.hpp"
 
+#include <algorithm>
 #include <array>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -191,14 +192,21 @@ private:
     // The handler runs on a worker thread; the answer comes back to this connection's strand. Nothing
     // else is read meanwhile (HTTP/1.1 answers in order).
     void RunOnWorker(BackendCore::HttpPlan plan, Request request) {
+        std::shared_ptr<WorkShare> share = plan.options.workShare;
+        if (share && ++share->queued > std::max<std::size_t>(1, static_cast<std::size_t>(
+                                                                    share->part * m_Core->Options().maxQueuedWork))) {
+            --share->queued;
+            return Busy(plan, request, "its routes' share of the worker queue is full");
+        }
         if (!m_Core->TakeWork()) {
-            engine::Log::Warning("[localbackend] " + request.method + " " + request.path +
-                                 ": the worker threads are busy; answered 503");
-            return Answer(ErrorResponse(503, "Service Unavailable", "the server is busy; try again later"),
-                          plan.options, true);
+            if (share) --share->queued;
+            return Busy(plan, request, "the worker threads are busy");
         }
         // Given back however the job ends, also when a stop drops it unrun.
-        std::shared_ptr<void> work(nullptr, [core = m_Core](void*) { core->WorkDone(); });
+        std::shared_ptr<void> work(nullptr, [core = m_Core, share](void*) {
+            core->WorkDone();
+            if (share) --share->queued;
+        });
         asio::post(m_Workers, [self = Self(), plan = std::move(plan), request = std::move(request),
                                work = std::move(work)]() mutable {
             Response response = self->RunHandler(plan.handler, request);
@@ -208,6 +216,11 @@ private:
                            self->Answer(response, options, true);
                        });
         });
+    }
+
+    void Busy(const BackendCore::HttpPlan& plan, const Request& request, const std::string& why) {
+        engine::Log::Warning("[localbackend] " + request.method + " " + request.path + ": " + why + "; answered 503");
+        Answer(ErrorResponse(503, "Service Unavailable", "the server is busy; try again later"), plan.options, true);
     }
 
     Response RunHandler(const Handler& handler, const Request& request) {
@@ -224,7 +237,7 @@ private:
         }
     }
 
-    void Answer(const Response& response, RouteOptions options, bool mayKeepAlive) {
+    void Answer(const Response& response, const RouteOptions& options, bool mayKeepAlive) {
         m_Fault = options.fault;
         if (m_Fault == Fault::CloseMidBody || !mayKeepAlive) m_KeepAlive = false;
         bool sendBody = !m_Head && HasBody(response.status);

@@ -14,8 +14,6 @@
 #include "localbackend/LoopbackListener.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 
-#include <sys/resource.h>
-
 namespace localbackend {
 
 namespace asio = boost::asio;
@@ -69,17 +67,6 @@ private:
     std::chrono::steady_clock::time_point m_LastRefusalLog{};
     std::size_t m_Refused = 0;
 };
-
-// The total connection cap: the option, within the descriptors the process may open.
-std::size_t ConnectionCap(std::size_t wanted) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return wanted;
-    auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
-    std::size_t room = descriptors > LocalBackend::kReservedDescriptors * 2
-                           ? descriptors - LocalBackend::kReservedDescriptors
-                           : descriptors / 2;
-    return std::min(wanted, room);
-}
 
 }  // namespace
 
@@ -145,8 +132,8 @@ void LocalBackend::Start() {
         plain = std::make_shared<Listener>(runtime->m_Io, m_Core, nullptr, runtime->m_Workers.get_executor());
         port = plain->Bind(port);
         if (options.https) {
-            secure = std::make_shared<Listener>(runtime->m_Io, m_Core, &*runtime->m_Tls,
-                                                runtime->m_Workers.get_executor());
+            secure =
+                std::make_shared<Listener>(runtime->m_Io, m_Core, &*runtime->m_Tls, runtime->m_Workers.get_executor());
             httpsPort = secure->Bind(httpsPort);
         }
     } catch (const std::exception& e) {
@@ -157,7 +144,8 @@ void LocalBackend::Start() {
     }
     m_Port = port;
     m_HttpsPort = options.https ? httpsPort : 0;
-    m_Core->SetConnectionCap(ConnectionCap(options.maxConnections));
+    m_ConnectionCap = ConnectionCapWithin(options.maxConnections, options.descriptorsElsewhere);
+    m_Core->SetConnectionCap(m_ConnectionCap);
     m_Core->SetRunning(true);
     plain->Accept();
     if (secure) secure->Accept();
@@ -191,11 +179,12 @@ std::string LocalBackend::WebSocketUrl(const std::string& path) const { return U
 std::string LocalBackend::SecureWebSocketUrl(const std::string& path) const { return Url("wss", m_HttpsPort, path); }
 
 void LocalBackend::Script(const std::string& method, const std::string& path, Response response, RouteOptions options) {
-    Script(method, path, Handler([response = std::move(response)](const Request&) { return response; }), options);
+    Script(method, path, Handler([response = std::move(response)](const Request&) { return response; }),
+           std::move(options));
 }
 
 void LocalBackend::Script(const std::string& method, const std::string& path, Handler handler, RouteOptions options) {
-    m_Core->Script(Route{method, path, std::move(handler), options});
+    m_Core->Script(Route{method, path, std::move(handler), std::move(options)});
 }
 
 void LocalBackend::ScriptFault(const std::string& method, const std::string& path, Fault fault) {
@@ -214,7 +203,7 @@ void LocalBackend::SetFault(Fault fault) { m_Core->SetFault(fault); }
 
 void LocalBackend::AddRoute(const std::string& method, const std::string& pattern, Handler handler,
                             RouteOptions options) {
-    m_Core->AddRoute(Route{method, pattern, std::move(handler), options});
+    m_Core->AddRoute(Route{method, pattern, std::move(handler), std::move(options)});
 }
 
 void LocalBackend::EditRoutes(const std::function<void(RouteTable&)>& f) { m_Core->EditRoutes(f); }
@@ -272,6 +261,7 @@ std::size_t LocalBackend::BroadcastBinary(const std::string& bytes) {
 
 std::size_t LocalBackend::OpenWebSocketCount() const { return m_Core->OpenWebSocketCount(); }
 std::size_t LocalBackend::OpenConnectionCount() const { return m_Core->OpenConnectionCount(); }
+std::size_t LocalBackend::ConnectionCap() const { return m_ConnectionCap; }
 std::vector<WebSocketConnectionInfo> LocalBackend::WebSocketConnections() const {
     return m_Core->WebSocketConnections();
 }

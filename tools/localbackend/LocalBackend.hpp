@@ -47,14 +47,20 @@ struct BackendOptions {
     std::size_t maxBodyBytes = 8 * 1024 * 1024;
     std::size_t maxFrameBytes = 16 * 1024 * 1024;
     // Open connections (HTTP and WebSocket, both listeners), at most this many and never more than the
-    // process's descriptor limit less kReservedDescriptors; one more is accepted and closed at once, so
-    // the listener never stalls on a full descriptor table.
+    // process's descriptor limit less kReservedDescriptors (LoopbackListener.hpp) and less descriptorsElsewhere; one
+    // more is accepted and closed at once, so the listener never stalls on a full descriptor table.
     std::size_t maxConnections = 1024;
-    // Of them, from one client address.
-    std::size_t maxConnectionsPerAddress = 512;
+    // Of them, from one client address: far under the total, so a few hosts cannot hold every place.
+    std::size_t maxConnectionsPerAddress = 128;
+    // Connections another listener of the process may hold (LocalServices: the room server's cap), kept
+    // out of this one's share of the descriptors (at most half of them).
+    std::size_t descriptorsElsewhere = 0;
     // A WebSocket that receives nothing (no frame, no pong) this long is closed; a ping goes out at half
     // of it, so a live client always answers in time. 0 = no limit.
     std::chrono::milliseconds webSocketIdleTimeout{60000};
+    // A WebSocket answered by the auto answer (the stateful mode's push channel) whose client has sent no
+    // frame ("/connect") this long after the upgrade is closed (1008), pongs or not. 0 = no limit.
+    std::chrono::milliseconds webSocketConnectTimeout{5000};
     // Threads for slow handlers (RouteOptions::worker: password hashing), and the requests that may wait
     // for them; past that a request gets 503 at once.
     int workerThreads = 2;
@@ -73,8 +79,6 @@ struct BackendOptions {
 class LocalBackend {
 public:
     using Mode = BackendMode;
-    // Descriptors kept free of connections (files, the room server, libraries).
-    static constexpr std::size_t kReservedDescriptors = 64;
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kDefaultWait{5000};
 
@@ -149,6 +153,8 @@ public:
     std::size_t OpenWebSocketCount() const;
     // TCP connections admitted under the connection caps and not yet closed (HTTP and WebSocket).
     std::size_t OpenConnectionCount() const;
+    // The total connection cap in force (maxConnections within the descriptors); 0 before the first Start.
+    std::size_t ConnectionCap() const;
     std::vector<WebSocketConnectionInfo> WebSocketConnections() const;
     std::optional<WebSocketConnectionInfo> WebSocketConnection(ConnectionId id) const;
     std::vector<WebSocketFrame> WebSocketFrames() const;  // received, in order, all connections
@@ -173,6 +179,7 @@ private:
     std::shared_ptr<GameState> m_State;
     std::atomic<std::uint16_t> m_Port{0};
     std::atomic<std::uint16_t> m_HttpsPort{0};
+    std::atomic<std::size_t> m_ConnectionCap{0};
 };
 
 }  // namespace localbackend

@@ -20,6 +20,9 @@ LocalServices::LocalServices(LocalServicesOptions options) {
         options.rooms.tls = certificates->Server();
         options.rooms.tlsPort = *options.roomTlsPort;
     }
+    // Both ports' connections come out of the process's descriptors: each keeps clear of the other's cap.
+    options.backend.descriptorsElsewhere = options.rooms.limits.connections;
+    options.rooms.descriptorsElsewhere = options.backend.maxConnections;
     m_Backend = std::make_unique<LocalBackend>(std::move(options.backend));
     m_State = m_Backend->State();
     if (std::shared_ptr<GameState> state = m_State) {

@@ -1,13 +1,31 @@
 #include "localbackend/LoopbackListener.hpp"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <boost/asio/strand.hpp>
 #include <chrono>
+#include <limits>
 
 namespace localbackend {
 
 namespace asio = boost::asio;
 using asio::ip::tcp;
 using boost::system::error_code;
+
+std::size_t ConnectionDescriptors() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<std::size_t>::max();
+    auto descriptors = static_cast<std::size_t>(limit.rlim_cur);
+    return descriptors > kReservedDescriptors * 2 ? descriptors - kReservedDescriptors : descriptors / 2;
+}
+
+std::size_t ConnectionCapWithin(std::size_t wanted, std::size_t elsewhere) {
+    std::size_t descriptors = ConnectionDescriptors();
+    if (descriptors == std::numeric_limits<std::size_t>::max()) return wanted;
+    return std::min(wanted, descriptors - std::min(elsewhere, descriptors / 2));
+}
 
 LoopbackListener::LoopbackListener(asio::io_context& io) : m_Io(io), m_Acceptor(io), m_Retry(io) {}
 

@@ -57,16 +57,16 @@ void RouteTable::Add(std::string method, std::string pattern, Handler handler, R
     for (Route& route : m_Routes) {
         if (route.method == method && route.pattern == pattern) {
             route.handler = std::move(handler);
-            route.options = options;
+            route.options = std::move(options);
             return;
         }
     }
-    m_Routes.push_back(Route{std::move(method), std::move(pattern), std::move(handler), options});
+    m_Routes.push_back(Route{std::move(method), std::move(pattern), std::move(handler), std::move(options)});
 }
 
 void RouteTable::Add(std::string method, std::string pattern, Response response, RouteOptions options) {
     Add(std::move(method), std::move(pattern),
-        Handler([response = std::move(response)](const Request&) { return response; }), options);
+        Handler([response = std::move(response)](const Request&) { return response; }), std::move(options));
 }
 
 bool RouteTable::Remove(std::string_view method, std::string_view pattern) {

@@ -6,9 +6,12 @@
 // The method "*" matches every method. A literal pattern beats one with parameters, an exact method beats
 // "*", and among equals the route added first wins. Adding the same method and pattern again replaces it.
 // Not thread-safe on its own: LocalBackend guards its tables.
+#include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +25,14 @@ namespace localbackend {
 
 // Runs on one of the server's threads, possibly at the same time as the handlers of other connections.
 using Handler = std::function<Response(const Request&)>;
+
+// A part of the worker queue that some worker routes share (the sign-ups), so that together they never take
+// all of it from the others (the sign-in).
+struct WorkShare {
+    explicit WorkShare(double part) : part(part) {}
+    const double part;  // of BackendOptions::maxQueuedWork (at least one request)
+    std::atomic<std::size_t> queued{0};
+};
 
 // Converts from a delay or a fault, so a script reads Script("GET", "/x", {200, body}, 300ms) or
 // Script("GET", "/x", {200, body}, Fault::SlowDrip).
@@ -40,6 +51,9 @@ struct RouteOptions {
     // The handler is slow on purpose (password hashing): it runs on the backend's worker threads, so the
     // I/O threads go on serving every other connection meanwhile.
     bool worker = false;
+    // With worker: the share of the worker queue the route's requests wait in (null: the whole queue);
+    // past it they are answered 503 at once.
+    std::shared_ptr<WorkShare> workShare;
 };
 
 struct Route {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
@@ -19,6 +20,8 @@ namespace websocket = beast::websocket;
 using boost::system::error_code;
 
 namespace {
+
+constexpr int kPolicyViolationClose = 1008;
 
 // The unmasked header of one final text frame announcing length payload bytes.
 std::string FrameHeader(std::uint64_t length) {
@@ -43,6 +46,7 @@ public:
     WebSocketSession(Stream&& stream, std::shared_ptr<BackendCore> core, Request upgrade, BackendCore::UpgradePlan plan,
                      ConnectionSlot slot)
         : m_Executor(stream.get_executor()),
+          m_ConnectTimer(m_Executor),
           m_Ws(std::move(stream)),
           m_Core(std::move(core)),
           m_Upgrade(std::move(upgrade)),
@@ -124,7 +128,26 @@ private:
                 break;
         }
         if (m_Plan.handlers.onOpen) Guard("onOpen", [&] { m_Plan.handlers.onOpen(Id(), m_Upgrade); });
+        AwaitFirstFrame();
         Read();
+    }
+
+    // The push channel's client says who it is ("/connect") first: one that only answers pings holds a
+    // descriptor for nothing, and goes after webSocketConnectTimeout.
+    void AwaitFirstFrame() {
+        std::chrono::milliseconds limit = m_Core->Options().webSocketConnectTimeout;
+        if (!m_Plan.autoAnswer || m_Plan.handlers.onFrame || limit.count() <= 0) return;
+        m_ConnectTimer.expires_after(limit);
+        m_ConnectTimer.async_wait([self = Self()](error_code ec) {
+            if (ec || self->m_HeardFrame || self->m_Ended) return;
+            engine::Log::Warning("[localbackend] WebSocket " + std::to_string(self->Id()) + " sent nothing in " +
+                                 std::to_string(self->m_Core->Options().webSocketConnectTimeout.count()) +
+                                 " ms; closed");
+            error_code ignored;
+            self->Lowest().socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+            self->Lowest().socket().close(ignored);
+            self->Ended(kPolicyViolationClose, "nothing sent in time");
+        });
     }
 
     // Runs a hook of the test or a backend service; an exception is logged and the connection goes on.
@@ -148,6 +171,7 @@ private:
         if (ec == asio::error::operation_aborted && m_CloseQueued) return;  // OnClosed records it
         if (ec == websocket::error::closed) return Ended(m_Ws.reason().code, PeerReason());
         if (ec) return Ended(kAbnormalClose, ec.message());
+        if (!std::exchange(m_HeardFrame, true)) m_ConnectTimer.cancel();
         WebSocketFrame frame{Id(), !m_Ws.got_text(), beast::buffers_to_string(m_ReadBuffer.data())};
         m_ReadBuffer.clear();
         m_Core->RecordWebSocketFrame(Id(), frame.binary, frame.data);
@@ -273,6 +297,7 @@ private:
 
     // A copy taken at construction, so the test thread can post without touching the stream.
     typename Stream::executor_type m_Executor;
+    asio::steady_timer m_ConnectTimer;
     websocket::stream<Stream> m_Ws;
     std::shared_ptr<BackendCore> m_Core;
     Request m_Upgrade;
@@ -288,6 +313,7 @@ private:
     bool m_CloseQueued = false;
     bool m_Silent = false;
     bool m_Ended = false;
+    bool m_HeardFrame = false;
 };
 
 template <class Stream>

@@ -23,6 +23,12 @@ RoomServer::RoomServer(RoomServerOptions options) {
     transport.threads = options.threads;
     transport.sendQueueBytes = options.limits.sendQueueBytes;
     transport.maxMessageBytes = engine::rooms::kMaxRoomMessageBytes;
+    transport.authenticationBytes = options.limits.authenticationBytes;
+    transport.addressQueueBytes = options.limits.addressQueueBytes;
+    transport.serverQueueBytes = options.limits.serverQueueBytes;
+    transport.connectionsPerAddress = options.limits.connectionsPerAddress;
+    transport.connections = options.limits.connections;
+    transport.descriptorsElsewhere = options.descriptorsElsewhere;
     transport.log = [hook = options.log](const std::string& line) {
         engine::Log::Error(line);
         if (hook) hook(line);
@@ -98,5 +104,7 @@ std::vector<int> RoomServer::InactiveActors(const std::string& roomName) const {
 }
 
 std::size_t RoomServer::ConnectionCount() const { return m_Service->ConnectionCount(); }
+
+std::size_t RoomServer::ConnectionCap() const { return m_Transport->ConnectionCap(); }
 
 }  // namespace localbackend::rooms

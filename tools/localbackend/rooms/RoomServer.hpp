@@ -48,6 +48,7 @@ public:
 
     [[nodiscard]] std::vector<std::string> RoomNames() const;  // rooms alive now (empty ones within their time)
     [[nodiscard]] std::size_t ConnectionCount() const;         // authenticated connections
+    [[nodiscard]] std::size_t ConnectionCap() const;           // the total connection cap in force (after Start)
     // Actor numbers of the room's inactive actors, ascending, once the expired ones are gone (empty
     // without such a room).
     [[nodiscard]] std::vector<int> InactiveActors(const std::string& roomName) const;

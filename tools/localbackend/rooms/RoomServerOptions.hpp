@@ -29,6 +29,33 @@ struct RoomLimits {
     // dropped, with one log line a second for the connection.
     double eventsPerSecond = 200;
     double eventBurst = 400;
+    // The same in bytes (the event as it goes out), so that one sender cannot fill its room's queues: an event
+    // larger than the burst is refused, the rest past the rate dropped as above. Ten members at this rate
+    // stay far under what a receiver's queue holds.
+    double eventBytesPerSecond = 128 * 1024;
+    double eventByteBurst = 512 * 1024;
+    // Property changes a connection may ask for; past these they are refused.
+    double propertyChangesPerSecond = 20;
+    double propertyChangeBurst = 40;
+    // Of the room's cache, what only the master client (room objects, the room's state) may take.
+    std::size_t masterCacheEvents = 500;
+    std::size_t masterCacheBytes = 1024 * 1024;
+    // Cached bytes of the events that connections of one client address raised, over all rooms, and of the
+    // whole server; a cached raise past either is refused.
+    std::size_t addressCacheBytes = 32 * 1024 * 1024;
+    std::size_t serverCacheBytes = 256 * 1024 * 1024;
+    // Bytes queued and not yet read by the connections of one client address, and by all; the connection a
+    // frame would take past either is disconnected as a slow reader.
+    std::size_t addressQueueBytes = 64 * 1024 * 1024;
+    std::size_t serverQueueBytes = 512 * 1024 * 1024;
+    // Open connections from one client address, and in all (within the process's descriptors less the
+    // reserved ones and less RoomServerOptions::descriptorsElsewhere); one more is accepted and closed at once.
+    std::size_t connectionsPerAddress = 64;
+    std::size_t connections = 384;
+    // A connection that has not authenticated this long after it opened is closed. Until then its only
+    // frame may be the Authenticate request, of at most authenticationBytes; anything else closes it.
+    std::chrono::milliseconds authenticationTimeout{5000};
+    std::size_t authenticationBytes = 4096;
     // Rooms alive at once that one user has created.
     int roomsPerUser = 4;
     // The room's properties and its players' together, in RoomValueFootprint bytes.
@@ -59,6 +86,9 @@ struct RoomServerOptions {
     // (clients send ServerTime every second). 0 = never.
     std::chrono::milliseconds idleTimeout{10000};
     RoomLimits limits;
+    // Connections another listener of the process may hold (LocalServices: the backend's cap), kept out of
+    // this one's share of the descriptors (at most half of them).
+    std::size_t descriptorsElsewhere = 0;
     // How often each room's logic gets OnTick (its timers' resolution).
     std::chrono::milliseconds logicTick{50};
     // Also gets every line the server logs (from any thread; engine::Log hands server threads' lines to no

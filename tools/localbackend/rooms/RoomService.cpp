@@ -124,6 +124,34 @@ std::int32_t Millis(SteadyClock::duration d) {
 int ClampPlayerTtl(int ms, int largest) { return ms == 0 ? 0 : (ms < 0 || ms > largest ? largest : ms); }
 int ClampEmptyTtl(int ms, int largest) { return std::clamp(ms, 0, largest); }
 
+// A rate with bursts: full at first, refilled at `rate` a second up to `burst`.
+struct TokenBucket {
+    bool started = false;
+    double tokens = 0;
+    SteadyClock::time_point refilled{};
+
+    bool Take(double amount, double rate, double burst, SteadyClock::time_point now) {
+        if (!started) {
+            started = true;
+            tokens = burst;
+        } else if (now > refilled) {
+            tokens = std::min(burst, tokens + std::chrono::duration<double>(now - refilled).count() * rate);
+        }
+        refilled = now;
+        if (tokens < amount) return false;
+        tokens -= amount;
+        return true;
+    }
+};
+
+// What a connection had refused for going over a rate, logged once a second at most.
+struct RateRefusals {
+    std::size_t count = 0;
+    std::optional<SteadyClock::time_point> lastLog;
+};
+
+std::size_t Less(std::size_t whole, std::size_t part) { return whole > part ? whole - part : 0; }
+
 }  // namespace
 
 struct RoomService::State {
@@ -147,6 +175,8 @@ struct RoomService::State {
         bool global = false;
         RoomFrame frame;                  // the event as it went out, replayed to joiners as it is
         std::vector<std::int32_t> views;  // what a destroy may take out of the cache
+        std::string user;                 // whose share it is in (a rejoin as a new actor keeps it)
+        std::string address;              // whose address budget it is in
         [[nodiscard]] std::size_t Cost() const { return frame->size(); }
     };
     struct Share {
@@ -203,8 +233,8 @@ struct RoomService::State {
         std::size_t propertyBytes = 0;  // the room's and the actors' properties
         std::vector<CachedEvent> cache;
         std::size_t cacheBytes = 0;
-        std::map<int, Share> shares;         // by sender
-        std::map<std::int32_t, int> owners;  // views whose ownership moved: the new owner
+        std::map<std::string, Share> shares;  // by sending user
+        std::map<std::int32_t, int> owners;   // views whose ownership moved: the new owner
         std::unique_ptr<RoomServerLogic> logic;
         std::optional<SteadyClock::time_point> emptySince;  // since when no actor has been active
         Context context;
@@ -242,15 +272,19 @@ struct RoomService::State {
         bool authenticated = false;
         std::string userId;
         std::string token;
+        std::string address;         // the client's
         std::shared_ptr<Room> room;  // none when not in a room
         int actor = 0;
         std::atomic<SteadyClock::rep> lastHeard{0};
-        // Raised events: a token bucket, and the drops not yet logged.
-        bool bucketStarted = false;
-        double tokens = 0;
-        SteadyClock::time_point refilled{};
-        std::size_t dropped = 0;
-        std::optional<SteadyClock::time_point> lastDropLog;
+        SteadyClock::time_point opened{};
+        std::atomic<bool> admitted{false};  // authenticated, for the sweep (which does not lock connections)
+        // Raised events, their bytes and property changes: token buckets, and the refusals not yet logged.
+        TokenBucket events;
+        TokenBucket eventBytes;
+        TokenBucket propertyChanges;
+        RateRefusals eventRefusals;
+        RateRefusals byteRefusals;
+        RateRefusals propertyRefusals;
     };
 
     explicit State(RoomServerOptions o) : options(std::move(o)), limits(options.limits), started(Now()) {}
@@ -269,6 +303,10 @@ struct RoomService::State {
     std::uint64_t nextSequence = 1;
     std::uint64_t nextUser = 1;
     std::mt19937_64 random{std::random_device{}()};
+    // Cached bytes by the address of their senders, and in all (innermost lock).
+    std::mutex budgetMutex;
+    std::map<std::string, std::size_t> cachedByAddress;
+    std::size_t cachedTotal = 0;
 
     [[nodiscard]] SteadyClock::time_point Now() const { return options.clock ? options.clock() : SteadyClock::now(); }
     [[nodiscard]] std::int32_t ServerTime() const { return Millis(Now() - started); }
@@ -326,6 +364,7 @@ struct RoomService::State {
     // Under the room's lock: the room goes (no actors left and its empty time over, or none to wait for).
     void CloseRoom(Room& room) {
         room.closed = true;
+        Uncache(room, [](const CachedEvent&) { return true; });  // gives its bytes back to the budgets
         std::lock_guard lock(registry);
         auto it = rooms.find(room.name);
         if (it != rooms.end() && it->second.get() == &room) rooms.erase(it);
@@ -411,34 +450,57 @@ struct RoomService::State {
 
     // ---- the event cache (under the room's lock)
 
-    static void Uncache(Room& room, const std::function<bool(const CachedEvent&)>& drop) {
+    void Uncache(Room& room, const std::function<bool(const CachedEvent&)>& drop) {
         std::erase_if(room.cache, [&](const CachedEvent& e) {
             if (!drop(e)) return false;
             room.cacheBytes -= e.Cost();
-            Share& share = room.shares[e.sender];
+            Share& share = room.shares[e.user];
             --share.events;
             share.bytes -= e.Cost();
-            if (share.events == 0) room.shares.erase(e.sender);
+            if (share.events == 0) room.shares.erase(e.user);
+            ReleaseCacheBudget(e.address, e.Cost());
             return true;
         });
     }
 
-    // Why this sender cannot cache an event of these bytes now; "" when it can.
-    std::string CacheRefusal(const Room& room, int sender, std::size_t bytes) const {
+    void ReleaseCacheBudget(const std::string& address, std::size_t bytes) {
+        std::lock_guard lock(budgetMutex);
+        cachedTotal -= bytes;
+        auto it = cachedByAddress.find(address);
+        if (it != cachedByAddress.end() && (it->second -= bytes) == 0) cachedByAddress.erase(it);
+    }
+
+    // Why this connection cannot cache an event of these bytes now; "" when it can, and then the bytes are
+    // booked against its address and the server (Cache keeps them, Uncache gives them back).
+    std::string CacheRefusal(const Room& room, const Connection& c, std::size_t bytes) {
         if (room.cache.size() + 1 > limits.cacheEvents || room.cacheBytes + bytes > limits.cacheBytes)
             return "the room's event cache is full (" + std::to_string(limits.cacheEvents) + " events, " +
                    std::to_string(limits.cacheBytes) + " bytes)";
-        auto it = room.shares.find(sender);
+        if (c.actor != room.master && (room.cache.size() + 1 > Less(limits.cacheEvents, limits.masterCacheEvents) ||
+                                       room.cacheBytes + bytes > Less(limits.cacheBytes, limits.masterCacheBytes)))
+            return "the rest of the room's event cache is kept for the master client";
+        auto it = room.shares.find(c.userId);
         Share share = it == room.shares.end() ? Share{} : it->second;
         if (share.events + 1 > limits.senderCacheEvents || share.bytes + bytes > limits.senderCacheBytes)
-            return "this actor's share of the event cache is full (" + std::to_string(limits.senderCacheEvents) +
+            return "this player's share of the event cache is full (" + std::to_string(limits.senderCacheEvents) +
                    " events, " + std::to_string(limits.senderCacheBytes) + " bytes)";
+        std::lock_guard lock(budgetMutex);
+        if (cachedTotal + bytes > limits.serverCacheBytes)
+            return "the server's event caches are full (" + std::to_string(limits.serverCacheBytes) + " bytes)";
+        std::size_t& fromAddress = cachedByAddress[c.address];
+        if (fromAddress + bytes > limits.addressCacheBytes) {
+            if (fromAddress == 0) cachedByAddress.erase(c.address);
+            return "the events cached from this address are at their limit (" +
+                   std::to_string(limits.addressCacheBytes) + " bytes)";
+        }
+        fromAddress += bytes;
+        cachedTotal += bytes;
         return {};
     }
 
     static void Cache(Room& room, CachedEvent e) {
         room.cacheBytes += e.Cost();
-        Share& share = room.shares[e.sender];
+        Share& share = room.shares[e.user];
         ++share.events;
         share.bytes += e.Cost();
         room.cache.push_back(std::move(e));
@@ -447,7 +509,7 @@ struct RoomService::State {
     // ---- rooms (under the room's lock)
 
     // Removes an actor for good, with the events it cached for itself.
-    static void Forget(Room& room, int actor) {
+    void Forget(Room& room, int actor) {
         auto it = room.actors.find(actor);
         if (it == room.actors.end()) return;
         room.propertyBytes -= RoomMapFootprint(it->second.props);
@@ -620,14 +682,17 @@ struct RoomService::State {
 
     void Received(Connection& c, std::string_view data, bool binary) {
         c.lastHeard = Now().time_since_epoch().count();  // any frame shows the peer is there
+        // Before authentication nothing but a small Authenticate request is worth any work.
+        if (!c.authenticated && (!binary || data.size() > limits.authenticationBytes))
+            return RefuseUnauthenticated(c, !binary ? "a text frame" : std::to_string(data.size()) + " bytes");
         if (!binary) return Log(Who(c) + ": text frame dropped");
         std::string error;
         std::optional<RoomMessage> m = TryDecodeRoomMessage(data, &error);
+        if (!c.authenticated && (!m || m->kind != RoomMessageKind::Request || m->code != OperationCode::Authenticate))
+            return RefuseUnauthenticated(c, m ? "operation " + std::to_string(m->code) : "a malformed message");
         if (!m) return Log(Who(c) + ": malformed message dropped: " + error);
         if (m->kind != RoomMessageKind::Request) return Log(Who(c) + ": a message that is not a request dropped");
         if (m->code == OperationCode::Authenticate) return Authenticate(c, *m);
-        if (!c.authenticated)
-            return Log(Who(c) + ": operation " + std::to_string(m->code) + " before authentication dropped");
         switch (m->code) {
             case OperationCode::JoinLobby:
                 return Respond(c, m->code, RoomError::Ok, "");
@@ -662,6 +727,11 @@ struct RoomService::State {
         }
     }
 
+    void RefuseUnauthenticated(Connection& c, const std::string& what) {
+        Log(Who(c) + ": " + what + " before authentication; closed");
+        Drop(c, kAuthFailedCloseCode, "authenticate first");
+    }
+
     void RefuseAuthentication(Connection& c, const std::string& why, const std::string& answer) {
         Log(Who(c) + ": authentication failed: " + why);
         Respond(c, OperationCode::Authenticate, RoomError::CustomAuthenticationFailed, answer);
@@ -684,8 +754,10 @@ struct RoomService::State {
             return RefuseAuthentication(c, "it claims user " + claimed + " with a session of " + *user,
                                         "Authentication failed: the user id is not the session's");
         c.authenticated = true;
+        c.admitted = true;
         c.token = token;
         c.userId = *user;
+        if (c.peer) c.peer->Authenticated();
         {
             std::lock_guard lock(registry);
             if (c.userId.empty()) c.userId = "user-" + std::to_string(nextUser++);
@@ -818,6 +890,9 @@ struct RoomService::State {
             Log(Who(c) + ": property change outside a room dropped");
             return Respond(c, m.code, RoomError::OperationNotAllowedInCurrentState, "Not in a room");
         }
+        if (!TakeRate(c, c.propertyChanges, c.propertyRefusals, 1, limits.propertyChangesPerSecond,
+                      limits.propertyChangeBurst, "property changes", "", "refused"))
+            return Respond(c, m.code, RoomError::LimitExceeded, "Too many property changes");
         Room& room = *c.room;
         std::lock_guard lock(room.mutex);
         int target = m.Param(RoomParam::Actor).IntOr(0);
@@ -862,25 +937,22 @@ struct RoomService::State {
 
     // The connection's event rate: true when it may raise one more now.
     bool TakeEventToken(Connection& c) {
+        return TakeRate(c, c.events, c.eventRefusals, 1, limits.eventsPerSecond, limits.eventBurst, "events", "",
+                        "dropped");
+    }
+
+    // Takes amount out of one of the connection's buckets; false when it is over that rate, with a log line
+    // ("<count> <what> over the rate of <rate><unit> a second <done>") a second at most.
+    bool TakeRate(Connection& c, TokenBucket& bucket, RateRefusals& refusals, double amount, double rate, double burst,
+                  const char* what, const char* unit, const char* done) {
         SteadyClock::time_point now = Now();
-        if (!c.bucketStarted) {
-            c.bucketStarted = true;
-            c.tokens = limits.eventBurst;
-        } else if (now > c.refilled) {
-            double seconds = std::chrono::duration<double>(now - c.refilled).count();
-            c.tokens = std::min(limits.eventBurst, c.tokens + seconds * limits.eventsPerSecond);
-        }
-        c.refilled = now;
-        if (c.tokens >= 1) {
-            c.tokens -= 1;
-            return true;
-        }
-        ++c.dropped;
-        if (!c.lastDropLog || now - *c.lastDropLog >= std::chrono::seconds(1)) {
-            Log(Who(c) + ": " + std::to_string(c.dropped) + " events over the rate of " +
-                std::to_string(static_cast<int>(limits.eventsPerSecond)) + " a second dropped");
-            c.lastDropLog = now;
-            c.dropped = 0;
+        if (bucket.Take(amount, rate, burst, now)) return true;
+        ++refusals.count;
+        if (!refusals.lastLog || now - *refusals.lastLog >= std::chrono::seconds(1)) {
+            Log(Who(c) + ": " + std::to_string(refusals.count) + " " + what + " over the rate of " +
+                std::to_string(static_cast<std::size_t>(rate)) + unit + " a second " + done);
+            refusals.lastLog = now;
+            refusals.count = 0;
         }
         return false;
     }
@@ -956,16 +1028,23 @@ struct RoomService::State {
         bool cache = caching == EventCaching::AddToRoomCache || caching == EventCaching::AddToRoomCacheGlobal;
         RoomFrame frame = GameEventFrame(*ev, data, sender);
         if (!frame) return;
+        if (static_cast<double>(frame->size()) > limits.eventByteBurst)
+            return Refuse(c, m.code, RoomError::LimitExceeded,
+                          "an event of " + std::to_string(frame->size()) + " bytes is over the largest of " +
+                              std::to_string(static_cast<std::size_t>(limits.eventByteBurst)));
+        if (!TakeRate(c, c.eventBytes, c.byteRefusals, static_cast<double>(frame->size()), limits.eventBytesPerSecond,
+                      limits.eventByteBurst, "events", " bytes", "dropped"))
+            return;
         if (cache) {
-            if (std::string why = CacheRefusal(room, sender, frame->size()); !why.empty())
+            if (std::string why = CacheRefusal(room, c, frame->size()); !why.empty())
                 return Refuse(c, m.code, RoomError::LimitExceeded, why);
         }
 
         if (*ev == EventCode::Destroy) ForgetDestroyed(room, ViewsOf(*ev, data));
         if (transfer) room.owners[transferred] = FieldOf(*data.Get<RoomMap>(), NetParam::Owner).IntOr(0);
         if (cache)
-            Cache(room,
-                  CachedEvent{sender, *ev, caching == EventCaching::AddToRoomCacheGlobal, frame, ViewsOf(*ev, data)});
+            Cache(room, CachedEvent{sender, *ev, caching == EventCaching::AddToRoomCacheGlobal, frame,
+                                    ViewsOf(*ev, data), c.userId, c.address});
 
         if (targets) {
             for (int actor : *targets) {
@@ -991,7 +1070,7 @@ struct RoomService::State {
 
     // A destroy's views end: their creations, remote calls and ownership changes leave the cache, and the
     // server forgets who owned them.
-    static void ForgetDestroyed(Room& room, const std::vector<std::int32_t>& views) {
+    void ForgetDestroyed(Room& room, const std::vector<std::int32_t>& views) {
         std::set<std::int32_t> gone(views.begin(), views.end());
         for (std::int32_t v : gone) room.owners.erase(v);
         Uncache(room, [&gone](const CachedEvent& e) {
@@ -1006,21 +1085,23 @@ struct RoomService::State {
 
     std::string Check(Room& room) {
         std::size_t bytes = 0;
-        std::map<int, Share> shares;
+        std::map<std::string, Share> shares;
         for (const CachedEvent& e : room.cache) {
             bytes += e.Cost();
-            ++shares[e.sender].events;
-            shares[e.sender].bytes += e.Cost();
+            ++shares[e.user].events;
+            shares[e.user].bytes += e.Cost();
         }
         std::string at = "room " + room.name + ": ";
         if (bytes != room.cacheBytes) return at + "cache bytes do not add up";
         if (room.cache.size() > limits.cacheEvents || bytes > limits.cacheBytes) return at + "cache over its limit";
         for (const auto& [sender, share] : shares) {
             auto it = room.shares.find(sender);
+            std::string whose = at;
+            whose.append("the share of user ").append(sender);
             if (it == room.shares.end() || it->second.events != share.events || it->second.bytes != share.bytes)
-                return at + "the share of actor " + std::to_string(sender) + " does not add up";
+                return whose + " does not add up";
             if (share.events > limits.senderCacheEvents || share.bytes > limits.senderCacheBytes)
-                return at + "the share of actor " + std::to_string(sender) + " is over its limit";
+                return whose + " is over its limit";
         }
         if (shares.size() != room.shares.size()) return at + "a share without events";
         std::size_t props = RoomMapFootprint(room.props);
@@ -1046,11 +1127,13 @@ RoomService::RoomService(RoomServerOptions options) : m_State(std::make_shared<S
 
 RoomService::~RoomService() { Clear(); }
 
-void RoomService::Opened(RoomConnectionId id, std::shared_ptr<RoomPeer> peer) {
+void RoomService::Opened(RoomConnectionId id, std::shared_ptr<RoomPeer> peer, std::string address) {
     auto c = std::make_shared<State::Connection>();
     c->id = id;
     c->peer = std::move(peer);
-    c->lastHeard = m_State->Now().time_since_epoch().count();
+    c->address = std::move(address);
+    c->opened = m_State->Now();
+    c->lastHeard = c->opened.time_since_epoch().count();
     std::lock_guard lock(m_State->registry);
     m_State->connections[id] = std::move(c);
 }
@@ -1076,16 +1159,23 @@ void RoomService::Closed(RoomConnectionId id) {
 void RoomService::Sweep() {
     State& s = *m_State;
     auto now = s.Now();
-    if (s.options.idleTimeout.count() > 0) {
-        for (const std::shared_ptr<State::Connection>& c : s.Values(s.connections)) {
-            if (now - SteadyClock::time_point(SteadyClock::duration(c->lastHeard.load())) < s.options.idleTimeout)
-                continue;
-            std::lock_guard lock(c->mutex);
-            if (c->closed) continue;
-            s.Log(State::Who(*c) + ": nothing heard for " + std::to_string(s.options.idleTimeout.count()) +
-                  " ms; dropped");
-            s.Drop(*c, kSilentCloseCode, "nothing heard for the idle time-out");
+    const bool idleLimit = s.options.idleTimeout.count() > 0;
+    for (const std::shared_ptr<State::Connection>& c : s.Values(s.connections)) {
+        bool silent = idleLimit && now - SteadyClock::time_point(SteadyClock::duration(c->lastHeard.load())) >=
+                                       s.options.idleTimeout;
+        bool late = !c->admitted && now - c->opened >= s.limits.authenticationTimeout;
+        if (!silent && !late) continue;
+        std::lock_guard lock(c->mutex);
+        if (c->closed) continue;
+        if (late && !c->authenticated) {
+            s.Log(State::Who(*c) + ": not authenticated within " +
+                  std::to_string(s.limits.authenticationTimeout.count()) + " ms; closed");
+            s.Drop(*c, kAuthFailedCloseCode, "not authenticated in time");
+            continue;
         }
+        if (!silent) continue;
+        s.Log(State::Who(*c) + ": nothing heard for " + std::to_string(s.options.idleTimeout.count()) + " ms; dropped");
+        s.Drop(*c, kSilentCloseCode, "nothing heard for the idle time-out");
     }
     for (const std::shared_ptr<State::Room>& room : s.Values(s.rooms)) {
         std::lock_guard lock(room->mutex);
@@ -1150,6 +1240,11 @@ void RoomService::Clear() {
         m_State->roomsCreated.clear();
         m_State->authenticatedCount = 0;
     }
+    {
+        std::lock_guard lock(m_State->budgetMutex);
+        m_State->cachedByAddress.clear();
+        m_State->cachedTotal = 0;
+    }
     // Connections and rooms hold each other's peers and rooms: let go of them outside the registry.
     for (auto& [id, c] : connections) {
         std::lock_guard lock(c->mutex);
@@ -1203,11 +1298,19 @@ std::string RoomService::CheckConsistency() {
             return who + "its actor " + std::to_string(c->actor) + " is not its own";
     }
     std::map<std::string, int> created;
+    std::map<std::string, std::size_t> cached;
     for (const std::shared_ptr<State::Room>& room : s.Values(s.rooms)) {
         std::lock_guard lock(room->mutex);
         if (room->closed) return "room " + room->name + ": closed but still registered";
         if (!room->creator.empty()) ++created[room->creator];  // the server's own rooms count for nobody
         if (std::string problem = s.Check(*room); !problem.empty()) return problem;
+        for (const State::CachedEvent& e : room->cache) cached[e.address] += e.Cost();
+    }
+    {
+        std::lock_guard lock(s.budgetMutex);
+        if (cached != s.cachedByAddress) return "the cached bytes per address do not add up";
+        for (const auto& [address, bytes] : cached)
+            if (bytes > s.limits.addressCacheBytes) return "address " + address + " has more cached than allowed";
     }
     std::lock_guard lock(s.registry);
     if (created != s.roomsCreated) return "the rooms per user do not add up";

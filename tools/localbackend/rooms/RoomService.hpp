@@ -27,6 +27,8 @@ public:
     virtual void Send(const RoomFrame& frame) = 0;
     // Sends what is queued, then a close frame; the connection ends without another Closed call.
     virtual void Close(int code, const std::string& reason) = 0;
+    // The connection authenticated: it may send frames of any size now. Called from within Received.
+    virtual void Authenticated() {}
 };
 
 // Close codes of the room server.
@@ -41,14 +43,14 @@ public:
     RoomService(const RoomService&) = delete;
     RoomService& operator=(const RoomService&) = delete;
 
-    // The transport's notices about one connection.
-    void Opened(RoomConnectionId id, std::shared_ptr<RoomPeer> peer);
+    // The transport's notices about one connection (address: the client's, for the per-address budgets).
+    void Opened(RoomConnectionId id, std::shared_ptr<RoomPeer> peer, std::string address = {});
     void Received(RoomConnectionId id, std::string_view data, bool binary);
     // The connection went away (the client closed it, its network did, or the transport dropped it).
     void Closed(RoomConnectionId id);
 
-    // Drops connections silent for the idle time-out, inactive actors past their time and empty rooms past
-    // theirs. The server calls it a few times a second.
+    // Drops connections silent for the idle time-out or not authenticated in time, inactive actors past
+    // their time and empty rooms past theirs. The server calls it a few times a second.
     void Sweep();
     // Gives every room's logic its OnTick. The server calls it every logicTick.
     void Tick();

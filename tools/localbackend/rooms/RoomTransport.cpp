@@ -12,6 +12,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -40,6 +41,7 @@ public:
     virtual ~SessionBase() = default;
     virtual void Send(const RoomFrame& frame) = 0;
     virtual void Close(int code, const std::string& reason) = 0;
+    virtual void Authenticated() = 0;
 };
 
 class PeerHandle final : public RoomPeer {
@@ -51,15 +53,53 @@ public:
     void Close(int code, const std::string& reason) override {
         if (auto s = m_Session.lock()) s->Close(code, reason);
     }
+    void Authenticated() override {
+        if (auto s = m_Session.lock()) s->Authenticated();
+    }
 
 private:
     std::weak_ptr<SessionBase> m_Session;
 };
 
+// What the connections of one client address hold.
+struct AddressUse {
+    std::size_t connections = 0;  // under Shared::admitMutex
+    std::atomic<std::size_t> queued{0};
+};
+
 struct Shared {
+    Shared(const RoomTransportOptions& o, RoomService& s) : options(o), service(s) {}
+
     const RoomTransportOptions& options;
     RoomService& service;
+    std::size_t connectionCap = 0;
     std::atomic<std::uint64_t> nextId{1};
+    std::atomic<std::size_t> queued{0};  // by every connection
+
+    std::mutex admitMutex;
+    std::size_t open = 0;
+    std::map<std::string, std::shared_ptr<AddressUse>> addresses;
+
+    // A place for a new connection from this address; null past a cap.
+    std::shared_ptr<AddressUse> Admit(const std::string& address) {
+        std::lock_guard lock(admitMutex);
+        std::shared_ptr<AddressUse>& use = addresses[address];
+        if (!use) use = std::make_shared<AddressUse>();
+        if (open >= connectionCap || use->connections >= options.connectionsPerAddress) {
+            if (use->connections == 0) addresses.erase(address);
+            return nullptr;
+        }
+        ++use->connections;
+        ++open;
+        return use;
+    }
+
+    void Leave(const std::string& address) {
+        std::lock_guard lock(admitMutex);
+        --open;
+        auto it = addresses.find(address);
+        if (it != addresses.end() && --it->second->connections == 0) addresses.erase(it);
+    }
 };
 
 template <class Stream>
@@ -68,8 +108,19 @@ public:
     static constexpr bool kSecure = !std::is_same_v<Stream, beast::tcp_stream>;
 
     template <class... Args>
-    explicit Session(Shared& shared, Args&&... streamArgs)
-        : m_Shared(shared), m_Ws(std::forward<Args>(streamArgs)...), m_Executor(m_Ws.get_executor()) {}
+    Session(Shared& shared, std::string address, std::shared_ptr<AddressUse> use, Args&&... streamArgs)
+        : m_Shared(shared),
+          m_Address(std::move(address)),
+          m_Use(std::move(use)),
+          m_Ws(std::forward<Args>(streamArgs)...),
+          m_Executor(m_Ws.get_executor()) {}
+
+    ~Session() override {
+        ReleaseQueued();
+        m_Shared.Leave(m_Address);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     void Run() {
         Lowest().expires_after(m_Shared.options.handshakeTimeout);
@@ -86,15 +137,29 @@ public:
     // Any thread.
     void Send(const RoomFrame& frame) override {
         bool start = false;
-        bool overflow = false;
-        std::size_t queued = 0;
+        std::string overflow;
         {
             std::lock_guard lock(m_QueueMutex);
             if (m_Dead || m_Closing) return;
-            queued = m_QueuedBytes + frame->size();
-            overflow = queued > m_Shared.options.sendQueueBytes;
-            if (overflow) {
+            const std::size_t size = frame->size();
+            const RoomTransportOptions& o = m_Shared.options;
+            std::size_t queued = m_QueuedBytes + size;
+            if (queued > o.sendQueueBytes) {
+                overflow =
+                    std::to_string(queued) + " bytes not read, over the limit of " + std::to_string(o.sendQueueBytes);
+            } else if (std::size_t address = m_Use->queued += size; address > o.addressQueueBytes) {
+                m_Use->queued -= size;
+                overflow = "its address has " + std::to_string(address) + " bytes not read, over the limit of " +
+                           std::to_string(o.addressQueueBytes);
+            } else if (std::size_t all = m_Shared.queued += size; all > o.serverQueueBytes) {
+                m_Use->queued -= size;
+                m_Shared.queued -= size;
+                overflow = "the server has " + std::to_string(all) + " bytes not read, over the limit of " +
+                           std::to_string(o.serverQueueBytes);
+            }
+            if (!overflow.empty()) {
                 m_Dead = true;
+                ReleaseQueuedLocked();
                 m_Queue.clear();
             } else {
                 m_QueuedBytes = queued;
@@ -102,10 +167,8 @@ public:
                 start = !std::exchange(m_Writing, true);
             }
         }
-        if (overflow) {
-            Log("connection " + std::to_string(m_Id) + ": " + std::to_string(queued) +
-                " bytes not read, over the limit of " + std::to_string(m_Shared.options.sendQueueBytes) +
-                "; disconnected");
+        if (!overflow.empty()) {
+            Log("connection " + std::to_string(m_Id) + ": " + overflow + "; disconnected");
             asio::post(m_Executor, [self = this->shared_from_this()] { self->Abort(); });
         } else if (start) {
             asio::post(m_Executor, [self = this->shared_from_this()] { self->WriteNext(); });
@@ -128,8 +191,21 @@ public:
         if (start) asio::post(m_Executor, [self = this->shared_from_this()] { self->WriteNext(); });
     }
 
+    // On the strand (the service calls it from within Received): the frames may be as large as any now.
+    void Authenticated() override { m_Ws.read_message_max(m_Shared.options.maxMessageBytes); }
+
 private:
     beast::tcp_stream& Lowest() { return beast::get_lowest_layer(m_Ws); }
+
+    void ReleaseQueuedLocked() {
+        m_Use->queued -= m_QueuedBytes;
+        m_Shared.queued -= m_QueuedBytes;
+        m_QueuedBytes = 0;
+    }
+    void ReleaseQueued() {
+        std::lock_guard lock(m_QueueMutex);
+        ReleaseQueuedLocked();
+    }
     void Log(const std::string& text) const {
         if (m_Shared.options.log) m_Shared.options.log("[rooms] " + text);
     }
@@ -156,7 +232,7 @@ private:
         timeouts.idle_timeout = websocket::stream_base::none();          // the service drops silent clients
         timeouts.keep_alive_pings = false;
         m_Ws.set_option(timeouts);
-        m_Ws.read_message_max(m_Shared.options.maxMessageBytes);
+        m_Ws.read_message_max(m_Shared.options.authenticationBytes);  // Authenticated lifts it
         m_Ws.binary(true);
         m_Ws.async_accept(request,
                           [self = this->shared_from_this()](error_code acceptError) { self->OnAccept(acceptError); });
@@ -179,7 +255,7 @@ private:
         m_Id = m_Shared.nextId++;
         m_Opened = true;
         std::weak_ptr<SessionBase> weak = std::static_pointer_cast<SessionBase>(this->shared_from_this());
-        m_Shared.service.Opened(m_Id, std::make_shared<PeerHandle>(weak));
+        m_Shared.service.Opened(m_Id, std::make_shared<PeerHandle>(weak), m_Address);
         Read();
     }
 
@@ -224,6 +300,8 @@ private:
             std::lock_guard lock(m_QueueMutex);
             if (!m_Dead) {
                 m_QueuedBytes -= m_Current->size();
+                m_Use->queued -= m_Current->size();
+                m_Shared.queued -= m_Current->size();
                 m_Queue.pop_front();
             }
         }
@@ -247,12 +325,15 @@ private:
         {
             std::lock_guard lock(m_QueueMutex);
             m_Dead = true;
+            ReleaseQueuedLocked();
             m_Queue.clear();
         }
         m_Shared.service.Closed(m_Id);
     }
 
     Shared& m_Shared;
+    const std::string m_Address;
+    const std::shared_ptr<AddressUse> m_Use;
     websocket::stream<Stream> m_Ws;
     typename websocket::stream<Stream>::executor_type m_Executor;
     beast::flat_buffer m_Buffer;
@@ -284,15 +365,41 @@ private:
 
     void OnConnection(tcp::socket socket) override {
         error_code ignored;
+        std::string address = socket.remote_endpoint(ignored).address().to_string();
+        std::shared_ptr<AddressUse> use = m_Shared.Admit(address);
+        if (!use) {
+            // Closed at once: the client learns now, and the descriptor is free again.
+            socket.close(ignored);
+            return LogRefusal(address);
+        }
         socket.set_option(tcp::no_delay(true), ignored);
         if (m_Tls)
-            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(m_Shared, std::move(socket), *m_Tls)->Run();
+            std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(m_Shared, std::move(address),
+                                                                            std::move(use), std::move(socket), *m_Tls)
+                ->Run();
         else
-            std::make_shared<Session<beast::tcp_stream>>(m_Shared, std::move(socket))->Run();
+            std::make_shared<Session<beast::tcp_stream>>(m_Shared, std::move(address), std::move(use),
+                                                         std::move(socket))
+                ->Run();
+    }
+
+    // One line a second at most: a flood of refusals must not flood the log.
+    void LogRefusal(const std::string& address) {
+        auto now = std::chrono::steady_clock::now();
+        ++m_Refused;
+        if (now - m_LastRefusalLog < std::chrono::seconds(1)) return;
+        m_LastRefusalLog = now;
+        if (m_Shared.options.log)
+            m_Shared.options.log("[rooms] connection cap reached: refused " + std::to_string(m_Refused) +
+                                 " connection(s), the last from " + address);
+        m_Refused = 0;
     }
 
     Shared& m_Shared;
     asio::ssl::context* m_Tls;
+    // Touched by the accept handler only, which never runs twice at once.
+    std::chrono::steady_clock::time_point m_LastRefusalLog{};
+    std::size_t m_Refused = 0;
 };
 
 }  // namespace
@@ -316,6 +423,7 @@ RoomTransport::~RoomTransport() { Stop(); }
 void RoomTransport::Start() {
     if (m_Runtime) return;
     auto runtime = std::make_unique<Runtime>(m_Options, m_Service);
+    runtime->shared.connectionCap = ConnectionCapWithin(m_Options.connections, m_Options.descriptorsElsewhere);
     std::shared_ptr<Listener> plain;
     std::shared_ptr<Listener> secure;
     std::uint16_t port = m_Port != 0 ? m_Port : m_Options.port;
@@ -340,6 +448,7 @@ void RoomTransport::Start() {
     }
     m_Port = port;
     m_TlsPort = m_Options.tls ? tlsPort : 0;
+    m_ConnectionCap = runtime->shared.connectionCap;
     plain->Accept();
     if (secure) secure->Accept();
     for (int i = 0; i < std::max(m_Options.threads, 1); ++i)
@@ -356,6 +465,8 @@ void RoomTransport::Start() {
         });
     m_Runtime = std::move(runtime);
 }
+
+std::size_t RoomTransport::ConnectionCap() const { return m_ConnectionCap; }
 
 void RoomTransport::Stop() {
     if (!m_Runtime) return;

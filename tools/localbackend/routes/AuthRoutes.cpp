@@ -54,12 +54,16 @@ Response TooManyAttempts(std::chrono::milliseconds wait, const std::string& what
     return response;
 }
 
-// Password hashing runs on the worker threads, never on an I/O thread.
-RouteOptions Hashing() {
+// Password hashing runs on the worker threads, never on an I/O thread; the sign-ups' share is given.
+RouteOptions Hashing(std::shared_ptr<WorkShare> share = nullptr) {
     RouteOptions options;
     options.worker = true;
+    options.workShare = std::move(share);
     return options;
 }
+
+// Of the worker queue, what the sign-ups may take together: a flood of them leaves sign-in three quarters.
+constexpr double kSignUpWorkShare = 0.25;
 
 RouteError Refused(Refusal refusal) {
     switch (refusal) {
@@ -89,14 +93,17 @@ void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
                   return SessionAnswer(state->SignUpGuest());
               }));
 
+    auto signUps = std::make_shared<WorkShare>(kSignUpWorkShare);
     // The trailing slash is the client's path.
     table.Add("POST", "/auth/signup/", Guarded([state](const Request& request) {
+                  if (auto wait = state->Limiter().AdmitEmailSignUp(request.remoteAddress))
+                      return TooManyAttempts(*wait, "sign-ups from this address");
                   Credentials form = RegistrationForm(request);
                   Refusal refusal = state->SignUpWithEmail(form.email, form.password, form.nickname);
                   if (refusal != Refusal::None) throw Refused(refusal);
                   return EmptyResponse("account created");
               }),
-              Hashing());
+              Hashing(signUps));
 
     table.Add("POST", "/auth/signin", Guarded([state](const Request& request) {
                   const std::string& email = RequireField(request, "email");
@@ -106,8 +113,11 @@ void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
                   if (auto wait = state->Limiter().AdmitSignIn(account, request.remoteAddress))
                       return TooManyAttempts(*wait, "sign-in attempts");
                   SignInResult result = state->SignInWithEmail(email, password);
-                  if (!result) throw Refused(result.refusal);
-                  state->Limiter().Succeeded(account);
+                  if (!result) {
+                      state->Limiter().Failed(request.remoteAddress);
+                      throw Refused(result.refusal);
+                  }
+                  state->Limiter().Succeeded(account, request.remoteAddress);
                   return SessionAnswer(result);
               }),
               Hashing());
@@ -141,7 +151,7 @@ void AddAuthRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) {
                   if (refusal != Refusal::None) throw Refused(refusal);
                   return EmptyResponse("registration finished");
               }),
-              Hashing());
+              Hashing(signUps));
 
     table.Add("POST", "/auth/signup/delete", Guarded([state](const Request& request) {
                   state->DeleteAccount(RequireSession(request, *state));

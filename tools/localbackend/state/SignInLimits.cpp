@@ -30,8 +30,7 @@ std::optional<std::chrono::milliseconds> SignInLimiter::WaitLocked(const Failure
     return std::chrono::ceil<std::chrono::milliseconds>(ready - now);
 }
 
-SignInLimiter::Failures& SignInLimiter::EntryLocked(FailureMap& map, std::string_view key,
-                                                    LimitClock::time_point now) {
+SignInLimiter::Failures& SignInLimiter::EntryLocked(FailureMap& map, std::string_view key, LimitClock::time_point now) {
     auto it = map.find(key);
     if (it != map.end()) {
         if (now - it->second.last >= m_Limits.forgetAfter) it->second = Failures{};
@@ -41,53 +40,85 @@ SignInLimiter::Failures& SignInLimiter::EntryLocked(FailureMap& map, std::string
         std::erase_if(map, [&](const auto& entry) { return now - entry.second.last >= m_Limits.forgetAfter; });
         // Still full of live entries: the oldest goes (an attacker cycling keys only forgets its own).
         if (map.size() >= m_Limits.maxTracked)
-            map.erase(std::min_element(map.begin(), map.end(), [](const auto& a, const auto& b) {
-                return a.second.last < b.second.last;
-            }));
+            map.erase(std::min_element(map.begin(), map.end(),
+                                       [](const auto& a, const auto& b) { return a.second.last < b.second.last; }));
     }
     return map.emplace(std::string(key), Failures{}).first->second;
+}
+
+std::string SignInLimiter::PairKey(std::string_view account, std::string_view address) {
+    std::string key(address);
+    key += '\n';  // in neither an address nor a normalised e-mail
+    key += account;
+    return key;
 }
 
 std::optional<std::chrono::milliseconds> SignInLimiter::AdmitSignIn(std::string_view account,
                                                                     std::string_view address) {
     std::lock_guard lock(m_Mutex);
     LimitClock::time_point now = NowLocked();
+    Failures& byPair = EntryLocked(m_Pairs, PairKey(account, address), now);
     Failures& byAccount = EntryLocked(m_Accounts, account, now);
     Failures& byAddress = EntryLocked(m_Addresses, address, now);
-    std::optional<std::chrono::milliseconds> wait = WaitLocked(byAccount, m_Limits.freeFailuresPerAccount, now);
-    std::optional<std::chrono::milliseconds> addressWait = WaitLocked(byAddress, m_Limits.freeFailuresPerAddress, now);
-    if (addressWait && (!wait || *addressWait > *wait)) wait = addressWait;
+    std::optional<std::chrono::milliseconds> wait;
+    for (auto [failures, allowed] :
+         {std::pair{&byPair, m_Limits.freeFailuresPerPair}, std::pair{&byAccount, m_Limits.freeFailuresPerAccount},
+          std::pair{&byAddress, m_Limits.freeFailuresPerAddress}}) {
+        std::optional<std::chrono::milliseconds> own = WaitLocked(*failures, allowed, now);
+        if (own && (!wait || *own > *wait)) wait = own;
+    }
     if (wait) return wait;
-    // Counted before the password is checked, so attempts racing on several threads are all counted.
-    for (Failures* failures : {&byAccount, &byAddress}) {
+    for (Failures* failures : {&byPair, &byAccount}) {
         ++failures->count;
         failures->last = now;
     }
     return std::nullopt;
 }
 
-void SignInLimiter::Succeeded(std::string_view account) {
+void SignInLimiter::Succeeded(std::string_view account, std::string_view address) {
     std::lock_guard lock(m_Mutex);
-    auto it = m_Accounts.find(account);
-    if (it != m_Accounts.end()) m_Accounts.erase(it);
+    if (auto it = m_Pairs.find(PairKey(account, address)); it != m_Pairs.end()) m_Pairs.erase(it);
+    if (auto it = m_Accounts.find(account); it != m_Accounts.end() && --it->second.count <= 0) m_Accounts.erase(it);
+    // A right password makes good one failure of its address (a typo behind a shared address): players there
+    // never add up to a lock-out. Only one, so a guesser's own account cannot wash a run of guesses away.
+    if (auto it = m_Addresses.find(address); it != m_Addresses.end() && --it->second.count <= 0) m_Addresses.erase(it);
+}
+
+void SignInLimiter::Failed(std::string_view address) {
+    std::lock_guard lock(m_Mutex);
+    LimitClock::time_point now = NowLocked();
+    Failures& byAddress = EntryLocked(m_Addresses, address, now);
+    ++byAddress.count;
+    byAddress.last = now;
 }
 
 std::optional<std::chrono::milliseconds> SignInLimiter::AdmitGuestSignUp(std::string_view address) {
     std::lock_guard lock(m_Mutex);
+    return TakeTokenLocked(m_Guests, address, m_Limits.guestBurstPerAddress, m_Limits.guestRefill);
+}
+
+std::optional<std::chrono::milliseconds> SignInLimiter::AdmitEmailSignUp(std::string_view address) {
+    std::lock_guard lock(m_Mutex);
+    return TakeTokenLocked(m_SignUps, address, m_Limits.signUpBurstPerAddress, m_Limits.signUpRefill);
+}
+
+std::optional<std::chrono::milliseconds> SignInLimiter::TakeTokenLocked(BucketMap& buckets, std::string_view address,
+                                                                        int burstTokens,
+                                                                        std::chrono::milliseconds refill) {
     LimitClock::time_point now = NowLocked();
-    const double burst = std::max(m_Limits.guestBurstPerAddress, 1);
-    const double refillMs = static_cast<double>(std::max<long long>(m_Limits.guestRefill.count(), 1));
-    auto it = m_Guests.find(address);
-    if (it == m_Guests.end()) {
-        if (m_Guests.size() >= m_Limits.maxTracked) {
+    const double burst = std::max(burstTokens, 1);
+    const double refillMs = static_cast<double>(std::max<long long>(refill.count(), 1));
+    auto it = buckets.find(address);
+    if (it == buckets.end()) {
+        if (buckets.size() >= m_Limits.maxTracked) {
             // A full bucket is as good as none: those are forgotten first.
-            std::erase_if(m_Guests, [&](const auto& entry) {
+            std::erase_if(buckets, [&](const auto& entry) {
                 double ms = std::chrono::duration<double, std::milli>(now - entry.second.refilled).count();
                 return entry.second.tokens + ms / refillMs >= burst;
             });
-            if (m_Guests.size() >= m_Limits.maxTracked) m_Guests.clear();
+            if (buckets.size() >= m_Limits.maxTracked) buckets.clear();
         }
-        it = m_Guests.emplace(std::string(address), Bucket{burst, now}).first;
+        it = buckets.emplace(std::string(address), Bucket{burst, now}).first;
     }
     Bucket& bucket = it->second;
     double elapsedMs = std::chrono::duration<double, std::milli>(now - bucket.refilled).count();
