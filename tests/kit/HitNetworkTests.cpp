@@ -426,6 +426,12 @@ TEST_F(HitNetwork, ItemUseCallsFromOthersMalformedOrNamingNoItemAreRefusedByName
              viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}, Vector3{nan, 0, 1});
          },
          "[kit] 'Ann': an item use with a non-finite direction; ignored"},
+        {"an end of use from an actor who does not control the character",
+         [&] { viewB.RPC(kit::NetworkItemMonitor::kItemStopRpc, RpcTarget::Others, std::int32_t{1}); },
+         "[kit] 'Ann': an item stop from actor 2, who does not control the character; ignored"},
+        {"an end of use without its item",
+         [&] { viewA.RPC(kit::NetworkItemMonitor::kItemStopRpc, RpcTarget::Others, std::string("Rifle")); },
+         "[kit] 'Ann': a malformed item stop (1 arguments); ignored"},
     };
     const int clipB = Rifle(annB).ClipRemaining();
     for (const Case& k : cases) {
