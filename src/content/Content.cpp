@@ -2,6 +2,7 @@
 
 #include "content/Catalogue.hpp"
 #include "content/KitCharacterTemplate.hpp"
+#include "content/KitDeclarations.hpp"
 #include "content/Layers.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/AuthScene.hpp"
@@ -9,6 +10,8 @@
 #include "content/scenes/IntroScene.hpp"
 #include "content/scenes/LoadingScene.hpp"
 #include "engine/Engine.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/kit/StateManager.hpp"
 #include "framework/NotificationPanels.hpp"
 
 namespace content {
@@ -22,6 +25,8 @@ void RegisterAll(engine::Engine& engine) {
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
     RegisterIntroTemplates(engine.GetTemplates());
     RegisterKitCharacterTemplate(engine.GetTemplates());
+    DeclareKitStates(engine.System<engine::kit::StateManager>());
+    DeclareInputActions(engine.System<engine::InputSystem>());
     engine.Scenes().RegisterScene(kIntroSceneName, BuildIntroScene);
     engine.Scenes().RegisterScene(kInitialSceneName, BuildInitialScene);
     engine.Scenes().RegisterScene(kAuthSceneName, BuildAuthScene);

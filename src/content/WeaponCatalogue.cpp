@@ -2,9 +2,15 @@
 // its crossbow "Crossbow". Keys: "Weapons/<series>/<name>" for the networked templates and
 // "Dumb/<series>/<name>" for the display models (the key the lobby's key table writes). Only the knife (11)
 // uses no ammunition.
+//
+// The kit's item definitions: one per weapon, shared by both series, with the weapon's number as its id and its
+// name without the series prefix ("AssaultRifle"); and one ammunition definition per weapon that uses ammunition,
+// id 100 + the weapon's number, named after it ("AssaultRifleAmmo"). A loadout holds one of a weapon.
 #include "content/WeaponCatalogue.hpp"
 
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace content {
@@ -46,6 +52,36 @@ struct Series {
 constexpr Series kSeries[] = {{"SX", std::begin(kSX), std::end(kSX)}, {"S0", std::begin(kS0), std::end(kS0)}};
 
 constexpr const char* kKnife = "11";
+constexpr int kAmmoIdBase = 100;
+
+struct KitDefinitions {
+    std::shared_ptr<engine::kit::ItemDefinition> weapon;
+    std::shared_ptr<engine::kit::ItemDefinition> ammo;  // none for the knife
+};
+
+// The weapon's definitions, made once per process and shared by every entry of the weapon.
+const KitDefinitions& DefinitionsOf(const WeaponName& w) {
+    static std::map<std::string, KitDefinitions> made;
+    auto [at, fresh] = made.try_emplace(w.index);
+    if (!fresh) return at->second;
+    const int number = std::stoi(w.index);
+    const std::string name = std::string(w.name).substr(6);  // "SX_00_AssaultRifle" -> "AssaultRifle"
+    at->second.weapon = std::make_shared<engine::kit::ItemDefinition>();
+    at->second.weapon->m_ID = number;
+    at->second.weapon->m_Name = name;
+    if (std::string(w.index) != kKnife) {
+        at->second.ammo = std::make_shared<engine::kit::ItemDefinition>();
+        at->second.ammo->m_ID = kAmmoIdBase + number;
+        at->second.ammo->m_Name = name + "Ammo";
+    }
+    return at->second;
+}
+
+const WeaponName& SXNameOf(const WeaponName& w) {
+    for (const WeaponName& sx : kSX)
+        if (std::string(sx.index) == w.index) return sx;
+    return w;
+}
 
 // One collection per series, one entry per weapon of it, each entry filled further by fill.
 template <typename Collection, typename Fill>
@@ -70,6 +106,9 @@ std::vector<zk::NetworkWeaponDataSerieCollection> NetworkWeaponSeries() {
         [](zk::NetworkWeaponData& d, const char* serie, const WeaponName& w) {
             d.m_WithAmmo = std::string(w.index) != kKnife;
             d.m_AddressableKey = std::string("Weapons/") + serie + "/" + w.name;
+            const KitDefinitions& kit = DefinitionsOf(SXNameOf(w));
+            d.m_WeaponDefinition = {kit.weapon, 1};
+            if (kit.ammo) d.m_AmmoDefinition = {kit.ammo, 0};
         });
 }
 

@@ -186,17 +186,18 @@ TEST_F(AppTest, BadCommandsAreReportedAndTheScriptGoesOn) {
 TEST_F(AppTest, InputCommandsReachTheEngineInput) {
     AppRun run = Run(std::string(kToInitial) +
                      "key Space\nkey LeftArrow down\nkey LeftArrow up\ntouch down 10 20\ntouch move 12 20\ntouch up\n"
-                     "key Spacebar\ntouch up 4\npress Deploy\nstick 0 1\nclick Canvas/Language/ChooseServer\n"
-                     "wait text Choose a server 2\n");
+                     "key Spacebar\ntouch up 4\npress NoSuchAction\npress Deploy\nstick 0 1\n"
+                     "click Canvas/Language/ChooseServer\nwait text Choose a server 2\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("> touch move 12 20\n"));
     EXPECT_THAT(run.err, HasSubstr("error: key Spacebar: no key named 'Spacebar'"));
     EXPECT_THAT(run.err, HasSubstr("error: touch up 4: finger 4 is not down"));
-    EXPECT_THAT(run.err, HasSubstr("error: press Deploy: no action named 'Deploy' in the input map"));
+    EXPECT_THAT(run.err, HasSubstr("error: press NoSuchAction: no action named 'NoSuchAction' in the input map"));
     EXPECT_THAT(run.err, HasSubstr("error: stick 0 1: no on-screen joystick is active"));
     EXPECT_THAT(run.err, Not(HasSubstr("error: key Space\n")));
     EXPECT_THAT(run.err, Not(HasSubstr("error: touch down")));
+    EXPECT_THAT(run.err, Not(HasSubstr("error: press Deploy")));  // the game's input map has it
 }
 
 TEST_F(AppTest, OptionsReachTheApplication) {

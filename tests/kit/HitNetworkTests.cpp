@@ -38,13 +38,36 @@ public:
     void SetTarget(GameObject* t) override { target = t; }
 };
 
+// A flame held at a weapon's fire point: each frame it burns what stands 10 m ahead of its shooter (the root of
+// its hierarchy), reporting through the kit's ownership rule.
+class Flame : public Behaviour {
+public:
+    int reported = 0;
+
+protected:
+    // Each frame: the hit events for the networked objects in the flame.
+    void Update() override {
+        GameObject* shooter = &GetGameObject();
+        while (shooter->Parent()) shooter = shooter->Parent();
+        const Vector3 ahead =
+            shooter->GetTransform().Position() + shooter->GetTransform().Rotation() * Vector3{0, 1, 10};
+        for (Collider* c : Physics::OverlapSphere(ahead, 1.5f, ~0, QueryTriggerInteraction::Ignore)) {
+            GameObject& burnt = c->GetGameObject();
+            if (kit::InHierarchy(&burnt, *shooter) || !kit::FindNetworkView(burnt)) continue;
+            if (kit::RaiseOwnedHitscanImpact(burnt, shooter, ahead)) ++reported;
+        }
+    }
+};
+
 class HitNetwork : public NetFixture {
 protected:
     void SetUp() override {
         NetFixture::SetUp();
         Engine().GetTemplates().Register("Tracer", [](GameObject& root) { root.AddComponent<Tracer>(); });
+        Engine().GetTemplates().Register("Flame", [](GameObject& root) { root.AddComponent<Flame>(); });
         Engine().GetTemplates().Register("Sticker", [](GameObject& root) { root.AddComponent<Sticker>(); });
-        Engine().GetTemplates().Register("Grenade", [](GameObject& root) { root.AddComponent<kit::DestructibleProjectile>(); });
+        Engine().GetTemplates().Register("Grenade",
+                                         [](GameObject& root) { root.AddComponent<kit::DestructibleProjectile>(); });
         auto& floor = GameObject::Create("Floor");
         floor.GetTransform().SetPosition({50, -0.5f, 0});
         floor.AddComponent<BoxCollider>().SetSize({300, 1, 300});
@@ -53,7 +76,9 @@ protected:
         ASSERT_TRUE(Together({&a, &b}));
     }
 
-    static Vector3 WorldOf(const TestClient& c, const TestClient& first) { return &c == &first ? Vector3{} : Vector3{100, 0, 0}; }
+    static Vector3 WorldOf(const TestClient& c, const TestClient& first) {
+        return &c == &first ? Vector3{} : Vector3{100, 0, 0};
+    }
 
     // A client's copy of a kit character with a rifle (and a knife), in that client's world.
     KitHero Copy(TestClient& c, int viewId, const std::string& name, Vector3 feet, bool tracer = true) {
@@ -85,7 +110,9 @@ protected:
         return bot;
     }
 
-    static kit::ShootableWeapon& Rifle(const KitHero& h) { return *h.object->GetComponentInChildren<kit::ShootableWeapon>(); }
+    static kit::ShootableWeapon& Rifle(const KitHero& h) {
+        return *h.object->GetComponentInChildren<kit::ShootableWeapon>();
+    }
     static void Shoot(const KitHero& h) {
         ASSERT_TRUE(h.locomotion->TryStartAbility(h.UseAbility()));
         h.locomotion->TryStopAbility(h.UseAbility());
@@ -102,7 +129,8 @@ protected:
         std::size_t n = 0;
         const float x = WorldOf(c, a).x;
         for (GameObject* root : Scenes().GetActiveScene()->RootObjects())
-            if (root->GetComponent<Tracer>() && root->ActiveSelf() && std::abs(root->GetTransform().Position().x - x) < 50)
+            if (root->GetComponent<Tracer>() && root->ActiveSelf() &&
+                std::abs(root->GetTransform().Position().x - x) < 50)
                 ++n;
         return n;
     }
@@ -128,6 +156,7 @@ TEST_F(HitNetwork, AShotFromOneClientsCharacterOnAnothersLandsOnlyOnTheShootersC
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         log.impacts.clear();
+        log.landed.clear();
         const int ann = kAnn + view;
         const int bob = kBob + view;
         view += 10;
@@ -147,6 +176,12 @@ TEST_F(HitNetwork, AShotFromOneClientsCharacterOnAnothersLandsOnlyOnTheShootersC
         kittest::ExpectNear(hit.point, k.point);
         EXPECT_FALSE(hit.isBot);
         kittest::ExpectNear(hit.force, Vector3::Zero());
+        // The shooter's own notice of it: on Ann's copy on her client only, with the same values.
+        ASSERT_EQ(log.landed.size(), 1u);
+        EXPECT_EQ(log.landed[0].object, annA.object);
+        EXPECT_EQ(log.landed[0].victim, bob);
+        EXPECT_EQ(log.landed[0].attacker, ann);
+        kittest::ExpectNear(log.landed[0].point, k.point);
         // Bob's client played the shot (its tracer flew in its world) and raised nothing; nobody took kit damage.
         EXPECT_EQ(TracersIn(b), k.tracer ? 1u : 0u);
         EXPECT_FLOAT_EQ(HealthOf(*bobA.object), 100);
@@ -197,10 +232,10 @@ TEST_F(HitNetwork, IsBotIsTrueWhenTheMasterClientsPlayerHitsItsOwnBotAndFalseFor
     const std::vector<Case> cases{
         {"Ann's shot at her bot", [&] { ShootAndSettle(annA, annB); }, kAnn, true},
         {"Bob's shot at Ann's bot", [&] { ShootAndSettle(bobB, bobA); }, kBob, false},
-        {"Ann's knife on her bot", [&] { EXPECT_EQ(annA.object->GetComponentInChildren<kit::MeleeWeapon>()->Hit(), 1); }, kAnn,
-         true},
-        {"Bob's knife on Ann's bot", [&] { EXPECT_EQ(bobB.object->GetComponentInChildren<kit::MeleeWeapon>()->Hit(), 1); },
-         kBob, false},
+        {"Ann's knife on her bot",
+         [&] { EXPECT_EQ(annA.object->GetComponentInChildren<kit::MeleeWeapon>()->Hit(), 1); }, kAnn, true},
+        {"Bob's knife on Ann's bot",
+         [&] { EXPECT_EQ(bobB.object->GetComponentInChildren<kit::MeleeWeapon>()->Hit(), 1); }, kBob, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -247,7 +282,7 @@ TEST_F(HitNetwork, AnExplosionHitsEachCharacterOnceOnTheAttackersClientAndNotThr
     EXPECT_EQ(log.impacts[0].victim, kBob);
     EXPECT_EQ(log.impacts[0].attacker, kAnn);
     kittest::ExpectNear(log.impacts[0].point, {2, 0, 0});  // the hit object's position
-    EXPECT_FLOAT_EQ(HealthOf(*bobA.object), 100);        // damage 0: no kit damage
+    EXPECT_FLOAT_EQ(HealthOf(*bobA.object), 100);          // damage 0: no kit damage
     // The spawnable list, for the object the event went to: stuck to Bob, knowing Ann and Bob.
     std::vector<Sticker*> stickers = bobA.object->GetComponentsInChildren<Sticker>();
     ASSERT_EQ(stickers.size(), 1u);
@@ -265,6 +300,43 @@ TEST_F(HitNetwork, AnExplosionHitsEachCharacterOnceOnTheAttackersClientAndNotThr
     kit::Explosion* behind = blastIn(a, annA.object);
     EXPECT_TRUE(log.impacts.empty());
     EXPECT_EQ(behind->HitObjects().size(), 2u);  // the wall and the floor, not Bob
+    // The damage amount the explosion carries is the last explosion's (a gas cloud's designer-set one until then).
+    EXPECT_FLOAT_EQ(behind->m_DamageAmount, 0);
+    behind->Explode(35, 0, 0, annA.object);
+    EXPECT_FLOAT_EQ(behind->m_DamageAmount, 35);
+    EXPECT_EQ(behind->Attacker(), annA.object);
+}
+
+TEST_F(HitNetwork, AFlameHeldByTheShooterBurnsOnlyOnItsClientAndGoesOutEverywhereWhenTheTriggerIsReleased) {
+    KitHero annA = Copy(a, kAnn, "Ann", {0, 0, 0});
+    KitHero annB = Copy(b, kAnn, "Ann", {0, 0, 0});
+    KitHero bobA = Copy(a, kBob, "Bob", {0, 0, 10});
+    KitHero bobB = Copy(b, kBob, "Bob", {0, 0, 10});
+    for (const KitHero* h : {&annA, &annB}) Rifle(*h).m_FixedProjectile = {"Flame"};
+    Settle();
+    auto flames = [](const KitHero& h) { return h.object->GetComponentsInChildren<Flame>(); };
+
+    ASSERT_TRUE(annA.locomotion->TryStartAbility(annA.UseAbility()));
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return flames(annB).size() == 1; }));  // Bob's client shows it too
+    Settle();
+    ASSERT_EQ(flames(annA).size(), 1u);
+    EXPECT_GT(flames(annA)[0]->reported, 0);
+    EXPECT_EQ(flames(annB)[0]->reported, 0);
+    ASSERT_FALSE(log.impacts.empty());
+    for (const Impact& hit : log.impacts) {
+        EXPECT_EQ(hit.object, bobA.object);  // never Bob's copy on his own client
+        EXPECT_EQ(hit.attacker, kAnn);
+    }
+    EXPECT_EQ(log.landed.size(), log.impacts.size());
+
+    annA.locomotion->TryStopAbility(annA.UseAbility());
+    EXPECT_TRUE(flames(annA).empty());
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return flames(annB).empty(); }));
+    const std::size_t burnt = log.impacts.size();
+    Settle();
+    EXPECT_EQ(log.impacts.size(), burnt);  // nothing burns any more, on either client
+    EXPECT_TRUE(Errors().empty());
+    (void)bobB;
 }
 
 TEST_F(HitNetwork, AGrenadeHitRaisesItsPointAndDirectionOnTheThrowersClientAndSparesTheThrowerUnlessItMaySelfDamage) {
@@ -292,7 +364,8 @@ TEST_F(HitNetwork, AGrenadeHitRaisesItsPointAndDirectionOnTheThrowersClientAndSp
         std::vector<kit::DestructibleProjectile*> grenades;
         for (const TestClient* c : {&a, &b}) {
             const Vector3 above = (k.onBob ? Vector3{0, 3, 10} : Vector3{0, 3, 0}) + WorldOf(*c, a);
-            auto& grenade = *kit::ObjectPool::Instantiate("Grenade", above, {})->GetComponent<kit::DestructibleProjectile>();
+            auto& grenade =
+                *kit::ObjectPool::Instantiate("Grenade", above, {})->GetComponent<kit::DestructibleProjectile>();
             grenade.m_SelfDamage = k.selfDamage;
             grenade.m_HiddenLayers = k.hiddenLayers;
             grenade.m_DamageAmount = 0;
@@ -336,16 +409,29 @@ TEST_F(HitNetwork, ItemUseCallsFromOthersMalformedOrNamingNoItemAreRefusedByName
     };
     const std::vector<Case> cases{
         {"from an actor who does not control the character",
-         [&] { viewB.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}, Vector3{0, 0, 1}); },
+         [&] {
+             viewB.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}, Vector3{0, 0, 1});
+         },
          "[kit] 'Ann': an item use from actor 2, who does not control the character; ignored"},
         {"naming an item the character does not have",
-         [&] { viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{99}, Vector3{0, 0, 1}); },
+         [&] {
+             viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{99}, Vector3{0, 0, 1});
+         },
          "[kit] 'Ann': an item use names item definition 99, which the character has no usable item of; ignored"},
-        {"too few arguments", [&] { viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}); },
+        {"too few arguments",
+         [&] { viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}); },
          "[kit] 'Ann': a malformed item use (1 arguments); ignored"},
         {"a NaN direction",
-         [&] { viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}, Vector3{nan, 0, 1}); },
+         [&] {
+             viewA.RPC(kit::NetworkItemMonitor::kItemUseRpc, RpcTarget::Others, std::int32_t{1}, Vector3{nan, 0, 1});
+         },
          "[kit] 'Ann': an item use with a non-finite direction; ignored"},
+        {"an end of use from an actor who does not control the character",
+         [&] { viewB.RPC(kit::NetworkItemMonitor::kItemStopRpc, RpcTarget::Others, std::int32_t{1}); },
+         "[kit] 'Ann': an item stop from actor 2, who does not control the character; ignored"},
+        {"an end of use without its item",
+         [&] { viewA.RPC(kit::NetworkItemMonitor::kItemStopRpc, RpcTarget::Others, std::string("Rifle")); },
+         "[kit] 'Ann': a malformed item stop (1 arguments); ignored"},
     };
     const int clipB = Rifle(annB).ClipRemaining();
     for (const Case& k : cases) {

@@ -2,11 +2,14 @@
 // events and rate, reloading.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "KitFixture.hpp"
+#include "engine/kit/ObjectPool.hpp"
 #include "engine/kit/abilities/EquipUnequip.hpp"
 #include "engine/kit/abilities/Reload.hpp"
+#include "engine/kit/items/DroppedItem.hpp"
 #include "engine/media/Animator.hpp"
 
 namespace kittest {
@@ -98,6 +101,61 @@ TEST_F(ItemTest, AmountsArePickedUpRemovedAndKeptWithinTheCapacity) {
     EXPECT_TRUE(inv.AdjustItemIdentifierAmount(bullets, -20));
     EXPECT_EQ(inv.GetItemIdentifierAmount(*bullets), 0);
     EXPECT_EQ(inv.FindItemDefinition(100), bullets);
+}
+
+TEST_F(ItemTest, ARemovalWithTheDropFlagLeavesWhatWasRemovedInFrontOfTheCharacterForAnotherToPickUp) {
+    Engine().GetTemplates().Register("AmmoBox", [](GameObject&) {});
+    bullets->m_DropPrefab = {"AmmoBox"};
+    kit::Inventory& inv = *hero.inventory;
+    hero.object->GetTransform().SetRotation(engine::Quaternion::Euler(0, 90, 0));  // facing +x
+    auto drops = [this] {
+        std::vector<kit::DroppedItem*> found;
+        for (GameObject* root : Scenes().GetActiveScene()->RootObjects())
+            if (auto* d = root->GetComponent<kit::DroppedItem>(); d && root->ActiveSelf()) found.push_back(d);
+        return found;
+    };
+    struct Case {
+        const char* name;
+        int held;
+        int remove;
+        bool drop;
+        int dropped;  // 0: nothing is left in the world
+    };
+    for (const Case& k : {Case{"without the flag", 30, 10, false, 0}, Case{"with it", 30, 10, true, 10},
+                          Case{"more than is held", 5, 50, true, 5}, Case{"nothing held", 0, 10, true, 0}}) {
+        SCOPED_TRACE(k.name);
+        inv.RemoveAllItems();
+        if (k.held > 0) {
+            ASSERT_TRUE(inv.PickupItem(bullets, k.held));
+        }
+        const std::size_t before = drops().size();
+        EXPECT_EQ(inv.RemoveItem(*bullets, -1, k.remove, k.drop), std::min(k.held, k.remove));
+        const std::vector<kit::DroppedItem*> now = drops();
+        if (k.dropped == 0) {
+            EXPECT_EQ(now.size(), before);
+            continue;
+        }
+        ASSERT_EQ(now.size(), before + 1);
+        const kit::DroppedItem& box = *now.back();
+        EXPECT_EQ(box.m_ItemDefinition, bullets);
+        EXPECT_EQ(box.m_Amount, k.dropped);
+        ExpectNear(box.GetTransform().Position(), {1, 0, 0});
+    }
+    // Another character picks the last box up; it goes back to the pool, and the next drop reuses it.
+    Character rival = MakeCharacter("Rival", {5, 0, 0});
+    kit::DroppedItem* box = drops().back();
+    EXPECT_TRUE(box->PickUp(*rival.inventory));
+    EXPECT_EQ(rival.inventory->GetItemIdentifierAmount(*bullets), 5);
+    EXPECT_FALSE(box->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(box->PickUp(*rival.inventory));  // nothing left to give
+    const std::size_t waiting = kit::ObjectPool::Get().PooledCount("AmmoBox");
+    ASSERT_TRUE(inv.PickupItem(bullets, 3));
+    inv.RemoveItem(*bullets, -1, 3, true);
+    EXPECT_EQ(kit::ObjectPool::Get().PooledCount("AmmoBox"), waiting - 1);
+    // A definition without a drop template drops nothing and says nothing.
+    ASSERT_TRUE(inv.PickupItem(rifle, 1));
+    EXPECT_EQ(inv.RemoveItem(*rifle, -1, 1, true), 1);
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ItemTest, TheDefaultLoadoutIsLoadedAsItStandsEachTime) {

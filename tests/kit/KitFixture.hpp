@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/KitDeclarations.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/input/Input.hpp"
@@ -32,7 +33,7 @@ using engine::Vector2;
 using engine::Vector3;
 namespace kit = engine::kit;
 
-// Action ids of the game's input map.
+// Action ids of the game's input map (content/KitDeclarations).
 enum Action : int {
     kHorizontal = 0,
     kVertical = 2,
@@ -54,18 +55,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         EmptyScene();
-        auto& input = engine::InputSystem::Get();
-        input.DefineAction(kHorizontal, "Horizontal", engine::InputActionType::Axis);
-        input.DefineAction(kVertical, "Vertical", engine::InputActionType::Axis);
-        input.DefineAction(kFire1, "Fire1");
-        input.DefineAction(kJump, "Jump");
-        input.DefineAction(kMouseX, "Mouse_X", engine::InputActionType::Axis);
-        input.DefineAction(kMouseY, "Mouse_Y", engine::InputActionType::Axis);
-        input.DefineAction(kFire2, "Fire2");
-        input.DefineAction(kReload, "Reload");
-        input.DefineAction(kChangeSpeeds, "Change_Speeds");
-        input.DefineAction(kCrouch, "Crouch");
-        input.DefineAction(kFullSpeed, "Full_Speed");
+        content::DeclareInputActions(engine::InputSystem::Get());
     }
     void TearDown() override {
         EngineFixture::TearDown();

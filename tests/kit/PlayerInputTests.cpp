@@ -97,7 +97,9 @@ TEST_F(PlayerInputTest, TheTouchLookAreaFeedsTheLookWhileNoControllerIsConnected
     Step(2);
     EXPECT_EQ(hero.input->TouchLookArea(), &area);
     EXPECT_EQ(hero.input->RawLookVector(), (Vector2{0.5f, 1}));
-    EXPECT_EQ(hero.input->SmoothedLookVector(), (Vector2{0.5f, 1}));  // taken as it is, not smoothed
+    // The smoothed look smooths the touch input as it does the axes: half of it, then three quarters.
+    EXPECT_FLOAT_EQ(hero.input->SmoothedLookVector().y, 0.5f * 0.5f + 0.75f * 0.5f);
+    EXPECT_LT(hero.input->SmoothedLookVector().y, hero.input->RawLookVector().y);
 
     input.SetJoystickNames({"Gamepad"});
     Seconds(1.1f, kFixed);

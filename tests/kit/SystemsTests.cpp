@@ -4,6 +4,7 @@
 #include "KitFixture.hpp"
 #include "engine/Engine.hpp"
 #include "engine/ai/BehaviorTree.hpp"
+#include "engine/assets/TemplateAsset.hpp"
 #include "engine/kit/AudioClipSet.hpp"
 #include "engine/kit/LookSource.hpp"
 #include "engine/kit/ObjectPool.hpp"
@@ -39,6 +40,65 @@ TEST_F(KitTest, StatesGoOnAndOffPerObjectAndOnlyChangesAreAnnounced) {
     EXPECT_TRUE(kit::StateManager::IsStateActive(&a, "Zoom"));
     EXPECT_FALSE(kit::StateManager::IsStateActive(&b, "Zoom"));
     EXPECT_THAT(changes, ElementsAre("A TeamGreen on", "A Zoom on", "B TeamRed on", "A TeamGreen off"));
+}
+
+TEST_F(KitTest, ClearingTheStateCacheBetweenMatchesForgetsTheMatchsObjectsAndKeepsThePersistentOnes) {
+    auto& states = kit::StateManager::Get();
+    for (const char* name : {"Zoom", "TeamGreen", "TeamRed"}) states.DefineState(name);
+    auto& camera = GameObject::Create("Main Camera");
+    engine::DontDestroyOnLoad(camera);
+    kit::StateManager::SetState(&camera, "Zoom", true);
+    LoadScene("Match", [](engine::Scene&) {
+        for (int i = 0; i < 20; ++i)
+            kit::StateManager::SetState(&GameObject::Create("Character " + std::to_string(i)),
+                                        i % 2 ? "TeamRed" : "TeamGreen", true);
+    });
+    Step();
+    EXPECT_EQ(states.CachedObjectCount(), 21u);
+    LoadScene("Post", [](engine::Scene&) {});  // the match's characters are gone
+    Step();
+    EXPECT_EQ(states.CachedObjectCount(), 21u);  // still cached
+    states.ClearTypeCache();
+    EXPECT_EQ(states.CachedObjectCount(), 1u);
+    EXPECT_TRUE(kit::StateManager::IsStateActive(&camera, "Zoom"));
+    // The declared names stay: the next match switches them as before.
+    auto& next = GameObject::Create("Next match's character");
+    kit::StateManager::SetState(&next, "TeamRed", true);
+    EXPECT_TRUE(kit::StateManager::IsStateActive(&next, "TeamRed"));
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(KitTest, LoadedTemplatesArePooledByKeyAndCanBeHandedOutAsleep) {
+    int woken = 0;
+    struct Counter : engine::Behaviour {
+        int* woken = nullptr;
+        // When the copy is first active: counts it.
+        void Awake() override { ++*woken; }
+    };
+    auto asset = std::make_shared<engine::TemplateAsset>(
+        "Drops/Crate", [&woken](GameObject& root) { root.AddComponent<Counter>().woken = &woken; });
+    GameObject* asleep = kit::ObjectPool::Instantiate(asset, {1, 0, 0}, {}, nullptr, false);
+    ASSERT_NE(asleep, nullptr);
+    EXPECT_FALSE(asleep->ActiveSelf());
+    EXPECT_EQ(woken, 0);  // nothing of it woke
+    EXPECT_TRUE(kit::ObjectPool::InstantiatedWithPool(asleep));
+    asleep->SetActive(true);
+    EXPECT_EQ(woken, 1);
+    kit::ObjectPool::Destroy(asleep);
+    EXPECT_EQ(kit::ObjectPool::Get().PooledCount(kit::ObjectPool::AssetPoolKey("Drops/Crate")), 1u);
+    EXPECT_EQ(kit::ObjectPool::Get().PooledCount("Drops/Crate"), 0u);  // not an engine template's pool
+
+    // Another load of the key is served from the same pool, inactive when asked and awake otherwise.
+    auto reload = std::make_shared<engine::TemplateAsset>("Drops/Crate", [](GameObject&) {});
+    GameObject* again = kit::ObjectPool::Instantiate(reload, {2, 0, 0}, {}, nullptr, false);
+    EXPECT_EQ(again, asleep);
+    EXPECT_FALSE(again->ActiveSelf());
+    ExpectNear(again->GetTransform().Position(), {2, 0, 0});
+    kit::ObjectPool::Destroy(again);
+    EXPECT_EQ(kit::ObjectPool::Instantiate(reload, {}, {}), asleep);
+    EXPECT_TRUE(asleep->ActiveSelf());
+    EXPECT_EQ(kit::ObjectPool::Instantiate(std::shared_ptr<engine::TemplateAsset>(), {}, {}), nullptr);
+    EXPECT_TRUE(Logged("[kit] the object pool was asked for a copy of no template"));
 }
 
 TEST_F(KitTest, TheEnemyLayerMaskOnlyGainsBits) {

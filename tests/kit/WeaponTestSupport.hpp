@@ -108,7 +108,7 @@ struct Impact {
     bool isBot = false;
     Vector3 force;
 };
-// Records the hit events heard on the objects it listens to.
+// Records the hit events heard on the objects it listens to, and the landed-hit notices.
 class ImpactLog {
 public:
     void Listen(GameObject& object) {
@@ -117,8 +117,15 @@ public:
                                                                Vector3 force) {
                         impacts.push_back({name, at, victim, attacker, point, isBot, force});
                     });
+        kit::Listen(&object, kit::events::OnHitscanImpactLanded,
+                    [this, name = object.Name(), at = &object](int victim, int attacker, Vector3 point, bool isBot,
+                                                               Vector3 force) {
+                        landed.push_back({name, at, victim, attacker, point, isBot, force});
+                    });
     }
     std::vector<Impact> impacts;
+    // The shooters' notices of their landed hits, heard on the shooters.
+    std::vector<Impact> landed;
 };
 
 }  // namespace weapontest

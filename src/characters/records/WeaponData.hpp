@@ -13,6 +13,7 @@
 #include "engine/Log.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "engine/kit/items/ItemDefinition.hpp"
 #include "heroes/DecimalText.hpp"
 #include "heroes/DumbWeaponData.hpp"
 
@@ -22,8 +23,14 @@ struct NetworkWeaponData {
     std::string m_AssetIndex;      // the weapon's definition id as decimal text
     engine::Vector3 m_Position{};  // local placement of the weapon model
     engine::Vector3 m_Rotation{};
-    bool m_WithAmmo = false;       // the weapon uses ammunition
-    std::string m_AddressableKey;  // the networked weapon template
+    engine::kit::ItemDefinitionAmount m_WeaponDefinition;  // the kit's item of the weapon, with its amount
+    engine::kit::ItemDefinitionAmount m_AmmoDefinition;    // its ammunition (no definition without ammunition)
+    bool m_WithAmmo = false;                               // the weapon uses ammunition
+    std::string m_AddressableKey;                          // the networked weapon template
+
+    // What the weapon puts in an inventory: the weapon's entry, then, with ammunition, the ammunition's with
+    // `ammo` as its amount (the weapon record's).
+    [[nodiscard]] std::vector<engine::kit::ItemDefinitionAmount> LoadoutEntries(std::int32_t ammo) const;
 };
 
 struct NetworkWeaponDataSerieCollection {
@@ -40,6 +47,8 @@ struct DumbWeaponDataSerieCollection {
 struct WeaponDefinition {
     std::string m_SkinSerie = kDefaultSkinSerie;
     std::int32_t m_Id = 0;
+    engine::kit::ItemDefinitionAmount m_WeaponDefinition;
+    engine::kit::ItemDefinitionAmount m_AmmoDefinition;
     bool m_WithAmmo = false;
     engine::Ref<engine::GameObject> m_WeaponObject;
 };

@@ -91,6 +91,9 @@ inline constexpr KitEvent<> OnAnimatorItemReequip{"OnAnimatorItemReequip"};
 // the hit network view, raised only on the client that controls the attacker's view. isBot: the two views have
 // the same controlling player and are different views.
 inline constexpr KitEvent<int, int, Vector3, bool, Vector3> OnHitscanImpact{"OnHitscanImpact"};
+// The same five on the attacker's object (the shooter's character), right after each OnHitscanImpact the kit
+// raises: the shooter's own notice of the hits it landed, on its own client only.
+inline constexpr KitEvent<int, int, Vector3, bool, Vector3> OnHitscanImpactLanded{"OnHitscanImpactLanded"};
 // The same five, then float reducer; raised by game code (the kit hears and raises nothing of it).
 inline constexpr KitEvent<int, int, Vector3, bool, Vector3, float> OnHitscanImpactReduced{"OnHitscanImpactReduced"};
 // (float amount, Vector3 position, Vector3 force, GameObject* attacker, Collider* hitCollider) on every object a

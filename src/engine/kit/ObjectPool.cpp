@@ -2,39 +2,69 @@
 
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
+#include "engine/assets/TemplateAsset.hpp"
 
 namespace engine::kit {
 
 ObjectPool& ObjectPool::Get() { return Engine::Current().System<ObjectPool>(); }
 
-GameObject* ObjectPool::Instantiate(const std::string& templateKey, Vector3 position, Quaternion rotation,
-                                    GameObject* parent) {
-    ObjectPool& self = Get();
-    auto pooled = self.m_Pooled.find(templateKey);
-    while (pooled != self.m_Pooled.end() && !pooled->second.empty()) {
+GameObject* ObjectPool::Reuse(const std::string& poolKey, Vector3 position, Quaternion rotation, GameObject* parent,
+                              bool activate) {
+    auto pooled = m_Pooled.find(poolKey);
+    while (pooled != m_Pooled.end() && !pooled->second.empty()) {
         GameObject* instance = pooled->second.back().Get();
         pooled->second.pop_back();
         // Gone with its scene while waiting: forget it.
         if (!instance || instance->IsDestroying()) continue;
-        self.m_Waiting.erase(instance->InstanceId());
+        m_Waiting.erase(instance->InstanceId());
         Transform& transform = instance->GetTransform();
         transform.SetParent(parent ? &parent->GetTransform() : nullptr);
         transform.SetPositionAndRotation(position, rotation);
-        instance->SetActive(true);
+        if (activate) instance->SetActive(true);
         return instance;
     }
+    return nullptr;
+}
+
+void ObjectPool::Remember(const std::string& poolKey, GameObject& instance) {
+    if (++m_MadeSincePrune >= 256) {
+        m_MadeSincePrune = 0;
+        std::erase_if(m_Made, [](const auto& made) { return !made.second.instance; });
+        std::erase_if(m_Waiting, [this](std::uint64_t id) { return m_Made.count(id) == 0; });
+    }
+    m_Made[instance.InstanceId()] = {poolKey, Ref<GameObject>(instance)};
+}
+
+GameObject* ObjectPool::Instantiate(const std::string& templateKey, Vector3 position, Quaternion rotation,
+                                    GameObject* parent) {
+    ObjectPool& self = Get();
+    if (GameObject* reused = self.Reuse(templateKey, position, rotation, parent, true)) return reused;
     InstantiateOptions options;
     options.position = position;
     options.rotation = rotation;
     options.parent = parent;
     GameObject* instance = Engine::Current().GetTemplates().Instantiate(templateKey, options);
-    if (!instance) return nullptr;
-    if (++self.m_MadeSincePrune >= 256) {
-        self.m_MadeSincePrune = 0;
-        std::erase_if(self.m_Made, [](const auto& made) { return !made.second.instance; });
-        std::erase_if(self.m_Waiting, [&self](std::uint64_t id) { return self.m_Made.count(id) == 0; });
+    if (instance) self.Remember(templateKey, *instance);
+    return instance;
+}
+
+GameObject* ObjectPool::Instantiate(const std::shared_ptr<TemplateAsset>& asset, Vector3 position, Quaternion rotation,
+                                    GameObject* parent, bool activate) {
+    if (!asset) {
+        Log::Error("[kit] the object pool was asked for a copy of no template");
+        return nullptr;
     }
-    self.m_Made[instance->InstanceId()] = {templateKey, Ref<GameObject>(instance)};
+    ObjectPool& self = Get();
+    const std::string poolKey = AssetPoolKey(asset->Key());
+    if (GameObject* reused = self.Reuse(poolKey, position, rotation, parent, activate)) return reused;
+    InstantiateOptions options;
+    options.position = position;
+    options.rotation = rotation;
+    options.parent = parent;
+    if (!activate) options.active = false;
+    GameObject* instance = asset->Instantiate(options);
+    if (instance) self.Remember(poolKey, *instance);
     return instance;
 }
 

@@ -34,7 +34,7 @@ void StateManager::SetState(GameObject* object, std::string_view state, bool act
         entry.active.emplace_back(state);
     else
         entry.active.erase(found);
-    if (++self.m_ChangesSincePrune >= 256) self.Prune();
+    if (++self.m_ChangesSincePrune >= 256) self.ClearTypeCache();
     const std::string name(state);
     self.OnStateChange.Invoke(*object, name, active);
 }
@@ -54,9 +54,12 @@ std::vector<std::string> StateManager::ActiveStates(const GameObject* object) {
     return it == self.m_Objects.end() ? std::vector<std::string>{} : it->second.active;
 }
 
-void StateManager::Prune() {
+void StateManager::ClearTypeCache() {
     m_ChangesSincePrune = 0;
-    std::erase_if(m_Objects, [](const auto& item) { return !item.second.object || item.second.active.empty(); });
+    std::erase_if(m_Objects, [](const auto& item) {
+        const GameObject* object = item.second.object.Get();
+        return !object || object->IsDestroying() || item.second.active.empty();
+    });
 }
 
 }  // namespace engine::kit

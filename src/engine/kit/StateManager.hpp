@@ -36,6 +36,14 @@ public:
     // The object's active states, in the order they went on.
     [[nodiscard]] static std::vector<std::string> ActiveStates(const GameObject* object);
 
+    // The cache of objects the state system has seen: a match's characters, weapons and cameras stay in it
+    // after they are gone until 256 more changes were made (then it is cleared as below). Clearing it between matches
+    // (the match flow does so when a match has ended) drops every record of an object that is gone or being destroyed;
+    // live objects (the persistent ones) keep their states, and the declared names stay.
+    void ClearTypeCache();
+    // Objects the cache holds a record of.
+    [[nodiscard]] std::size_t CachedObjectCount() const { return m_Objects.size(); }
+
     // (object, state, active), after the change.
     Event<GameObject&, const std::string&, bool> OnStateChange;
 
@@ -44,7 +52,6 @@ private:
         Ref<GameObject> object;
         std::vector<std::string> active;
     };
-    void Prune();
 
     std::set<std::string, std::less<>> m_Defined;
     std::unordered_map<std::uint64_t, Entry> m_Objects;

@@ -27,6 +27,19 @@ CameraController* CameraController::Main() {
     return nullptr;
 }
 
+std::vector<CameraController*> CameraController::Following(const GameObject& character) {
+    std::vector<CameraController*> following;
+    for (CameraController* c : Instances())
+        if (!c->IsDestroying() && c->m_Character.Get() == &character) following.push_back(c);
+    return following;
+}
+
+void CameraController::AddShake(Vector3 position, Vector3 eulerDegrees) {
+    if (!position.IsFinite() || !eulerDegrees.IsFinite()) return;
+    m_ShakePosition += position;
+    m_ShakeRotation += eulerDegrees;
+}
+
 void CameraController::Awake() {
     m_View.SetOwnerName(GetGameObject().Name());
     m_Camera = GetComponent<Camera>();
@@ -132,9 +145,11 @@ void CameraController::LateUpdate() {
     PlaceCamera();
 }
 
-Vector3 CameraController::LookPosition() const { return GetTransform().Position(); }
+Vector3 CameraController::LookPosition() const { return m_Shaken ? m_ViewPosition : GetTransform().Position(); }
 
-Vector3 CameraController::LookDirection() const { return GetTransform().Rotation() * Vector3::Forward(); }
+Vector3 CameraController::LookDirection() const {
+    return (m_Shaken ? m_ViewRotation : GetTransform().Rotation()) * Vector3::Forward();
+}
 
 void CameraController::Restart() { AttachToCharacter(m_Character.Get()); }
 
@@ -146,7 +161,17 @@ void CameraController::PlaceCamera() {
     Vector3 anchor = target.Position() + heading * m_View.AnchorOffset();
     Vector3 forward = Quaternion::Euler(m_Pitch, m_Yaw, 0) * m_View.ForwardAxis().Normalized();
     Quaternion rotation = Quaternion::LookRotation(forward);
-    GetTransform().SetPositionAndRotation(anchor + rotation * m_View.LookOffset(), rotation);
+    const Vector3 place = anchor + rotation * m_View.LookOffset();
+    m_AppliedShakePosition = m_ShakePosition;
+    m_AppliedShakeRotation = m_ShakeRotation;
+    m_ShakePosition = Vector3::Zero();
+    m_ShakeRotation = Vector3::Zero();
+    const Quaternion shaken =
+        rotation * Quaternion::Euler(m_AppliedShakeRotation.x, m_AppliedShakeRotation.y, m_AppliedShakeRotation.z);
+    m_Shaken = m_AppliedShakePosition != Vector3::Zero() || m_AppliedShakeRotation != Vector3::Zero();
+    m_ViewPosition = place;
+    m_ViewRotation = rotation;
+    GetTransform().SetPositionAndRotation(place + rotation * m_AppliedShakePosition, shaken);
     if (Camera* camera = m_Camera.Get()) camera->SetFieldOfView(m_View.FieldOfView());
 }
 

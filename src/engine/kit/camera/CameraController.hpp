@@ -16,6 +16,11 @@
 // Zoom: each start and end raises "OnStartCameraZoom"(bool) on the controller's object; the state
 // m_ZoomStateName ("Zoom") of that object follows the event, whoever raises it.
 //
+// Shakes: the character's shake effects add offsets each frame (AddShake); the next placing of the camera applies
+// their sum on top of the view (a position along the camera's axes, a rotation about them) and then forgets it,
+// so a shake that stops leaves the camera where the view puts it. The look source does not shake: while a shake
+// is applied it looks from where the unshaken camera would be, along its forward, so shots do not tremble.
+//
 // Frame-order slot: LateUpdate, after the characters moved in their updates and fixed steps.
 #include <vector>
 
@@ -44,6 +49,8 @@ public:
     // The controller a HUD monitor without a camera of its own follows: of the controllers created so far
     // (woken, not destroyed), the first whose object is active and tagged "MainCamera"; nullptr when none is.
     [[nodiscard]] static CameraController* Main();
+    // The controllers (woken, not destroyed) that follow the character now.
+    [[nodiscard]] static std::vector<CameraController*> Following(const GameObject& character);
 
     [[nodiscard]] Ref<GameObject> Character() const { return m_Character; }
     void SetCharacter(Ref<GameObject> character);
@@ -75,8 +82,15 @@ public:
     // The animator of the camera's post-processing volume; "blind" and "vignette" are made off on it.
     void SetVolumeAnimator(Ref<Animator> animator);
 
-    // Puts the camera where the view says for the followed character now (the late update does it each frame).
+    // Puts the camera where the view says for the followed character now (the late update does it each frame),
+    // shaken by the offsets added since it was last placed.
     void PlaceCamera();
+    // A shake offset for the next placing: metres along the camera's axes and degrees about them. Non-finite
+    // offsets are dropped.
+    void AddShake(Vector3 position, Vector3 eulerDegrees);
+    // The shake the last placing applied.
+    [[nodiscard]] Vector3 AppliedShakePosition() const { return m_AppliedShakePosition; }
+    [[nodiscard]] Vector3 AppliedShakeRotation() const { return m_AppliedShakeRotation; }
 
     // Look source: from the camera along its forward. Restart attaches it again to the character it follows.
     [[nodiscard]] Vector3 LookPosition() const override;
@@ -112,6 +126,13 @@ private:
     bool m_CanZoom = true;
     bool m_Zooming = false;
     EventToken m_ZoomToken = 0;
+    Vector3 m_ShakePosition;
+    Vector3 m_ShakeRotation;
+    Vector3 m_AppliedShakePosition;
+    Vector3 m_AppliedShakeRotation;
+    bool m_Shaken = false;  // the transform holds a shaken pose; the unshaken one is below
+    Vector3 m_ViewPosition;
+    Quaternion m_ViewRotation;
 
     static std::vector<CameraController*>& Instances();
 };

@@ -167,19 +167,13 @@ Vector2 PlayerInput::ReadLookAxes() {
 void PlayerInput::Update() {
     if (m_HasFocus && !m_TouchArea) FindTouchLookArea();
     if (m_LookVectorMode == LookVectorMode::Manual) return;
-    const bool touch = TouchLookArea() && !m_ControllerConnected;
     Vector2 frame = ReadLookAxes();
     if (!Finite(frame)) {
         detail::Error(&GetGameObject(), "the look input is not finite; this frame's look is dropped");
         return;
     }
     m_RawLook += frame;
-    if (touch) {
-        // The touch area's values go in as they are, in place of the smoothed input.
-        m_SmoothedLook += frame;
-        m_SmoothedFrame = frame;
-        return;
-    }
+    // The touch area's values are smoothed like the axes': on a phone the touch area is the only look input.
     const float keep = Mathf::Clamp(m_LookSmoothing, 0.0f, 0.99f);
     m_SmoothedFrame = m_SmoothedFrame * keep + frame * (1.0f - keep);
     m_SmoothedLook += m_SmoothedFrame;

@@ -11,7 +11,7 @@
 // added to the raw accumulation, and, smoothed over the frames (m_LookSmoothing), to the smoothed one. While
 // the application has focus the component looks for an object tagged m_TouchLookTag until it finds one
 // with a LookAxisSource (the touch look area); while it holds one and no controller is connected, the
-// area's axes for the hashes of the look axis names are added to both accumulations instead. Whoever turns
+// area's axes for the hashes of the look axis names are read instead (raw and smoothed alike). Whoever turns
 // the camera reads GetLookVector (times the look sensitivity) and then calls ResetLookVector; the camera
 // controller's handler does both through CameraLookVector (ICameraLookInput).
 //

@@ -7,7 +7,9 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/KitLog.hpp"
+#include "engine/kit/ObjectPool.hpp"
 #include "engine/kit/abilities/EquipUnequip.hpp"
+#include "engine/kit/items/DroppedItem.hpp"
 #include "engine/kit/items/Item.hpp"
 #include "engine/media/Animator.hpp"
 
@@ -95,7 +97,7 @@ bool Inventory::PickupItem(const std::shared_ptr<ItemDefinition>& definition, in
     return true;
 }
 
-int Inventory::RemoveItem(const ItemDefinition& definition, int slot, int amount, bool /*drop*/) {
+int Inventory::RemoveItem(const ItemDefinition& definition, int slot, int amount, bool drop) {
     if (!Valid(&definition)) return 0;
     if (slot < -1 || slot >= m_SlotCount) {
         ValidSlot(slot);
@@ -108,8 +110,26 @@ int Inventory::RemoveItem(const ItemDefinition& definition, int slot, int amount
     Held* held = Find(definition.m_ID);
     if (!held) return 0;
     const int removed = std::min(amount, held->amount);
+    const std::shared_ptr<ItemDefinition> removedDefinition = held->definition;
     SetAmount(*held, held->amount - removed);
+    if (drop && removed > 0) Drop(removedDefinition, removed);
     return removed;
+}
+
+void Inventory::Drop(const std::shared_ptr<ItemDefinition>& definition, int amount) {
+    if (!definition->m_DropPrefab.IsSet()) return;
+    const Transform& character = GetTransform();
+    const Vector3 at = character.Position() + character.Rotation() * Vector3::Forward() * m_DropDistance;
+    GameObject* copy = ObjectPool::Instantiate(definition->m_DropPrefab, at, character.Rotation());
+    if (!copy) {
+        detail::Error(&GetGameObject(), "the drop template '" + definition->m_DropPrefab.key + "' of '" +
+                                            definition->m_Name + "' cannot be made; nothing dropped");
+        return;
+    }
+    auto* dropped = copy->GetComponent<DroppedItem>();
+    if (!dropped) dropped = &copy->AddComponent<DroppedItem>();
+    dropped->m_ItemDefinition = definition;
+    dropped->m_Amount = amount;
 }
 
 void Inventory::RemoveAllItems() {

@@ -30,6 +30,8 @@ class Inventory final : public Behaviour {
 public:
     // --- Designer-set.
     int m_SlotCount = 2;
+    // How far in front of the character a dropped item is put (metres).
+    float m_DropDistance = 1;
 
     // --- Default loadout.
     void SetDefaultLoadout(std::vector<ItemDefinitionAmount> loadout);
@@ -47,8 +49,10 @@ public:
     bool PickupItem(const ItemDefinitionAmount& entry, int slot = -1, bool immediate = false, bool forceEquip = false) {
         return PickupItem(entry.m_ItemDefinition, entry.m_Amount, slot, immediate, forceEquip);
     }
-    // Removes up to `amount`; an item whose amount reaches 0 is unequipped. The kit keeps no drop
-    // templates: `drop` is accepted and nothing is dropped. Answers the amount removed.
+    // Removes up to `amount`; an item whose amount reaches 0 is unequipped. With `drop`, what was removed is
+    // left in the world: a copy of the definition's m_DropPrefab from the object pool, m_DropDistance in front
+    // of the character, whose DroppedItem holds the definition and the amount removed (nothing is dropped when
+    // nothing was removed or the definition has no drop template). Answers the amount removed.
     int RemoveItem(const ItemDefinition& definition, int slot, int amount, bool drop = false);
     // Removes everything and unequips every slot.
     void RemoveAllItems();
@@ -86,6 +90,8 @@ protected:
 
 private:
     friend class Item;
+    // A copy of the definition's drop template in front of the character, holding the amount.
+    void Drop(const std::shared_ptr<ItemDefinition>& definition, int amount);
     struct Held {
         std::shared_ptr<ItemDefinition> definition;
         int amount = 0;

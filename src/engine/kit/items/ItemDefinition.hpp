@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/Templates.hpp"
+
 namespace engine::kit {
 
 struct ItemDefinition {
@@ -12,6 +14,9 @@ struct ItemDefinition {
     std::string m_Name;
     // The most an inventory holds of it.
     int m_Capacity = std::numeric_limits<int>::max();
+    // What an inventory leaves in the world when it removes the item with its drop flag (a pick-up carrying
+    // the amount removed, items/DroppedItem.hpp); unset: nothing is dropped.
+    TemplateRef m_DropPrefab{};
 };
 
 // A definition with an amount: a loadout entry, a pick-up.

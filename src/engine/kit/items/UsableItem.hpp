@@ -51,6 +51,9 @@ public:
     // A use the controlling copy made, played again on another client's copy: the item's own effects and the
     // kit's hits, which raise no hit events there (their attacker is not that client's). The base does nothing.
     virtual void ReplayUse(Vector3 /*direction*/) {}
+    // The end of the controlling copy's use, played on another client's copy (what a use left held goes away).
+    // The base does nothing.
+    virtual void ReplayStopUse() {}
 
     // Game time of the last use (-infinity before the first), and whether the use ability holds the item.
     [[nodiscard]] double LastUseTime() const { return m_LastUseTime; }

@@ -35,6 +35,7 @@ bool Explosion::InSight(Collider& collider, const GameObject& hitObject) const {
 
 void Explosion::Explode(float damageAmount, float impactForce, int impactForceFrames, GameObject* originator) {
     m_Attacker = originator;
+    m_DamageAmount = damageAmount;
     m_Hit.clear();
     CancelInvoke();
     const Ref<Explosion> self(this);
@@ -50,8 +51,8 @@ void Explosion::Explode(float damageAmount, float impactForce, int impactForceFr
         Collider* collider = ref.Get();
         if (!collider || collider->IsDestroying()) continue;
         GameObject& hitObject = HitObjectOf(*collider);
-        const bool counted = std::any_of(m_Hit.begin(), m_Hit.end(),
-                                         [&](const Ref<GameObject>& h) { return h.Get() == &hitObject; });
+        const bool counted =
+            std::any_of(m_Hit.begin(), m_Hit.end(), [&](const Ref<GameObject>& h) { return h.Get() == &hitObject; });
         if (counted || (m_LineOfSight && !InSight(*collider, hitObject))) continue;
         m_Hit.emplace_back(hitObject);
         const Ref<GameObject> target(hitObject);

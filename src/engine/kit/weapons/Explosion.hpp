@@ -2,7 +2,8 @@
 // The explosion: hits what is within its radius, once per object.
 //
 // Explode(damage, force, frames, originator) stores the originator as the explosion's attacker (SetOriginator
-// does only that), then finds the colliders of m_ImpactLayers within m_Radius (triggers left out), nearest
+// does only that) and the damage as its m_DamageAmount (what hazards that read an explosion take, such as a gas
+// cloud's damage per touch), then finds the colliders of m_ImpactLayers within m_Radius (triggers left out), nearest
 // first. Each hit object counts once: the object of its network view (on it or a parent), else its damage
 // target's owner, else the collider's rigidbody's object or its own. With m_LineOfSight an object counts only
 // through a collider that a ray from the centre reaches before anything else. For each object counted:
@@ -29,6 +30,9 @@ public:
     int m_ImpactLayers = kDefaultImpactLayers;
     bool m_LineOfSight = true;
     float m_Lifespan = 3;  // seconds after exploding; 0: it stays
+    // The damage of the explosion: designer-set for objects that carry an explosion without exploding (a gas
+    // cloud), and the last Explode's amount.
+    float m_DamageAmount = 0;
     std::vector<CollisionedSpawnableObjects> m_CollisionedSpawnableObjects;
 
     void Explode(float damageAmount, float impactForce, int impactForceFrames, GameObject* originator);

@@ -34,8 +34,23 @@ bool SameControllerOtherView(const rooms::NetworkView& victim, const rooms::Netw
 void RaiseHitscanImpact(rooms::NetworkView& victim, const rooms::NetworkView& attacker, Vector3 hitPoint,
                         Vector3 forceDirection, bool selfHit) {
     const bool isBot = !selfHit && SameControllerOtherView(victim, attacker);
-    detail::Raise(victim.GetGameObject(), events::OnHitscanImpact, victim.ViewId(), attacker.ViewId(), hitPoint, isBot,
+    const int victimId = victim.ViewId();
+    const int attackerId = attacker.ViewId();
+    // The victim's listeners may destroy either object; the shooter hears of its hit only while it exists.
+    const Ref<GameObject> shooter(attacker.GetGameObject());
+    detail::Raise(victim.GetGameObject(), events::OnHitscanImpact, victimId, attackerId, hitPoint, isBot,
                   forceDirection);
+    if (GameObject* s = shooter.Get(); s && !s->IsDestroying())
+        detail::Raise(*s, events::OnHitscanImpactLanded, victimId, attackerId, hitPoint, isBot, forceDirection);
+}
+
+bool RaiseOwnedHitscanImpact(GameObject& hitObject, const GameObject* attacker, Vector3 hitPoint,
+                             Vector3 forceDirection) {
+    rooms::NetworkView* victim = FindNetworkView(hitObject);
+    rooms::NetworkView* owned = victim ? OwnedAttackerView(attacker) : nullptr;
+    if (!owned) return false;
+    RaiseHitscanImpact(*victim, *owned, hitPoint, forceDirection);
+    return true;
 }
 
 bool InHierarchy(const GameObject* object, const GameObject& root) {

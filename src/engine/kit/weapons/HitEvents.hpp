@@ -7,6 +7,9 @@
 // the kit's own damage never reaches networked objects from the hit-scan and projectile paths. A hit on an object
 // without a view gets the kit's own damage (through its damage target) instead. Either way "OnObjectImpact" is
 // raised on the hit object afterwards.
+//
+// The shooter hears of its own landed hits: right after "OnHitscanImpact" on the victim, the same arguments go
+// as "OnHitscanImpactLanded" to the attacker view's object (the shooter's character), on the same client.
 #include <vector>
 
 #include "engine/Math.hpp"
@@ -35,10 +38,16 @@ rooms::NetworkView* OwnedAttackerView(const GameObject* attacker);
 // isBot of the hit event: both views have the same controlling player and are different views. The attacker's
 // view is looked up again by its id on its client first (a view no longer known there gives false).
 bool SameControllerOtherView(const rooms::NetworkView& victim, const rooms::NetworkView& attacker);
-// Raises "OnHitscanImpact"(victim id, attacker id, hit point, isBot, force direction) on the victim view's object.
-// With selfHit the flag is false whatever the views.
+// Raises "OnHitscanImpact"(victim id, attacker id, hit point, isBot, force direction) on the victim view's object,
+// then "OnHitscanImpactLanded" with the same on the attacker view's object. With selfHit the flag is false
+// whatever the views.
 void RaiseHitscanImpact(rooms::NetworkView& victim, const rooms::NetworkView& attacker, Vector3 hitPoint,
                         Vector3 forceDirection, bool selfHit = false);
+// The whole rule for game projectiles and zones (beams, flames): when the hit object has a network view (on it
+// or a parent) and the attacker passes the ownership test, the two events above; true when they were raised.
+// So a copy of a projectile on a client that does not control its shooter raises nothing.
+bool RaiseOwnedHitscanImpact(GameObject& hitObject, const GameObject* attacker, Vector3 hitPoint,
+                             Vector3 forceDirection = Vector3::Zero());
 
 // Whether the object is root or below it.
 bool InHierarchy(const GameObject* object, const GameObject& root);
@@ -53,8 +62,7 @@ bool NextHit(Vector3 origin, Vector3 unit, float distance, int layers, RaycastHi
 // How many of a character's own colliders in a row a ray is followed past before it counts as a miss.
 inline constexpr int kMaxOwnColliders = 32;
 // The nearest hit of a ray on the layers (triggers ignored) that is not on `skip`'s hierarchy (nullptr: any).
-bool NearestHit(Vector3 origin, Vector3 direction, float distance, int layers, const GameObject* skip,
-                RaycastHit& hit);
+bool NearestHit(Vector3 origin, Vector3 direction, float distance, int layers, const GameObject* skip, RaycastHit& hit);
 
 // Where a character aims: its look source's ray (the character's own colliders skipped) meets the layers within
 // range, or the point kAimDistance along it when it meets nothing (the look source of the character's

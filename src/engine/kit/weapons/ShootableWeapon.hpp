@@ -4,7 +4,9 @@
 // Fire paths, one per shot:
 //   fixed projectile  m_FixedProjectile set: the shot keeps one copy of it at the fire point while the trigger
 //                     is held (given the shot's strength and, for a laser, the weapon as its look source); the
-//                     end of the use returns it. It replaces the other two paths.
+//                     end of the use returns it, on the other clients' copies too (NetworkItemMonitor). It
+//                     replaces the other two paths. Its hits are the projectile's own: it raises them through
+//                     RaiseOwnedHitscanImpact, so only the shooter's client reports them.
 //   hit-scan          m_FireType Instant: m_FireCount rays (each within m_Spread of the fire direction) from the
 //                     raycast origin against m_ImpactLayers, nearest first. A hit on layer 25 ends the scan as
 //                     a miss; hits on the shooter's own hierarchy are skipped; the next is the impact. With a
@@ -112,6 +114,8 @@ public:
     void ReloadItem() override;
     [[nodiscard]] Vector3 UseDirection() const override { return m_LastFireDirection; }
     void ReplayUse(Vector3 direction) override;
+    // The fixed projectile a replayed use made goes back.
+    void ReplayStopUse() override { ReturnFixedProjectile(); }
 
 protected:
     // Destruction: a fixed projectile held goes back.
