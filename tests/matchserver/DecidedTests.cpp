@@ -20,16 +20,7 @@ using zk::payload::StringAt;
 constexpr int kBaseDefense = 3;
 constexpr int kRoyale = 6;
 
-class DecidedTest : public MatchServerFixture {
-protected:
-    void SetUp() override {
-        MatchServerFixture::SetUp();
-        a = NewPlayer();
-        b = NewPlayer();
-    }
-    std::unique_ptr<Player> a;
-    std::unique_ptr<Player> b;
-};
+using DecidedTest = TwoPlayerFixture;
 
 TEST_F(DecidedTest, TheRoyalesStormTakesAPlayerAndTheLastOneStandingWins) {
     const std::string match = Play(kRoyale, {a.get(), b.get()});

@@ -22,13 +22,8 @@ constexpr int kDeathmatch = 7;
 constexpr int kBaseDefense = 3;
 constexpr int kRoyale = 6;
 
-class FaultTest : public MatchServerFixture {
+class FaultTest : public TwoPlayerFixture {
 protected:
-    void SetUp() override {
-        MatchServerFixture::SetUp();
-        a = NewPlayer();
-        b = NewPlayer();
-    }
     // Plays a match and keeps what the tests name.
     void Start(int mode = kDeathmatch) {
         match = Play(mode, {a.get(), b.get()});
@@ -48,8 +43,6 @@ protected:
         return "[match] room " + match + ": actor " + std::to_string(p.Actor()) + ": " + what;
     }
 
-    std::unique_ptr<Player> a;
-    std::unique_ptr<Player> b;
     std::string match;
     RoomArray aRecord;
     RoomArray bRecord;

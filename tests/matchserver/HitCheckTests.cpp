@@ -15,12 +15,10 @@ using zk::payload::StringAt;
 
 constexpr int kDeathmatch = 7;
 
-class HitCheckTest : public MatchServerFixture {
+class HitCheckTest : public TwoPlayerFixture {
 protected:
     void SetUp() override {
-        MatchServerFixture::SetUp();
-        a = NewPlayer();
-        b = NewPlayer();
+        TwoPlayerFixture::SetUp();
         match = Play(kDeathmatch, {a.get(), b.get()});
         aRecord = *Record(*b, a->userId);
         bots = Bots(*a);
@@ -44,8 +42,6 @@ protected:
         return BHits() - before;
     }
 
-    std::unique_ptr<Player> a;
-    std::unique_ptr<Player> b;
     std::string match;
     RoomArray aRecord;
     std::vector<std::string> bots;

@@ -265,4 +265,17 @@ private:
     zk::APIMatchRepository* m_Repository = nullptr;
 };
 
+// Two players with their room clients, ready to queue.
+class TwoPlayerFixture : public MatchServerFixture {
+protected:
+    void SetUp() override {
+        MatchServerFixture::SetUp();
+        a = NewPlayer();
+        b = NewPlayer();
+    }
+
+    std::unique_ptr<Player> a;
+    std::unique_ptr<Player> b;
+};
+
 }  // namespace matchtest

@@ -34,13 +34,8 @@ RoomValue PropertyOf(const Player& viewer, int actor, const std::string& key) {
     return it == props->end() ? RoomValue{} : it->second;
 }
 
-class PropertyTest : public MatchServerFixture {
+class PropertyTest : public TwoPlayerFixture {
 protected:
-    void SetUp() override {
-        MatchServerFixture::SetUp();
-        a = NewPlayer();
-        b = NewPlayer();
-    }
     void Start(int mode) {
         match = Play(mode, {a.get(), b.get()});
         aRecord = *Record(*b, a->userId);
@@ -51,8 +46,6 @@ protected:
                     [&] { return PropertyOf(viewer, of.Actor(), "debuffStatus") == RoomValue{value}; });
     }
 
-    std::unique_ptr<Player> a;
-    std::unique_ptr<Player> b;
     std::string match;
     RoomArray aRecord;
     RoomArray bRecord;
@@ -147,8 +140,7 @@ TEST_F(PropertyTest, ADebuffStaysInTheVictimsStatusForItsTimeOrUntilItIsCleared)
     // client layer's creation, cached by the room).
     const std::int32_t bView = b->Actor() * engine::rooms::kViewIdsPerActor + 1;
     engine::rooms::RoomClientTestAccess::Raise(
-        b->room.client,
-        engine::rooms::EventCode::Instantiation,
+        b->room.client, engine::rooms::EventCode::Instantiation,
         RoomValue{RoomMap{{engine::rooms::NetParam::Key, RoomValue{"Character"}},
                           {engine::rooms::NetParam::Views, RoomValue{RoomArray{RoomValue{bView}}}},
                           {engine::rooms::NetParam::Data, RoomValue{bRecord}}}},

@@ -209,6 +209,20 @@ TEST_F(StoreTest, AClaimGrantsEveryPrizeOrNoneAndAFailedOneCanBeMadeAgain) {
     EXPECT_EQ(store->Claim("m", "ghost").refusal, MatchStore::ClaimRefusal::PrizeFailed);
 }
 
+TEST_F(StoreTest, PastTheCapOnlyResultsWhosePrizesAreAllClaimedGo) {
+    const std::string waiting = Guest(), paid = Guest();
+    store->MatchFinished(Report("unclaimed", {{waiting, 0}}));
+    store->MatchFinished(Report("claimed", {{paid, 0}}));
+    ASSERT_EQ(store->Claim("claimed", paid).refusal, MatchStore::ClaimRefusal::None);
+    // 1000 results in all: the cap.
+    for (int i = 0; i < 998; ++i) store->MatchFinished(Report("bots-" + std::to_string(i), {{"bot-x", 0}}));
+    EXPECT_TRUE(store->Result("claimed"));
+    store->MatchFinished(Report("one-more", {{"bot-x", 0}}));
+    EXPECT_FALSE(store->Result("claimed"));  // the oldest with nothing left to claim
+    EXPECT_TRUE(store->Result("bots-0"));
+    EXPECT_EQ(store->Claim("unclaimed", waiting).refusal, MatchStore::ClaimRefusal::None);
+}
+
 TEST_F(StoreTest, CardsTheBestPlayerAndTeams) {
     const std::string u = Guest();
     MatchReport report = Report("m", {{u, 1}, {"bot-m-1", 0}});
