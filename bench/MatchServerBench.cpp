@@ -57,7 +57,7 @@ constexpr int kBenchMode = 7;
 constexpr const char* kSessionPrefix = "match-bench:";
 constexpr int kHandlingBuckets = 10000;  // 1 µs each up to 10 ms; the last also for anything slower
 
-// The default rules with the bench's room: ten places, an hour of play, nobody dies, a quick start.
+// The default rules with the bench's room: ten places, an hour of play, nobody dies, a quick start, no reloads.
 std::shared_ptr<match::MatchRules> BenchRules() {
     auto rules = std::make_shared<match::MatchRules>(match::MatchRules::Default());
     for (match::ModeRules& m : rules->modes)
@@ -72,6 +72,7 @@ std::shared_ptr<match::MatchRules> BenchRules() {
     }
     rules->timing.waitForPlayers = 2;
     rules->timing.startCountdown = 0.5;
+    rules->fire.reloadSeconds = 0;  // the shooters never pause to reload: every hit finds its clip full
     return rules;
 }
 

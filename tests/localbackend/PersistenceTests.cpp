@@ -21,6 +21,7 @@
 #include "localbackend/UrlEncoding.hpp"
 #include "localbackend/routes/StatefulRoutes.hpp"
 #include "localbackend/state/GameState.hpp"
+#include "localbackend/state/MatchStore.hpp"
 #include "support/ChildProcess.hpp"
 
 namespace backendtest {
@@ -133,6 +134,57 @@ TEST(StatePersistence, AKilledBackendKeepsEveryAccountAndClaim) {
     // The other account is untouched and still signed in.
     const nlohmann::json untouched = Json(client.Send(Call("GET", "/profile/full", other)));
     EXPECT_EQ(untouched["data"]["profile"]["wallet"]["balances"]["gems"].get<double>(), 100.0);
+}
+
+TEST(StatePersistence, AKilledBackendKeepsEveryMatchResultAndPaysEachPrizeOnce) {
+    TempFolder data;
+    const std::string match = "restart-match";
+    localbackend::SignInResult winner;
+    localbackend::SignInResult loser;
+    {
+        // The room server's logic reports the match, then the process goes.
+        localbackend::StatefulOptions options;
+        options.dataFolder = data.Path().string();
+        auto state = std::make_shared<localbackend::GameState>(options);
+        winner = state->SignUpGuest();
+        loser = state->SignUpGuest();
+        localbackend::rooms::match::MatchReport report;
+        report.matchId = match;
+        report.modeId = 7;
+        for (const auto& [user, position] : {std::pair{winner.tokens.userId, 0}, std::pair{loser.tokens.userId, 1}}) {
+            localbackend::rooms::match::MatchReportLine line;
+            line.userId = user;
+            line.position = position;
+            line.kills = 1 - position;
+            line.characterAsset = "00";
+            line.weaponAssets = {"17", "13", "07"};
+            report.lines.push_back(line);
+        }
+        localbackend::MatchStore::Of(state)->MatchFinished(report);
+    }
+    {
+        BackendProcess first(data.Path());
+        ASSERT_NE(first.Port(), 0);
+        HttpClient client(first.Port());
+        const nlohmann::json won =
+            Json(client.Send(Call("POST", "/match/claimv2", winner.tokens.session, {{"matchId", match}})));
+        EXPECT_EQ(won["data"]["prizes"].size(), 2u);
+        EXPECT_TRUE(won["data"]["winner"].get<bool>());
+        first.Kill();
+    }
+    BackendProcess second(data.Path());
+    ASSERT_NE(second.Port(), 0);
+    HttpClient client(second.Port());
+    EXPECT_EQ(client.Send(Call("POST", "/match/claimv2", winner.tokens.session, {{"matchId", match}})).status, 400);
+    const nlohmann::json lost =
+        Json(client.Send(Call("POST", "/match/claimv2", loser.tokens.session, {{"matchId", match}})));
+    EXPECT_EQ(lost["data"]["position"], 1);
+    EXPECT_EQ(lost["data"]["prizes"].size(), 1u);
+    // The starter box and the won one; the starter tickets and the prize's.
+    EXPECT_EQ(CountItems(Json(client.Send(Call("GET", "/inventory", winner.tokens.session))), 7), 2);
+    EXPECT_EQ(CountItems(Json(client.Send(Call("GET", "/inventory", loser.tokens.session))), 28), 2);
+    EXPECT_EQ(Json(client.Send(Call("GET", "/match/mvp/" + match, loser.tokens.session)))["data"]["userId"],
+              winner.tokens.userId);
 }
 
 TEST(StatePersistence, AFileThatIsNotADatabaseIsRefusedAndKept) {

@@ -169,7 +169,9 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
     EXPECT_EQ(hit.m_FormattedHealth, "1");
     EXPECT_EQ(b->Count(S2C::PlayerDied), 0u);
 
-    // ---- A death: PlayerDied, both scores, the respawn countdown to b alone, the respawn b asks for.
+    // ---- A death: PlayerDied, both scores, the respawn countdown to b alone, the respawn b asks for. The
+    // crossbow has landed its clip (and what an ultimate would add): a reloads first.
+    clock.Advance(rules->fire.reloadSeconds);
     a->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 1), 0.0f, 1.0f));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::PlayerDied));
     zk::PlayerDied::Payload died = *zk::PlayerDied::Read(a->Last(S2C::PlayerDied));
@@ -225,7 +227,7 @@ TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) 
     EXPECT_EQ(StringAt(a->Last(S2C::PlayerDamaged), 3), a->userId);
 
     // ---- The clock runs out: MatchEnding from 10 down to 0, then each player's own position, then CloseRoom.
-    clock.Advance(300 - 5 - 10);
+    clock.Advance(300 - rules->fire.reloadSeconds - 5 - 10);
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::MatchEnding));
     EXPECT_EQ(IntAt(a->Last(S2C::MatchEnding), 0), 10);
     EXPECT_EQ(a->Count(S2C::MatchEnded), 0u);

@@ -20,14 +20,10 @@ using zk::payload::StringAt;
 
 constexpr int kDeathmatch = 7;
 constexpr int kBaseDefense = 3;
+constexpr int kRoyale = 6;
 
-class FaultTest : public MatchServerFixture {
+class FaultTest : public TwoPlayerFixture {
 protected:
-    void SetUp() override {
-        MatchServerFixture::SetUp();
-        a = NewPlayer();
-        b = NewPlayer();
-    }
     // Plays a match and keeps what the tests name.
     void Start(int mode = kDeathmatch) {
         match = Play(mode, {a.get(), b.get()});
@@ -47,8 +43,6 @@ protected:
         return "[match] room " + match + ": actor " + std::to_string(p.Actor()) + ": " + what;
     }
 
-    std::unique_ptr<Player> a;
-    std::unique_ptr<Player> b;
     std::string match;
     RoomArray aRecord;
     RoomArray bRecord;
@@ -236,8 +230,7 @@ TEST_F(FaultTest, AFloodOfForgedHitsIsRefusedAndTheMatchGoesOn) {
     for (int i = 0; i < kFlood; ++i) b->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 1), 0.8f, 1.0f));
     // The answer to a request sent after the flood comes once the server has handled all of it; then the
     // connection's rate fills up again with time.
-    b->room.client.SetPlayerProperties(b->Actor(), {{"after", RoomValue{true}}});
-    ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return b->room.Has("player-props:" + std::to_string(b->Actor())); }));
+    ASSERT_TRUE(Handled(*b, {a.get()}));
     EXPECT_TRUE(serverLog.Has("events over the rate of 200 a second dropped"));
     clock.Advance(3);
     ASSERT_NO_FATAL_FAILURE(Sync());
@@ -259,7 +252,7 @@ TEST_F(FaultTest, AFloodOfForgedHitsIsRefusedAndTheMatchGoesOn) {
 }
 
 TEST_F(FaultTest, AReportWithoutAnAttackerCountsFromAnyClientOncePerVictimInItsInterval) {
-    Start();
+    Start(kRoyale);  // the storm's
     auto worldDamages = [&] {
         std::vector<zk::PlayerDamaged::Payload> out;
         for (const RoomArray& d : a->Of(S2C::PlayerDamaged))

@@ -160,6 +160,20 @@ protected:
             return std::all_of(all.begin(), all.end(), [&](Player* p) { return p->Count(code) >= count; });
         });
     }
+    // Until the server has handled everything this player sent so far: the answer to a property change sent
+    // after it comes back in the connection's order.
+    bool Handled(Player& p, std::initializer_list<Player*> others = {}) {
+        const std::string mark = "player-props:" + std::to_string(p.Actor());
+        const auto marks = std::count(p.room.log.begin(), p.room.log.end(), mark);
+        p.room.client.SetPlayerProperties(p.Actor(), {{"handled", RoomValue{static_cast<std::int32_t>(marks)}}});
+        std::vector<Player*> all(others);
+        all.push_back(&p);
+        return roomtest::PumpUntil(
+            [all] {
+                for (Player* o : all) o->room.client.Service();
+            },
+            [&] { return std::count(p.room.log.begin(), p.room.log.end(), mark) > marks; });
+    }
     // Services for a short real while, for checking that nothing (more) arrives.
     void Settle(std::initializer_list<Player*> players, int ms = 60) {
         std::vector<Player*> all(players);
@@ -249,6 +263,19 @@ protected:
 
 private:
     zk::APIMatchRepository* m_Repository = nullptr;
+};
+
+// Two players with their room clients, ready to queue.
+class TwoPlayerFixture : public MatchServerFixture {
+protected:
+    void SetUp() override {
+        MatchServerFixture::SetUp();
+        a = NewPlayer();
+        b = NewPlayer();
+    }
+
+    std::unique_ptr<Player> a;
+    std::unique_ptr<Player> b;
 };
 
 }  // namespace matchtest

@@ -72,12 +72,21 @@ TEST_F(RejoinTest, APlayerWhoComesBackWithinItsTimeGetsItsCharacterAsItWas) {
     EXPECT_EQ(StringAt(again, Slot::FormattedHealth), "92");
     EXPECT_EQ(IntAt(again, Slot::ActorNumber), b->Actor());  // its new actor creates it
     EXPECT_EQ(IntAt(again, Slot::HashedUserId), IntAt(*Record(*a, b->userId), Slot::HashedUserId));
+    // Its team on its new actor, there before its character; the others hear it is back.
+    const engine::rooms::RoomMap& bProps = b->room.client.LocalPlayer()->customProperties;
+    ASSERT_TRUE(bProps.count("PlayerTeam"));
+    EXPECT_EQ(bProps.at("PlayerTeam"), RoomValue{IntAt(again, Slot::Team)});
+    ASSERT_TRUE(AwaitEvents({a.get()}, S2C::Feedback, 3));  // the kill, the departure, the return
+    EXPECT_EQ(StringAt(a->Last(S2C::Feedback), 0), StringAt(again, Slot::Nickname) + " is back");
     ASSERT_TRUE(AwaitEvents({b.get()}, S2C::StartMatch, 2));
     b->Send(zk::PlayerReady(b->userId));
     ASSERT_TRUE(AwaitEvents({b.get()}, S2C::AllPlayersReady, 2));
     b->Send(zk::PlayerOperative(b->userId));
     ASSERT_TRUE(AwaitEvents({b.get()}, S2C::AllPlayersOperative, 2));
     EXPECT_EQ(a->Count(S2C::AllPlayersOperative), 1u);  // for the one who came back alone
+    // Its character is on every client again: a's own character announces it once more.
+    ASSERT_TRUE(AwaitEvents({a.get()}, zk::ClientToClientServerCodes::PlayerEntered, 2));
+    EXPECT_EQ(StringAt(a->Last(zk::ClientToClientServerCodes::PlayerEntered), 1), b->userId);
     RoomArray deaths;
     for (const RoomArray& s : b->Of(S2C::PlayerScoreChanged))
         if (StringAt(s, 0) == b->userId) deaths = s;

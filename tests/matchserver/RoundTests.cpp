@@ -27,8 +27,11 @@ protected:
         return {users.begin(), users.end()};
     }
     // Reports a death zone for every character of the team (any client's copy may).
-    void EliminateTeam(Player& reporter, std::int32_t team) {
-        for (const std::string& user : TeamOf(reporter, team)) reporter.Send(zk::PlayerDeath(user));
+    // A death zone takes the team: each death reported by the client that runs the character (the master
+    // client for the bots).
+    void EliminateTeam(Player& master, Player& other, std::int32_t team) {
+        for (const std::string& user : TeamOf(master, team))
+            (user == other.userId ? other : master).Send(zk::PlayerDeath(user));
     }
 };
 
@@ -63,7 +66,7 @@ TEST_F(RoundTest, TwoRoundsEndByTheClockAndByEliminationThenTheThirdDecides) {
     EXPECT_LT(a->IndexOf(S2C::RestartRound), a->IndexOf(S2C::RespawnPlayer));
 
     // Round 2: team 1 falls; nobody respawns within a round.
-    EliminateTeam(*a, 1);
+    EliminateTeam(*a, *b, 1);
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::RoundEnded, 2));
     EXPECT_EQ(a->Last(S2C::RoundEnded), (RoomArray{RoomValue{0}, RoomValue{2}}));
     EXPECT_EQ(b->Count(S2C::RespawnPlayerCountdown), 0u);
@@ -83,7 +86,7 @@ TEST_F(RoundTest, TwoRoundsEndByTheClockAndByEliminationThenTheThirdDecides) {
     ASSERT_TRUE(Pump({a.get(), b.get()}, [&] { return IntAt(a->Last(S2C::MatchTimeChanged), 0) == 90; }));
     b->Send(zk::PlayerHitted(b->userId, a->userId, WeaponId(*Record(*a, b->userId), 0), 0.0f, 1.0f));
     ASSERT_TRUE(AwaitEvents({a.get()}, S2C::PlayerDamaged));  // everyone plays again
-    EliminateTeam(*b, 1);
+    EliminateTeam(*a, *b, 1);
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::RoundEnded, 3));
     EXPECT_EQ(a->Last(S2C::RoundEnded), (RoomArray{RoomValue{0}, RoomValue{3}}));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::MatchEnding));

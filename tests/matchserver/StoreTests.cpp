@@ -185,6 +185,44 @@ TEST_F(StoreTest, AClaimPaysThePlayersPositionOnceEvenWhenClaimedTwiceAtOnce) {
     EXPECT_EQ(store->Result("m")->lines.size(), 3u);
 }
 
+TEST_F(StoreTest, AClaimGrantsEveryPrizeOrNoneAndAFailedOneCanBeMadeAgain) {
+    const std::string winner = Guest();
+    store->MatchFinished(Report("m", {{winner, 0}, {"ghost", 1}}));
+    auto count = [&](std::int32_t itemId) {
+        const auto inventory = state->Inventory(winner);
+        const auto& items = *inventory->items;
+        return std::count_if(items.begin(), items.end(), [&](const auto& item) { return item.id == itemId; });
+    };
+    const auto boxes = count(7);
+    // The inventory takes the box but not the tickets: the box goes back out with the claim's mark.
+    state->Db()->Exec(
+        "CREATE TEMP TRIGGER no_tickets BEFORE INSERT ON inventory_items WHEN NEW.item_id = 28"
+        " BEGIN SELECT RAISE(ABORT, 'no room for tickets'); END");
+    EXPECT_EQ(store->Claim("m", winner).refusal, MatchStore::ClaimRefusal::PrizeFailed);
+    EXPECT_EQ(count(7), boxes);
+    state->Db()->Exec("DROP TRIGGER no_tickets");
+    MatchStore::ClaimResult paid = store->Claim("m", winner);
+    ASSERT_EQ(paid.refusal, MatchStore::ClaimRefusal::None);
+    EXPECT_EQ(paid.data.prizes.size(), 2u);
+    EXPECT_EQ(count(7), boxes + 1);
+    // A player the inventory does not know (its account is gone) gets no prize listed.
+    EXPECT_EQ(store->Claim("m", "ghost").refusal, MatchStore::ClaimRefusal::PrizeFailed);
+}
+
+TEST_F(StoreTest, PastTheCapOnlyResultsWhosePrizesAreAllClaimedGo) {
+    const std::string waiting = Guest(), paid = Guest();
+    store->MatchFinished(Report("unclaimed", {{waiting, 0}}));
+    store->MatchFinished(Report("claimed", {{paid, 0}}));
+    ASSERT_EQ(store->Claim("claimed", paid).refusal, MatchStore::ClaimRefusal::None);
+    // 1000 results in all: the cap.
+    for (int i = 0; i < 998; ++i) store->MatchFinished(Report("bots-" + std::to_string(i), {{"bot-x", 0}}));
+    EXPECT_TRUE(store->Result("claimed"));
+    store->MatchFinished(Report("one-more", {{"bot-x", 0}}));
+    EXPECT_FALSE(store->Result("claimed"));  // the oldest with nothing left to claim
+    EXPECT_TRUE(store->Result("bots-0"));
+    EXPECT_EQ(store->Claim("unclaimed", waiting).refusal, MatchStore::ClaimRefusal::None);
+}
+
 TEST_F(StoreTest, CardsTheBestPlayerAndTeams) {
     const std::string u = Guest();
     MatchReport report = Report("m", {{u, 1}, {"bot-m-1", 0}});

@@ -27,6 +27,18 @@ public:
     [[nodiscard]] virtual int MasterClient() const = 0;
     [[nodiscard]] virtual std::string UserId(int actor) const = 0;  // "" for no such actor
     [[nodiscard]] virtual engine::rooms::RoomMap RoomProperties() const = 0;
+    // The room's largest number of players (0: no limit).
+    [[nodiscard]] virtual int MaxPlayers() const = 0;
+    // An actor's properties (empty for no such actor).
+    [[nodiscard]] virtual engine::rooms::RoomMap PlayerProperties(int actor) const = 0;
+    // The instantiation data of the networked object that holds this view, as the room's cache keeps its
+    // creation (empty when the cache has none).
+    [[nodiscard]] virtual engine::rooms::RoomArray CreationData(std::int32_t view) const = 0;
+    // Changes the room's or an actor's properties as a client's change does (merged; an empty value removes a
+    // key; within the room's property budget) and tells every actor in the room. False when nothing changed:
+    // no such actor, or over the budget (a log line says which).
+    virtual bool SetRoomProperties(const engine::rooms::RoomMap& changes) = 0;
+    virtual bool SetPlayerProperties(int actor, const engine::rooms::RoomMap& changes) = 0;
     // The server's clock (RoomServerOptions::clock).
     [[nodiscard]] virtual std::chrono::steady_clock::time_point Now() const = 0;
     // A line for the server's log (the engine log and RoomServerOptions::log), as given.

@@ -200,6 +200,25 @@ struct RoomService::State {
             return it == room->actors.end() ? std::string() : it->second.userId;
         }
         RoomMap RoomProperties() const override { return room->props; }
+        int MaxPlayers() const override { return room->maxPlayers; }
+        RoomMap PlayerProperties(int actor) const override {
+            auto it = room->actors.find(actor);
+            return it == room->actors.end() ? RoomMap{} : it->second.props;
+        }
+        RoomArray CreationData(std::int32_t view) const override {
+            for (auto it = room->cache.rbegin(); it != room->cache.rend(); ++it) {
+                if (it->code != EventCode::Instantiation && it->code != EventCode::AsyncInstantiation) continue;
+                if (std::find(it->views.begin(), it->views.end(), view) == it->views.end()) continue;
+                std::optional<RoomMessage> m = TryDecodeRoomMessage(*it->frame);
+                const RoomMap* event = m ? m->Param(RoomParam::Data).Get<RoomMap>() : nullptr;
+                return event ? FieldOf(*event, NetParam::Data).Or<RoomArray>({}) : RoomArray{};
+            }
+            return {};
+        }
+        bool SetRoomProperties(const RoomMap& changes) override { return state->LogicSetProperties(*room, 0, changes); }
+        bool SetPlayerProperties(int actor, const RoomMap& changes) override {
+            return actor > 0 && state->LogicSetProperties(*room, actor, changes);
+        }
         SteadyClock::time_point Now() const override { return state->Now(); }
         void Log(const std::string& line) const override { state->LogLine(line); }
         void SendEvent(std::uint8_t code, RoomValue data, std::vector<int> targets) override {
@@ -933,6 +952,31 @@ struct RoomService::State {
         }
         Respond(c, m.code, RoomError::Ok, "");
         ToRoom(room, EventFrame(EventCode::PropertiesChanged, notice));
+    }
+
+    // The server logic's own property change (under the room's lock): the room's (target 0) or an actor's,
+    // merged as a client's change is, within the room's property budget, and told to every actor as a
+    // client's change is. False for an actor the room does not have or a change over the budget.
+    bool LogicSetProperties(Room& room, int target, const RoomMap& changes) {
+        RoomMap* props = &room.props;
+        if (target != 0) {
+            auto it = room.actors.find(target);
+            if (it == room.actors.end()) return false;
+            props = &it->second.props;
+        }
+        RoomMap next = *props;
+        ApplyPropertyChanges(next, changes);
+        std::size_t bytes = room.propertyBytes - RoomMapFootprint(*props) + RoomMapFootprint(next);
+        if (bytes > limits.roomPropertyBytes) {
+            Log("room " + room.name + ": the logic's property change would be over " +
+                std::to_string(limits.roomPropertyBytes) + " bytes; dropped");
+            return false;
+        }
+        *props = std::move(next);
+        room.propertyBytes = bytes;
+        ToRoom(room, EventFrame(EventCode::PropertiesChanged, RoomMap{{RoomParam::Actor, RoomValue{target}},
+                                                                      {RoomParam::Props, RoomValue{changes}}}));
+        return true;
     }
 
     // The connection's event rate: true when it may raise one more now.

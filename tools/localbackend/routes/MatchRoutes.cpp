@@ -112,6 +112,9 @@ void AddMatchRoutes(RouteTable& table, const std::shared_ptr<GameState>& state) 
                           throw NotFound("the match has no result");
                       case MatchStore::ClaimRefusal::NotAPlayer:
                           throw NotFound("the player did not play this match");
+                      case MatchStore::ClaimRefusal::PrizeFailed:
+                          throw RouteError(500, "Internal Server Error",
+                                           "a prize of the match could not be added; nothing was granted");
                       case MatchStore::ClaimRefusal::AlreadyClaimed:
                           break;
                   }

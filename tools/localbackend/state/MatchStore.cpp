@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "engine/Log.hpp"
+#include "engine/json/JsonRecord.hpp"
+#include "localbackend/state/Database.hpp"
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/SecureRandom.hpp"
 
@@ -15,7 +17,13 @@ using zk::Zentrik::HeroHttpResponse;
 
 namespace {
 
-constexpr std::size_t kKeptResults = 1000;
+// Results kept once all their players have claimed; one with a prize still to claim is never dropped.
+constexpr std::int64_t kKeptResults = 1000;
+
+// A prize that could not be added: the claim's transaction rolls back.
+struct PrizeNotAdded {
+    std::int32_t itemId;
+};
 
 int Decimal(const std::string& text, int fallback) {
     int value = 0;
@@ -99,7 +107,24 @@ Registry& TheRegistry() {
 
 MatchStore::MatchStore(std::shared_ptr<GameState> state, std::shared_ptr<const match::MatchRules> rules)
     : m_State(std::move(state)),
-      m_Rules(rules ? std::move(rules) : std::make_shared<match::MatchRules>(match::MatchRules::Default())) {}
+      m_Rules(rules ? std::move(rules) : std::make_shared<match::MatchRules>(match::MatchRules::Default())) {
+    Database& db = *m_State->Db();
+    // seq: the order the results came in (the oldest go first past the cap).
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS match_results (match_id TEXT PRIMARY KEY NOT NULL, seq INTEGER NOT NULL,"
+        " mode_id INTEGER NOT NULL, winner_team INTEGER NOT NULL)");
+    // One line per character, in the order they joined; army: a player's heroes as it played (JSON), NULL for a bot.
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS match_lines (match_id TEXT NOT NULL REFERENCES match_results (match_id)"
+        " ON DELETE CASCADE, line INTEGER NOT NULL, user_id TEXT NOT NULL, nickname TEXT NOT NULL,"
+        " bot INTEGER NOT NULL, team INTEGER NOT NULL, position INTEGER NOT NULL, kills INTEGER NOT NULL,"
+        " deaths INTEGER NOT NULL, damage INTEGER NOT NULL, criticals INTEGER NOT NULL,"
+        " character_asset TEXT NOT NULL, weapon0 TEXT NOT NULL, weapon1 TEXT NOT NULL, weapon2 TEXT NOT NULL,"
+        " army TEXT, PRIMARY KEY (match_id, line))");
+    db.Exec(
+        "CREATE TABLE IF NOT EXISTS match_claims (match_id TEXT NOT NULL REFERENCES match_results (match_id)"
+        " ON DELETE CASCADE, user_id TEXT NOT NULL, PRIMARY KEY (match_id, user_id))");
+}
 
 std::shared_ptr<MatchStore> MatchStore::Of(const std::shared_ptr<GameState>& state) {
     Registry& r = TheRegistry();
@@ -135,7 +160,8 @@ void MatchStore::LeaveLocked(const std::string& userId) {
     for (auto& [id, queued] : m_Queue) {
         if (queued.started) continue;
         auto& players = queued.entry.preloadPlayers;
-        auto it = std::find_if(players.begin(), players.end(), [&](const zk::PreloadPlayer& p) { return p.userId == userId; });
+        auto it = std::find_if(players.begin(), players.end(),
+                               [&](const zk::PreloadPlayer& p) { return p.userId == userId; });
         if (it == players.end()) continue;
         players.erase(it);
         queued.entry.full = false;
@@ -143,9 +169,9 @@ void MatchStore::LeaveLocked(const std::string& userId) {
 }
 
 std::optional<std::vector<zk::MatchQueueHttp>> MatchStore::Enter(const std::string& userId,
-                                                                const std::vector<int>& modeIds,
-                                                                const std::string& host, const std::string& version,
-                                                                const std::string& teamId) {
+                                                                 const std::vector<int>& modeIds,
+                                                                 const std::string& host, const std::string& version,
+                                                                 const std::string& teamId) {
     if (modeIds.empty()) return std::nullopt;
     for (int mode : modeIds)
         if (!m_Rules->HasMode(mode)) return std::nullopt;
@@ -219,14 +245,59 @@ std::optional<std::string> MatchStore::Private(const std::string& tag) const {
     return it->second;
 }
 
-std::optional<match::MatchReport> MatchStore::Result(const std::string& matchId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Played.find(matchId);
-    if (it == m_Played.end()) return std::nullopt;
-    return it->second.report;
+std::optional<MatchStore::Played> MatchStore::Load(const std::string& matchId) const {
+    Database& db = *m_State->Db();
+    return db.Transact([&]() -> std::optional<Played> {
+        Played played;
+        bool found = false;
+        db.Query(
+            "SELECT mode_id, winner_team FROM match_results WHERE match_id = ?1",
+            [&](const ResultRow& row) {
+                found = true;
+                played.report.modeId = static_cast<std::int32_t>(row.Int(0));
+                played.report.winnerTeam = static_cast<std::int32_t>(row.Int(1));
+            },
+            matchId);
+        if (!found) return std::nullopt;
+        played.report.matchId = matchId;
+        db.Query(
+            "SELECT user_id, nickname, bot, team, position, kills, deaths, damage, criticals, character_asset,"
+            " weapon0, weapon1, weapon2, army FROM match_lines WHERE match_id = ?1 ORDER BY line",
+            [&](const ResultRow& row) {
+                match::MatchReportLine line;
+                line.userId = row.Text(0);
+                line.nickname = row.Text(1);
+                line.bot = row.Int(2) != 0;
+                line.team = static_cast<std::int32_t>(row.Int(3));
+                line.position = static_cast<std::int32_t>(row.Int(4));
+                line.kills = static_cast<std::int32_t>(row.Int(5));
+                line.deaths = static_cast<std::int32_t>(row.Int(6));
+                line.damage = static_cast<std::int32_t>(row.Int(7));
+                line.criticals = static_cast<std::int32_t>(row.Int(8));
+                line.characterAsset = row.Text(9);
+                line.weaponAssets = {row.Text(10), row.Text(11), row.Text(12)};
+                if (!row.IsNull(13)) {
+                    try {
+                        played.armies[line.userId] = engine::json::ReadRecord<zk::MatchPlayerArmy>(row.Text(13));
+                    } catch (const std::exception& e) {
+                        engine::Log::Error("[match] the heroes of " + line.userId + " in match " + matchId +
+                                           " do not read (" + e.what() + "); the card goes without them");
+                    }
+                }
+                played.report.lines.push_back(std::move(line));
+            },
+            matchId);
+        return played;
+    });
 }
 
-std::optional<zk::MatchPlayerData> MatchStore::CardLocked(const Played& played, const match::MatchReportLine& line) const {
+std::optional<match::MatchReport> MatchStore::Result(const std::string& matchId) const {
+    std::optional<Played> played = Load(matchId);
+    if (!played) return std::nullopt;
+    return std::move(played->report);
+}
+
+zk::MatchPlayerData MatchStore::CardOf(const Played& played, const match::MatchReportLine& line) const {
     zk::MatchPlayerData card;
     card.userId = line.userId;
     card.nickname = line.nickname;
@@ -239,73 +310,78 @@ std::optional<zk::MatchPlayerData> MatchStore::CardLocked(const Played& played, 
 }
 
 std::optional<zk::MatchPlayerData> MatchStore::Card(const std::string& matchId, const std::string& userId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Played.find(matchId);
-    if (it == m_Played.end()) return std::nullopt;
-    for (const match::MatchReportLine& line : it->second.report.lines)
-        if (line.userId == userId) return CardLocked(it->second, line);
+    std::optional<Played> played = Load(matchId);
+    if (!played) return std::nullopt;
+    for (const match::MatchReportLine& line : played->report.lines)
+        if (line.userId == userId) return CardOf(*played, line);
     return std::nullopt;
 }
 
 std::optional<zk::MatchPlayerData> MatchStore::Mvp(const std::string& matchId) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Played.find(matchId);
-    if (it == m_Played.end() || it->second.report.lines.empty()) return std::nullopt;
-    const auto& lines = it->second.report.lines;
-    return CardLocked(it->second, *std::min_element(lines.begin(), lines.end(), Better));
+    std::optional<Played> played = Load(matchId);
+    if (!played || played->report.lines.empty()) return std::nullopt;
+    const auto& lines = played->report.lines;
+    return CardOf(*played, *std::min_element(lines.begin(), lines.end(), Better));
 }
 
 std::optional<std::vector<zk::MatchPlayerData>> MatchStore::Team(const std::string& matchId, std::int32_t team) const {
-    std::lock_guard lock(m_Mutex);
-    auto it = m_Played.find(matchId);
-    if (it == m_Played.end()) return std::nullopt;
+    std::optional<Played> played = Load(matchId);
+    if (!played) return std::nullopt;
     std::vector<match::MatchReportLine> lines;
-    for (const match::MatchReportLine& line : it->second.report.lines)
+    for (const match::MatchReportLine& line : played->report.lines)
         if (line.team == team) lines.push_back(line);
     std::stable_sort(lines.begin(), lines.end(), Better);
     std::vector<zk::MatchPlayerData> out;
     out.reserve(lines.size());
-    for (const match::MatchReportLine& line : lines) out.push_back(*CardLocked(it->second, line));
+    for (const match::MatchReportLine& line : lines) out.push_back(CardOf(*played, line));
     return out;
 }
 
 MatchStore::ClaimResult MatchStore::Claim(const std::string& matchId, const std::string& userId) {
-    ClaimResult result;
-    std::vector<match::Prize> prizes;
-    {
-        std::lock_guard lock(m_Mutex);
-        auto it = m_Played.find(matchId);
-        if (it == m_Played.end()) {
-            result.refusal = ClaimRefusal::NoResult;
+    Database& db = *m_State->Db();
+    try {
+        // The mark and every prize in one transaction: a prize that cannot be added takes the mark back out.
+        return db.Transact([&] {
+            ClaimResult result;
+            std::optional<std::int64_t> mode =
+                db.QueryInt("SELECT mode_id FROM match_results WHERE match_id = ?1", matchId);
+            if (!mode) {
+                result.refusal = ClaimRefusal::NoResult;
+                return result;
+            }
+            std::optional<std::int64_t> position = db.QueryInt(
+                "SELECT position FROM match_lines WHERE match_id = ?1 AND user_id = ?2 AND bot = 0", matchId, userId);
+            if (!position) {
+                result.refusal = ClaimRefusal::NotAPlayer;
+                return result;
+            }
+            if (db.Exec("INSERT OR IGNORE INTO match_claims (match_id, user_id) VALUES (?1, ?2)", matchId, userId) ==
+                0) {
+                result.refusal = ClaimRefusal::AlreadyClaimed;
+                return result;
+            }
+            result.data.position = static_cast<std::int32_t>(*position);
+            result.data.winner = *position == 0;
+            result.data.gameModeId = static_cast<std::int32_t>(*mode);
+            for (const match::Prize& prize : m_Rules->PrizesFor(result.data.position)) {
+                zk::Zentrik::InventoryItemHttpResponse item;
+                item.id = prize.itemId;
+                item.amount = static_cast<std::int32_t>(prize.amount);
+                item.name = prize.name;
+                if (!m_State->AddItem(userId, item)) throw PrizeNotAdded{prize.itemId};
+                result.data.prizes.emplace_back(prize.itemId, prize.amount);
+            }
             return result;
-        }
-        const auto& lines = it->second.report.lines;
-        auto line = std::find_if(lines.begin(), lines.end(),
-                                 [&](const match::MatchReportLine& l) { return !l.bot && l.userId == userId; });
-        if (line == lines.end()) {
-            result.refusal = ClaimRefusal::NotAPlayer;
-            return result;
-        }
-        // Marked before the items go in: a second claim racing this one finds it claimed.
-        if (!it->second.claimed.insert(userId).second) {
-            result.refusal = ClaimRefusal::AlreadyClaimed;
-            return result;
-        }
-        prizes = m_Rules->PrizesFor(line->position);
-        result.data.position = line->position;
-        result.data.winner = line->position == 0;
-        result.data.gameModeId = it->second.report.modeId;
+        });
+    } catch (const PrizeNotAdded& failed) {
+        engine::Log::Error("[match] claim of match " + matchId + " by " + userId + ": prize " +
+                           std::to_string(failed.itemId) + " could not be added; nothing was granted");
+    } catch (const DatabaseError& e) {
+        engine::Log::Error("[match] claim of match " + matchId + " by " + userId + " failed: " + e.what());
     }
-    for (const match::Prize& prize : prizes) {
-        zk::Zentrik::InventoryItemHttpResponse item;
-        item.id = prize.itemId;
-        item.amount = static_cast<std::int32_t>(prize.amount);
-        item.name = prize.name;
-        if (!m_State->AddItem(userId, item))
-            engine::Log::Error("[match] prize " + std::to_string(prize.itemId) + " for unknown user " + userId);
-        result.data.prizes.emplace_back(prize.itemId, prize.amount);
-    }
-    return result;
+    ClaimResult failed;
+    failed.refusal = ClaimRefusal::PrizeFailed;
+    return failed;
 }
 
 std::optional<match::MatchEntrant> MatchStore::Entrant(const std::string& userId) {
@@ -341,31 +417,65 @@ void MatchStore::LeftBeforeStart(const std::string& matchId, const std::string& 
     auto it = m_Queue.find(matchId);
     if (it == m_Queue.end() || it->second.started) return;
     auto& players = it->second.entry.preloadPlayers;
-    auto player = std::find_if(players.begin(), players.end(), [&](const zk::PreloadPlayer& p) { return p.userId == userId; });
+    auto player =
+        std::find_if(players.begin(), players.end(), [&](const zk::PreloadPlayer& p) { return p.userId == userId; });
     if (player == players.end()) return;
     players.erase(player);
     it->second.entry.full = false;
 }
 
 void MatchStore::MatchFinished(const match::MatchReport& report) {
-    Played played;
-    played.report = report;
+    std::map<std::string, std::string> armies;  // by user id, as JSON
     for (const match::MatchReportLine& line : report.lines) {
         if (line.bot) continue;
         std::optional<zk::Zentrik::SelectedHeroesData> heroes = m_State->SelectedHeroes(line.userId);
         if (!heroes) continue;
-        played.armies[line.userId] =
-            zk::MatchPlayerArmy{heroes->character, heroes->weapon, heroes->weapon, heroes->secondary, heroes->complement};
+        armies[line.userId] = engine::json::WriteRecordText(zk::MatchPlayerArmy{
+            heroes->character, heroes->weapon, heroes->weapon, heroes->secondary, heroes->complement});
     }
-    std::lock_guard lock(m_Mutex);
-    m_Queue.erase(report.matchId);
-    if (m_Played.count(report.matchId)) return;  // reported once
-    m_Played[report.matchId] = std::move(played);
-    m_PlayedOrder.push_back(report.matchId);
-    if (m_PlayedOrder.size() > kKeptResults) {
-        m_Played.erase(m_PlayedOrder.front());
-        m_PlayedOrder.erase(m_PlayedOrder.begin());
+    {
+        std::lock_guard lock(m_Mutex);
+        m_Queue.erase(report.matchId);
     }
+    Database& db = *m_State->Db();
+    try {
+        db.Transact([&] {
+            if (db.QueryInt("SELECT 1 FROM match_results WHERE match_id = ?1", report.matchId))
+                return;  // reported once
+            db.Exec(
+                "INSERT INTO match_results (match_id, seq, mode_id, winner_team)"
+                " VALUES (?1, (SELECT COALESCE(MAX(seq), 0) + 1 FROM match_results), ?2, ?3)",
+                report.matchId, report.modeId, report.winnerTeam);
+            for (std::size_t i = 0; i < report.lines.size(); ++i) {
+                const match::MatchReportLine& l = report.lines[i];
+                auto army = armies.find(l.userId);
+                std::optional<std::string> armyText;
+                if (army != armies.end()) armyText = army->second;
+                db.Exec(
+                    "INSERT INTO match_lines (match_id, line, user_id, nickname, bot, team, position, kills, deaths,"
+                    " damage, criticals, character_asset, weapon0, weapon1, weapon2, army)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)",
+                    report.matchId, static_cast<std::int64_t>(i), l.userId, l.nickname, l.bot, l.team, l.position,
+                    l.kills, l.deaths, l.damage, l.criticals, l.characterAsset, l.weaponAssets[0], l.weaponAssets[1],
+                    l.weaponAssets[2], armyText);
+            }
+            TrimResults();
+        });
+    } catch (const DatabaseError& e) {
+        engine::Log::Error("[match] the result of match " + report.matchId + " was not kept: " + e.what());
+    }
+}
+
+void MatchStore::TrimResults() const {
+    Database& db = *m_State->Db();
+    std::int64_t over = db.QueryInt("SELECT COUNT(*) FROM match_results").value_or(0) - kKeptResults;
+    if (over <= 0) return;
+    db.Exec(
+        "DELETE FROM match_results WHERE match_id IN (SELECT r.match_id FROM match_results r WHERE NOT EXISTS"
+        " (SELECT 1 FROM match_lines l WHERE l.match_id = r.match_id AND l.bot = 0 AND NOT EXISTS"
+        " (SELECT 1 FROM match_claims c WHERE c.match_id = l.match_id AND c.user_id = l.user_id))"
+        " ORDER BY r.seq LIMIT ?1)",
+        over);
 }
 
 }  // namespace localbackend

@@ -2,7 +2,9 @@
 // The stateful mode's matches: the queues the "/match/" routes hand out, the private rooms, and the results
 // the room server's match logic reports, with the claims that pay each player once. One store per game
 // state (MatchStore::Of), shared by the routes and the room server's logic, so the match played in a room is
-// the one "/match/claimv2" pays out. Thread-safe: one lock, never held while calling out.
+// the one "/match/claimv2" pays out. The results and the claims are in the state database (they outlive the
+// process, and a claim grants all its prizes or none); the queues and private rooms live in memory, as the
+// rooms they name do. Thread-safe: one lock for the queues, never held while calling out; the database's own.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -30,7 +32,8 @@ public:
     using RoomOpener = std::function<bool(const std::string& matchId, const engine::rooms::RoomMap& props,
                                           int maxPlayers, int emptyTtlMs)>;
 
-    explicit MatchStore(std::shared_ptr<GameState> state, std::shared_ptr<const rooms::match::MatchRules> rules = nullptr);
+    explicit MatchStore(std::shared_ptr<GameState> state,
+                        std::shared_ptr<const rooms::match::MatchRules> rules = nullptr);
 
     // The one store of this state, made at the first call; alive while the routes or a logic factory hold it.
     static std::shared_ptr<MatchStore> Of(const std::shared_ptr<GameState>& state);
@@ -46,8 +49,8 @@ public:
     // as they were before the user was added, fewest players first, so the first is the user's. A user
     // waiting elsewhere leaves that match first. Nothing for an unknown mode or a user without a loadout.
     std::optional<std::vector<zk::MatchQueueHttp>> Enter(const std::string& userId, const std::vector<int>& modeIds,
-                                                        const std::string& host, const std::string& version,
-                                                        const std::string& teamId);
+                                                         const std::string& host, const std::string& version,
+                                                         const std::string& teamId);
     // The queued match of this id (waiting or begun), as it stands.
     std::optional<zk::MatchQueueHttp> Entry(const std::string& matchId);
 
@@ -66,12 +69,14 @@ public:
     // The players of one team, best first.
     std::optional<std::vector<zk::MatchPlayerData>> Team(const std::string& matchId, std::int32_t team) const;
 
-    enum class ClaimRefusal { None, NoResult, NotAPlayer, AlreadyClaimed };
+    // PrizeFailed: a prize could not be added (nothing was granted, and the claim may be made again).
+    enum class ClaimRefusal { None, NoResult, NotAPlayer, AlreadyClaimed, PrizeFailed };
     struct ClaimResult {
         ClaimRefusal refusal = ClaimRefusal::None;
         zk::MatchData data;
     };
-    // The player's prizes for its position, added to its inventory; once per player and match.
+    // The player's prizes for its position, added to its inventory with the claim's mark in one transaction;
+    // once per player and match.
     ClaimResult Claim(const std::string& matchId, const std::string& userId);
 
     // ---- MatchPlatform (the room server's logic)
@@ -89,26 +94,27 @@ private:
         bool started = false;
         Clock::time_point touched;
     };
+    // A result as the database keeps it.
     struct Played {
         rooms::match::MatchReport report;
         std::map<std::string, zk::MatchPlayerArmy> armies;  // by user id, as the players played
-        std::set<std::string> claimed;
     };
 
     void PurgeLocked(Clock::time_point now);
     void LeaveLocked(const std::string& userId);
     [[nodiscard]] Clock::time_point Now() const;
-    [[nodiscard]] std::optional<zk::MatchPlayerData> CardLocked(const Played& played, const rooms::match::MatchReportLine& line) const;
+    [[nodiscard]] std::optional<Played> Load(const std::string& matchId) const;
+    // Drops the oldest results past the cap whose every player has claimed.
+    void TrimResults() const;
+    [[nodiscard]] zk::MatchPlayerData CardOf(const Played& played, const rooms::match::MatchReportLine& line) const;
 
     const std::shared_ptr<GameState> m_State;
     const std::shared_ptr<const rooms::match::MatchRules> m_Rules;
     mutable std::mutex m_Mutex;
     RoomOpener m_Opener;
     std::function<Clock::time_point()> m_Now;
-    std::map<std::string, Queued> m_Queue;           // by match id
-    std::map<std::string, std::string> m_Privates;   // tag -> room id
-    std::map<std::string, Played> m_Played;          // by match id
-    std::vector<std::string> m_PlayedOrder;          // oldest first, for the cap
+    std::map<std::string, Queued> m_Queue;          // by match id
+    std::map<std::string, std::string> m_Privates;  // tag -> room id
 };
 
 }  // namespace localbackend

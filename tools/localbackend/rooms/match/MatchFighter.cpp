@@ -67,6 +67,7 @@ void Fighter::Respawn() {
     respawnGranted = false;
     respawnLeft = 0;
     outsideOlderStorm = false;
+    magazines.clear();  // the loadout comes back with full clips
     vitals.health = vitals.maxHealth;
     Arm(*this);
 }

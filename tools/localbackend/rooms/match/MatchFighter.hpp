@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,15 @@ struct HeldWeapon {
     const WeaponRules* rules = nullptr;  // nullptr for an empty slot or an asset the table lacks
 
     [[nodiscard]] std::int32_t DefinitionId() const;  // the asset read as a decimal integer; -1 when it is not one
+};
+
+// What the server has counted of one weapon's hits since its character (re)spawned.
+struct Magazine {
+    bool started = false;
+    double shots = 0;   // hits the fire rate allows now
+    double rounds = 0;  // hits left in the clip
+    TimePoint refilled{};
+    TimePoint lastHit{};
 };
 
 struct Fighter {
@@ -55,7 +65,11 @@ struct Fighter {
     TimePoint eliminatedAt{};
     float reductionPercent = 0;   // DamageReductionPlayer
     float extraDamage = 0;        // ExtraDamageEvent
-    bool ultimate = false;        // UltimatumPlayer
+    bool ultimate = false;        // UltimatumPlayer: health does not go below 1 while it lasts
+    int ultimateGeneration = 0;   // a newer ultimatum (or its end) stops the older one's expiry
+    std::int32_t debuff = 0;      // the "debuffStatus" written for the player
+    int debuffGeneration = 0;
+    std::map<std::string, Magazine> magazines;  // by weapon id
     bool outsideOlderStorm = false;
     std::optional<TimePoint> lastEnvironmentHit;
     std::optional<TimePoint> lastOlderHeal;

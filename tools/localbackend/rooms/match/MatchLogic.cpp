@@ -4,12 +4,15 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "characters/records/CharacterRecordLayout.hpp"
 #include "localbackend/rooms/match/MatchFighter.hpp"
 #include "match/PayloadValues.hpp"
 #include "match/RoomEventPayloads.hpp"
@@ -56,6 +59,21 @@ bool Within(float value, float low, float high) { return std::isfinite(value) &&
 std::chrono::steady_clock::duration Seconds(double s) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
+
+double SecondsOf(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A feedback text with its names filled in: {a} the attacker, {v} the victim, {p} a player.
+std::string Named(std::string text, const std::string& key, const std::string& name) {
+    for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + name.size()))
+        text.replace(at, key.size(), name);
+    return text;
+}
+
+// The properties the clients read of the server: a player's team and debuff, the room's mode and size.
+constexpr const char* kPlayerTeam = "PlayerTeam";
+constexpr const char* kDebuffStatus = "debuffStatus";
+constexpr const char* kGameMode = "gm";
+constexpr const char* kMaxPlayers = "maxPlayers";
 
 }  // namespace
 
@@ -106,7 +124,30 @@ struct MatchLogic::State {
         if (!id) Log("the room has no game mode (\"gm_id\"); playing the fallback");
         mode = &rules->Mode(id ? *id : rules->fallbackModeId);
         baseHealth = {rules->amounts.baseHealth, rules->amounts.baseHealth};
+        // What the characters and the waiting map read of the room, also in a room a client made.
+        const int capacity = room->MaxPlayers();
+        engine::rooms::RoomMap wanted{
+            {kGameMode, RoomValue{mode->gameMode}},
+            {kMaxPlayers, RoomValue{capacity > 0 ? std::min(capacity, mode->places) : mode->places}}};
+        engine::rooms::RoomMap changes;
+        for (auto& [key, value] : wanted)
+            if (auto have = props.find(key); have == props.end() || !(have->second == value)) changes[key] = value;
+        if (!changes.empty()) room->SetRoomProperties(changes);
     }
+
+    // A player's team and debuff as its actor's properties, when they differ from what the actor has.
+    void PublishPlayer(const Fighter& f) {
+        if (f.bot || f.actor <= 0) return;
+        engine::rooms::RoomMap props = room->PlayerProperties(f.actor);
+        engine::rooms::RoomMap changes;
+        const std::pair<const char*, std::int32_t> wanted[] = {{kPlayerTeam, f.team}, {kDebuffStatus, f.debuff}};
+        for (const auto& [key, value] : wanted)
+            if (auto have = props.find(key); have == props.end() || !(have->second == RoomValue{value}))
+                changes[key] = RoomValue{value};
+        if (!changes.empty()) room->SetPlayerProperties(f.actor, changes);
+    }
+
+    void Feedback(const std::string& text) { Send(S2C::Feedback, {RoomValue{text}}); }
 
     // Runs the timers that are due, in time order, each at its own time.
     void Advance() {
@@ -134,7 +175,10 @@ struct MatchLogic::State {
 
     // Checked against the clients' table first: what a client could not read is not sent.
     void Send(std::uint8_t code, RoomArray payload, std::vector<int> targets = {}) {
-        if (const zk::PayloadShape* shape = zk::ServerToClientPayloads::Find(code))
+        const zk::PayloadShape* shape = code == zk::ClientToClientServerCodes::PlayerEntered
+                                            ? &zk::ClientToClientPayloads::PlayerEntered
+                                            : zk::ServerToClientPayloads::Find(code);
+        if (shape)
             if (std::optional<std::string> fault = zk::PayloadFault(*shape, payload)) {
                 Log(std::string(shape->name) + " not sent: the payload " + *fault);
                 return;
@@ -252,9 +296,11 @@ struct MatchLogic::State {
                 return Refuse(sender, &shape, shape.code, "the backend has no loadout for user " + userId);
             AddFighter(PlayerFighter(userId, *entrant, *rules));
             f = &fighters.back();
-            f->actor = sender;
         }
         f->loaded = true;
+        f->actor = sender;
+        // Its team before its character: the character reads it when it is made.
+        PublishPlayer(*f);
         // What the client must preload: every other character, then its own.
         for (const Fighter& o : fighters)
             if (&o != f && !o.gone) SendTo(sender, S2C::PlayerReceived, CharacterRecord(o, Owner(o)));
@@ -478,6 +524,11 @@ struct MatchLogic::State {
                                RoomValue{attacker ? attacker->hashedId : 0}, RoomValue{victim.hashedId}});
         SendScore(victim);
         if (attacker && attacker != &victim) SendScore(*attacker);
+        Feedback(attacker && attacker != &victim
+                     ? Named(Named(rules->feedback.kill, "{a}", attacker->nickname), "{v}", victim.nickname)
+                     : Named(rules->feedback.worldKill, "{v}", victim.nickname));
+        EndUltimatum(victim);
+        if (victim.debuff != 0) SetDebuff(victim, 0);
         if (mode->respawn) StartRespawnCountdown(victim);
         if (attacker && mode->killLimit > 0 && attacker->kills >= mode->killLimit)
             BeginEnding(rules->timing.decidedCountdown, false);
@@ -507,6 +558,9 @@ struct MatchLogic::State {
     }
 
     void Damage(Fighter& victim, Fighter* attacker, float amount, float multiplier, bool critical) {
+        // An ultimatum keeps its character standing at 1 health: the hit takes only what leaves that.
+        if (victim.ultimate && victim.vitals.shield <= 0 && amount >= victim.vitals.health)
+            amount = std::max(0.0f, victim.vitals.health - 1);
         victim.vitals.Damage(amount);
         if (attacker) {
             attacker->damage += amount;
@@ -624,6 +678,7 @@ struct MatchLogic::State {
             // Storm and collision damage: any client's copy reports it, so one report per victim counts.
             if (!weaponId.empty() || multiplier != 0)
                 return refuse("a report without an attacker carries no weapon and multiplier 0");
+            if (!mode->hazards) return refuse("a report without an attacker in a mode whose map hurts nobody");
             Fighter* victim = Find(victimId);
             if (!victim || !victim->Present()) return refuse("user " + victimId + " has no character in the match");
             if (!victim->alive) return;
@@ -643,11 +698,51 @@ struct MatchLogic::State {
         Fighter* victim = Find(victimId);
         if (!victim || !victim->Present()) return refuse("user " + victimId + " has no character in the match");
         if (!victim->alive) return refuse("the victim " + victimId + " is dead");
+        if (std::string why = FireRefusal(*attacker, *weapon); !why.empty()) return refuse(why);
         // A hit on oneself or a team mate does nothing (no friendly fire).
         if (victim == attacker || (mode->Teams() && victim->team == attacker->team)) return;
         float amount = HitDamage(*weapon->rules, multiplier, reducer, attacker->extraDamage, victim->reductionPercent,
                                  maxMultiplier);
         Damage(*victim, attacker, amount, multiplier, critical);
+    }
+
+    // Why the weapon cannot have landed one more hit now, or "". Per weapon: hits come no faster than its fire
+    // rate allows (times rateAllowance, with a burst of burstShots that the network may deliver at once), and
+    // no more than its clip holds (times clipAllowance) until a pause of reloadSeconds refills it. A shot may
+    // land hitsPerShot hits.
+    std::string FireRefusal(Fighter& attacker, const HeldWeapon& weapon) {
+        const WeaponRules& w = *weapon.rules;
+        const FireRules& fire = rules->fire;
+        const double perShot = std::max(1, w.hitsPerShot);
+        const double burst = perShot * fire.burstShots;
+        const double clip = w.clipSize > 0 ? perShot * w.clipSize * fire.clipAllowance : 0;
+        Magazine& m = attacker.magazines[weapon.id];
+        if (!m.started) {
+            m = Magazine{true, burst, clip, now, now};
+        } else {
+            if (w.fireRate > 0)
+                m.shots =
+                    std::min(burst, m.shots + SecondsOf(now - m.refilled) * perShot * fire.rateAllowance / w.fireRate);
+            else
+                m.shots = burst;
+            m.refilled = now;
+            if (now - m.lastHit >= Seconds(fire.reloadSeconds)) m.rounds = clip;
+        }
+        if (m.shots < 1)
+            return "weapon " + weapon.id + " (" + w.name + ") lands hits faster than one shot every " +
+                   FormatSeconds(w.fireRate) + " s";
+        if (clip > 0 && m.rounds < 1)
+            return "weapon " + weapon.id + " (" + w.name + ") has landed its clip of " + std::to_string(w.clipSize) +
+                   " without reloading";
+        m.shots -= 1;
+        if (clip > 0) m.rounds -= 1;
+        m.lastHit = now;
+        return {};
+    }
+    static std::string FormatSeconds(float s) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(s));
+        return text;
     }
 
     void HitBase(int sender, const zk::PayloadShape& shape, Fighter& attacker, const HeldWeapon& weapon,
@@ -657,6 +752,8 @@ struct MatchLogic::State {
         if (attacker.team < 0 || attacker.team > 1) return;
         std::size_t base = attacker.team == 0 ? 1 : 0;  // the other team's
         if (baseHealth[base] <= 0) return;
+        if (std::string why = FireRefusal(attacker, weapon); !why.empty())
+            return Refuse(sender, &shape, shape.code, why);
         float amount = HitDamage(*weapon.rules, multiplier, reducer, attacker.extraDamage, 0, rules->amounts.maxMultiplier);
         baseHealth[base] = std::max(0.0f, baseHealth[base] - amount);
         attacker.damage += amount;
@@ -738,13 +835,11 @@ struct MatchLogic::State {
         Respawn(*f);
     }
 
-    // A death zone: every client's copy of the character reports it, so the first counts.
+    // A death zone: every client's copy of the character reports it; the one that runs the character decides.
     void OnDeath(int sender, const zk::PayloadShape& shape, const RoomArray& p) {
         if (!Running(sender, shape)) return;
-        Fighter* f = Find(StringAt(p, 0));
-        if (!f || !f->Present())
-            return Refuse(sender, &shape, shape.code, "user " + StringAt(p, 0) + " has no character in the match");
-        if (f->alive) Kill(*f, nullptr);
+        Fighter* f = Subject(sender, shape, StringAt(p, 0));
+        if (f && f->alive) Kill(*f, nullptr);
     }
 
     // The events of a player's own arrival name its own user id.
@@ -767,8 +862,20 @@ struct MatchLogic::State {
         if (!me.ready) return;  // from the waiting map after the pass began: the map's comes later
         bool before = me.operative;
         me.operative = true;
+        if (!before) AnnounceEntered(me);
         if (phase == Phase::Readying) return TryAllOperative();
         if (!before && phase < Phase::Ended) SendTo(sender, S2C::AllPlayersOperative, {});
+    }
+
+    // The player's character is on every client now: each other player's own character announces it again
+    // (PlayerEntered), so that what the other clients set up per character (layers, markers) takes it in
+    // whichever came first there.
+    void AnnounceEntered(const Fighter& me) {
+        std::vector<int> others;
+        for (const Fighter& o : fighters)
+            if (!o.bot && o.Present() && o.loaded && o.actor != me.actor) others.push_back(o.actor);
+        if (!others.empty())
+            Send(zk::ClientToClientServerCodes::PlayerEntered, {RoomValue{me.hashedId}, RoomValue{me.userId}}, others);
     }
 
     void OnReady(int sender, const zk::PayloadShape& shape, Fighter& me) {
@@ -823,7 +930,7 @@ struct MatchLogic::State {
             case Older::OnExtraDamage:
                 return OnUltimateState(sender, shape, p);
             case Older::OnDebuffPlayer:
-                return;  // a status effect the clients show; nothing for the server to decide
+                return OnDebuff(sender, shape, p);
             default:
                 return Refuse(sender, &shape, code, "no client sends it; nothing to do");
         }
@@ -833,7 +940,15 @@ struct MatchLogic::State {
         Fighter* f = Subject(sender, shape, StringAt(p, 0));
         if (!f) return;
         if (shape.code == Older::OnUltimatumPlayer) {
-            f->ultimate = BoolAt(p, 1);
+            if (!BoolAt(p, 1)) return EndUltimatum(*f);
+            if (!inPlay) return Refuse(sender, &shape, shape.code, "the match is not in play");
+            if (!f->alive) return Refuse(sender, &shape, shape.code, f->userId + " is dead");
+            // It ends with its false, or by itself if that never comes (the client went away).
+            f->ultimate = true;
+            const int generation = ++f->ultimateGeneration;
+            At(rules->timing.ultimatumSeconds, [this, userId = f->userId, generation] {
+                if (Fighter* o = Find(userId); o && o->ultimateGeneration == generation) EndUltimatum(*o);
+            });
             return;
         }
         const float value = FloatAt(p, 1);
@@ -843,6 +958,47 @@ struct MatchLogic::State {
             return Refuse(sender, &shape, shape.code,
                           "the value " + std::to_string(value) + " is outside 0 to " + FormatCount(high));
         (reduction ? f->reductionPercent : f->extraDamage) = value;
+    }
+
+    static void EndUltimatum(Fighter& f) {
+        f.ultimate = false;
+        ++f.ultimateGeneration;
+    }
+
+    // A debuff (a weapon ultimate's hit, a fire zone, an aimed ultimate) goes into the victim's "debuffStatus"
+    // for its time; index 0 clears it. From the victim's own client (zones) or the attacker's (ultimates). The
+    // weapon ultimates name the victim by its character's view only: the character whose creation holds it.
+    void OnDebuff(int sender, const zk::PayloadShape& shape, const RoomArray& p) {
+        std::string victimId = StringAt(p, 0);
+        const std::int32_t view = IntAt(p, 1);
+        const std::int32_t index = IntAt(p, 2);
+        auto refuse = [&](const std::string& why) { Refuse(sender, &shape, shape.code, why); };
+        if (!Running(sender, shape)) return;
+        if (index < 0 || index >= static_cast<std::int32_t>(rules->timing.debuffSeconds.size()))
+            return refuse("debuff " + std::to_string(index) + " is not one of 0 to " +
+                          std::to_string(rules->timing.debuffSeconds.size() - 1));
+        if (victimId.empty()) {
+            RoomArray record = room->CreationData(view);
+            victimId =
+                record.size() > zk::CharacterSlot::UserId ? StringAt(record, zk::CharacterSlot::UserId) : std::string();
+            if (victimId.empty()) return refuse("view " + std::to_string(view) + " is no character's");
+        }
+        Fighter* victim = Find(victimId);
+        if (!victim || !victim->Present()) return refuse("user " + victimId + " has no character in the match");
+        if (victim->bot) return;  // no player of its own to show it
+        if (!victim->alive && index != 0) return refuse("the victim " + victimId + " is dead");
+        SetDebuff(*victim, index);
+    }
+    void SetDebuff(Fighter& f, std::int32_t index) {
+        f.debuff = index;
+        const int generation = ++f.debuffGeneration;
+        PublishPlayer(f);
+        const double seconds = rules->timing.debuffSeconds[static_cast<std::size_t>(index)];
+        if (index == 0 || seconds <= 0) return;
+        At(seconds, [this, userId = f.userId, generation] {
+            Fighter* o = Find(userId);
+            if (o && o->debuffGeneration == generation && o->debuff != 0) SetDebuff(*o, 0);
+        });
     }
 
     // ---- room notices
@@ -856,6 +1012,7 @@ struct MatchLogic::State {
         f->loaded = f->waitingOperative = f->ready = f->operative = false;
         for (const Fighter& o : fighters)
             if (!o.gone) SendTo(actor, S2C::PlayerScoreChanged, Score(o));
+        if (phase < Phase::Ended) Feedback(Named(rules->feedback.back, "{p}", f->nickname));
         CheckAbandoned();
     }
 
@@ -875,6 +1032,7 @@ struct MatchLogic::State {
         f->actor = 0;
         int leftCount = ++leaves[userId];
         Send(S2C::DestroyPlayer, {RoomValue{userId}});
+        if (phase < Phase::Ended) Feedback(Named(rules->feedback.left, "{p}", f->nickname));
         At(rules->timing.keepLeftPlayer, [this, userId, leftCount] {
             Fighter* kept = Find(userId);
             if (kept && kept->away && leaves[userId] == leftCount) kept->gone = true;

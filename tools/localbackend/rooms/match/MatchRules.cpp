@@ -11,13 +11,13 @@ namespace {
 MatchRules MakeDefault() {
     MatchRules r;
     using K = MatchKind;
-    // id, name, kind, gm, places, match seconds, rounds to win, kill limit, respawn, bots, storm, drops
+    // id, name, kind, gm, places, match seconds, rounds to win, kill limit, respawn, bots, storm, drops, hazards
     r.modes = {
         {1, "1 vs 1", K::TeamKills, 1, 2, 180, 0, 0, true, true, false, true},
         {2, "3 vs 3", K::TeamKills, 3, 6, 300, 0, 0, true, true, false, true},
         {3, "Base defense", K::BaseDefense, 3, 6, 300, 0, 0, true, true, false, true},
         {4, "5 vs 5 rounds", K::Rounds, 4, 10, 90, 2, 0, false, true, false, false},
-        {6, "Mini royale", K::Royale, 6, 8, 300, 0, 0, false, true, true, true},
+        {6, "Mini royale", K::Royale, 6, 8, 300, 0, 0, false, true, true, true, true},
         {7, "Deathmatch", K::FreeForAll, 7, 4, 300, 0, 20, true, true, false, true},
         {10, "Practice", K::FreeForAll, 7, 4, 600, 0, 0, true, true, false, true},
         {11, "Crypto deathmatch", K::FreeForAll, 7, 4, 300, 0, 20, true, true, false, true},
@@ -35,16 +35,16 @@ MatchRules MakeDefault() {
         {"18", 100, 40, 0.35f, 0.95f}, {"19", 110, 50, 0.30f, 1}, {"20", 130, 40, 0.28f, 1},
     };
     // asset, name, damage, critical, ammo, clip, seconds between shots, recoil min, recoil max, accumulation,
-    // accuracy
+    // accuracy, hits a shot
     r.weapons = {
         {"00", "AssaultRifle", 12, 1.8f, 30, 30, 0.1f, {0.2f, 0.4f, 0}, {0.6f, 1.2f, 0}, 0.05f, 80},
-        {"01", "Bazookah", 60, 1.2f, 2, 1, 1.5f, {0.5f, 1.5f, 0}, {1, 3, 0}, 0.3f, 60},
+        {"01", "Bazookah", 60, 1.2f, 2, 1, 1.5f, {0.5f, 1.5f, 0}, {1, 3, 0}, 0.3f, 60, 8},
         {"02", "ChemicalGun", 8, 1.2f, 60, 60, 0.08f, {0.1f, 0.2f, 0}, {0.3f, 0.5f, 0}, 0.02f, 70},
         {"03", "CrossBow", 45, 2.2f, 8, 1, 1.1f, {0.3f, 0.8f, 0}, {0.6f, 1.5f, 0}, 0.1f, 90},
         {"04", "ElectricGun", 10, 1.4f, 40, 40, 0.1f, {0.1f, 0.3f, 0}, {0.4f, 0.8f, 0}, 0.04f, 75},
         {"05", "FlameThrower", 6, 1.0f, 100, 100, 0.05f, {0.05f, 0.1f, 0}, {0.2f, 0.3f, 0}, 0.01f, 60},
         {"06", "GravityGun", 20, 1.5f, 10, 10, 0.6f, {0.2f, 0.5f, 0}, {0.5f, 1, 0}, 0.1f, 75},
-        {"07", "Grenade", 50, 1.0f, 3, 1, 1.0f, {0, 0, 0}, {0, 0, 0}, 0, 50},
+        {"07", "Grenade", 50, 1.0f, 3, 1, 1.0f, {0, 0, 0}, {0, 0, 0}, 0, 50, 8},
         {"08", "HMG", 14, 1.6f, 80, 80, 0.09f, {0.3f, 0.5f, 0}, {0.8f, 1.4f, 0}, 0.06f, 65},
         {"09", "HuntingRifle", 40, 2.2f, 10, 5, 0.9f, {0.4f, 1, 0}, {0.8f, 2, 0}, 0.15f, 90},
         {"10", "IceGun", 9, 1.3f, 50, 50, 0.1f, {0.1f, 0.2f, 0}, {0.3f, 0.6f, 0}, 0.03f, 75},
@@ -53,9 +53,9 @@ MatchRules MakeDefault() {
         {"13", "Pistol", 15, 2.0f, 12, 12, 0.25f, {0.2f, 0.6f, 0}, {0.5f, 1.2f, 0}, 0.08f, 85},
         {"14", "RailGun", 55, 2.0f, 6, 3, 1.3f, {0.3f, 1, 0}, {0.6f, 2, 0}, 0.2f, 95},
         {"15", "SawGun", 18, 1.3f, 20, 20, 0.35f, {0.2f, 0.4f, 0}, {0.4f, 0.9f, 0}, 0.05f, 70},
-        {"16", "ShotGun", 40, 1.4f, 8, 8, 0.8f, {0.5f, 1.2f, 0}, {1, 2.4f, 0}, 0.2f, 50},
+        {"16", "ShotGun", 40, 1.4f, 8, 8, 0.8f, {0.5f, 1.2f, 0}, {1, 2.4f, 0}, 0.2f, 50, 16},
         {"17", "SMG", 9, 1.6f, 40, 40, 0.07f, {0.2f, 0.3f, 0}, {0.5f, 0.8f, 0}, 0.04f, 70},
-        {"18", "SmokeGrenade", 5, 1.0f, 3, 1, 1.0f, {0, 0, 0}, {0, 0, 0}, 0, 50},
+        {"18", "SmokeGrenade", 5, 1.0f, 3, 1, 1.0f, {0, 0, 0}, {0, 0, 0}, 0, 50, 8},
         {"19", "SniperRifle", 70, 2.5f, 5, 5, 1.4f, {0.5f, 1.5f, 0}, {1, 3, 0}, 0.3f, 98},
         {"20", "TommyGun", 11, 1.7f, 50, 50, 0.09f, {0.2f, 0.4f, 0}, {0.6f, 1.1f, 0}, 0.05f, 72},
         {"21", "Revolver", 30, 2.0f, 6, 6, 0.5f, {0.3f, 0.8f, 0}, {0.7f, 1.6f, 0}, 0.12f, 88},

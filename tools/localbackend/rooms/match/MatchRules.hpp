@@ -32,6 +32,7 @@ struct ModeRules {
     bool bots = true;               // free places are filled with bots
     bool storm = false;             // StormStarted on the storm schedule
     bool drops = true;              // DropsSpawned on the drop schedule
+    bool hazards = false;           // the map hurts characters by itself (the storm): reports without an attacker count
 
     [[nodiscard]] bool Teams() const { return kind == MatchKind::TeamKills || kind == MatchKind::BaseDefense || kind == MatchKind::Rounds; }
 };
@@ -65,6 +66,7 @@ struct WeaponRules {
     Vector3Rule recoilMax;
     float recoilAccumulative = 0;
     std::int32_t accuracy = 0;  // percent; sent as an int
+    std::int32_t hitsPerShot = 1;  // hits one shot may land (an explosion's victims, a shotgun's pellets)
 };
 
 // Seconds, unless a name says otherwise.
@@ -91,6 +93,29 @@ struct TimingRules {
     double olderHealInterval = 0.9;       // one older heal (HealPlayerEvent) per character in this time
     double olderStormTick = 1;      // damage to characters the older storm reports outside
     double queueRoom = 60;          // a queued match's room waits this long for its first player
+    // How long a debuff (DebuffPlayerEvent) stays in the victim's "debuffStatus" unless cleared (index 0) or
+    // replaced, by index: 1 poison, 2 burn (a fire zone's life), 3 freeze, 4 blind, 5 vignette, 6 bleed.
+    std::array<double, 7> debuffSeconds{0, 3, 11, 3, 3, 3, 3};
+    // An ultimatum (UltimatumPlayer true) ends by itself after this: its 3 s and the network's delay.
+    double ultimatumSeconds = 3.5;
+};
+
+// How fast a weapon may land hits: its fire rate, its clip and a reload, with what weapon ultimates and the
+// network add. A hit beyond them is refused.
+struct FireRules {
+    float rateAllowance = 2;   // the fastest a weapon ultimate makes a weapon fire, times its fire rate
+    float burstShots = 3;      // shots the network may deliver at once after a delay
+    float clipAllowance = 3;   // the largest clip a weapon ultimate gives, times the clip size
+    double reloadSeconds = 1;  // a pause this long without a hit of the weapon refills its clip
+};
+
+// Texts of the Feedback event (108) the server sends everyone; {a} is the attacker's nickname, {v} the
+// victim's, {p} a player's.
+struct FeedbackRules {
+    std::string kill = "{a} eliminated {v}";
+    std::string worldKill = "{v} was eliminated";
+    std::string left = "{p} left the match";
+    std::string back = "{p} is back";
 };
 
 struct AmountRules {
@@ -103,7 +128,7 @@ struct AmountRules {
     float maxExtraDamage = 100;     // the most an ExtraDamageEvent may add to each hit
     float maxMultiplier = 0.8f;     // a hit's multiplier lies in [0, this], in single precision
     float criticalMultiplier = 0.6f;  // a hit with at least this multiplier counts as a critical
-    float baseHealth = 5000;        // each base of base defense
+    float baseHealth = 10000;         // each base of base defense; the clients' Base.m_Health starts at it
 };
 
 // An inventory item a claim grants.
@@ -134,6 +159,8 @@ struct MatchRules {
     std::vector<WeaponRules> weapons;
     TimingRules timing;
     AmountRules amounts;
+    FireRules fire;
+    FeedbackRules feedback;
     PrizeRules prizes;
     BotRules bots;
 
