@@ -160,8 +160,8 @@ int Listings(const std::string& text) {
 }
 
 // A loading bar and its percentage moving every frame at 40 frames a second are shown a few times a second,
-// not every frame; a widget that appears meanwhile is shown in that very frame, and the bar's last values
-// once it stops.
+// not every frame; a new helper text and a widget that appears meanwhile are shown in that very frame, and
+// the bar's last values once it stops.
 TEST_F(TextPresenterTest, AMovingBarIsReprintedAFewTimesASecond) {
     GameObject* canvas = GameObject::Find("Canvas");
     auto& bar = GameObject::Create("Bar", canvas).AddComponent<engine::Slider>();
@@ -173,9 +173,15 @@ TEST_F(TextPresenterTest, AMovingBarIsReprintedAFewTimesASecond) {
     for (int frame = 1; frame <= 120; ++frame) {
         bar.SetValue(static_cast<float>(frame) / 120.0f);
         percentage.SetText(std::to_string(frame * 100 / 120) + "%");
+        if (frame == 31) GameObject::Find("Canvas/Status")->GetComponent<engine::Text>()->SetText("Downloading");
         if (frame == 61) GameObject::Create("Hint", canvas).AddComponent<engine::Text>("Almost there");
         Engine().Step(kStep);
         presenter.OnFrame();
+        if (frame == 31) {
+            const std::string last = out.str().substr(out.str().rfind("== "));
+            EXPECT_THAT(last, HasSubstr("Canvas/Status  Text  \"Downloading\"")) << "news is shown at once";
+            EXPECT_THAT(last, HasSubstr("\"25%\""));
+        }
         if (frame == 61) {
             EXPECT_EQ(Lines(out.str()).back(), "Canvas/Hint  Text  \"Almost there\"") << out.str();
             EXPECT_THAT(out.str().substr(out.str().rfind("== ")), HasSubstr("\"50%\""));

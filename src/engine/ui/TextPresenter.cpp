@@ -70,19 +70,46 @@ const char* Verb(WidgetKind kind) {
     return nullptr;
 }
 
-enum class Change { None, Values, Shown };
+enum class Change { None, Moving, Shown };
 
-// How the listing b differs from a, as a reader sees it (the printed lines): in its widgets, their kinds
-// and states (Shown), or only in what they hold (Values: a bar and its percentage moving).
+// The text without its figures: "10.02%" and "99%" read the same, "Connecting..." does not.
+std::string WithoutFigures(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != ':') out += c;
+    return out;
+}
+
+// A value that ticks while something runs: a bar, a fill, a scroll position, or a text whose figures
+// alone change (a percentage, a count-down). Any other change is news and is shown at once.
+bool IsMoving(const WidgetInfo& a, const WidgetInfo& b) {
+    switch (a.kind) {
+        case WidgetKind::Slider:
+        case WidgetKind::ScrollRect:
+            return true;
+        case WidgetKind::Image:
+            return a.value == b.value;  // the fill moves; a new sprite is news
+        case WidgetKind::Text:
+            return a.detail == b.detail && WithoutFigures(a.value) == WithoutFigures(b.value);
+        case WidgetKind::Button:
+        case WidgetKind::Toggle:
+        case WidgetKind::InputField:
+        case WidgetKind::Dropdown:
+            break;
+    }
+    return false;
+}
+
+// How the listing b differs from a, as a reader sees it (the printed lines).
 Change Compare(const std::vector<WidgetInfo>& a, const std::vector<WidgetInfo>& b) {
     if (a.size() != b.size()) return Change::Shown;
     Change change = Change::None;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].SameAs(b[i])) continue;
         if (a[i].path != b[i].path || a[i].kind != b[i].kind || a[i].takesInput != b[i].takesInput ||
-            a[i].interactable != b[i].interactable)
+            a[i].interactable != b[i].interactable || !IsMoving(a[i], b[i]))
             return Change::Shown;
-        change = Change::Values;
+        change = Change::Moving;
     }
     return change;
 }
@@ -217,10 +244,8 @@ void TextPresenter::Refresh(bool now) {
     std::vector<WidgetInfo> widgets = InputDriver::VisibleWidgets();
     std::string scene = ActiveSceneName();
     const Change change = !m_EverShown || scene != m_ShownScene ? Change::Shown : Compare(m_Shown, widgets);
-    // Values that change frame after frame wait for the interval; a later frame prints them, also once they
-    // have stopped.
-    if (change == Change::Shown ||
-        (change == Change::Values && (now || Now() - m_ShownAt >= kMovingInterval)))
+    // Moving values wait for the interval; a later frame prints them, also once they have stopped.
+    if (change == Change::Shown || (change == Change::Moving && (now || Now() - m_ShownAt >= kMovingInterval)))
         Print(std::move(widgets), std::move(scene));
 }
 
