@@ -168,6 +168,10 @@ TEST_F(UiGeometryTest, OverlayCanvasCornersAndPointsAreInScreenPixels) {
     canvas.SetScaleFactor(2);
     EXPECT_EQ(canvasRect.Size(), (Vector2{960, 540}));
     ExpectNear(box.WorldCorners()[2], {420, 240, 0});
+    canvas.SetScaleFactor(0);
+    canvas.SetPlaneDistance(-1);
+    EXPECT_FLOAT_EQ(canvas.ScaleFactor(), 2);
+    EXPECT_EQ(Errors().size(), 2u) << "refused, with one line each";
     // A new screen size is followed after the frame.
     engine::Screen::SetResolution(1280, 720);
     Frames(1);

@@ -172,22 +172,25 @@ std::array<Vector3, 4> RectTransform::WorldCorners() const {
 
 // --- Canvas (its placement over the screen lives here, beside the rectangles it drives)
 
+namespace {
+
+bool RefuseNonPositive(float value, const Canvas& canvas, const char* what) {
+    if (value > 0 && std::isfinite(value)) return false;
+    Log::Error(std::string("[ui] the ") + what + " of canvas '" + canvas.GetGameObject().Path() +
+               "' must be positive and finite; the value is refused");
+    return true;
+}
+
+}  // namespace
+
 void Canvas::SetScaleFactor(float factor) {
-    if (!(factor > 0) || !std::isfinite(factor)) {
-        Log::Error("[ui] the scale factor of canvas '" + GetGameObject().Path() +
-                   "' must be positive and finite; the value is refused");
-        return;
-    }
+    if (RefuseNonPositive(factor, *this, "scale factor")) return;
     m_ScaleFactor = factor;
     Refresh();
 }
 
 void Canvas::SetPlaneDistance(float distance) {
-    if (!(distance > 0) || !std::isfinite(distance)) {
-        Log::Error("[ui] the plane distance of canvas '" + GetGameObject().Path() +
-                   "' must be positive and finite; the value is refused");
-        return;
-    }
+    if (RefuseNonPositive(distance, *this, "plane distance")) return;
     m_PlaneDistance = distance;
     Refresh();
 }
