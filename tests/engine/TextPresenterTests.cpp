@@ -152,6 +152,60 @@ TEST_F(TextPresenterTest, PrintsOnlyWhenTheWidgetsChange) {
     EXPECT_EQ(presenter.ExitCode(), 0);
 }
 
+int Listings(const std::string& text) {
+    int count = 0;
+    for (const auto& line : Lines(text))
+        if (line.rfind("== ", 0) == 0) ++count;
+    return count;
+}
+
+// A loading bar and its percentage moving every frame at 40 frames a second are shown a few times a second,
+// not every frame; a new helper text and a widget that appears meanwhile are shown in that very frame, and
+// the bar's last values once it stops.
+TEST_F(TextPresenterTest, AMovingBarIsReprintedAFewTimesASecond) {
+    GameObject* canvas = GameObject::Find("Canvas");
+    auto& bar = GameObject::Create("Bar", canvas).AddComponent<engine::Slider>();
+    auto& percentage = GameObject::Create("Percentage", &bar.GetGameObject()).AddComponent<engine::Text>("0%");
+    presenter.OnFrame();
+    const std::size_t start = out.str().size();
+
+    constexpr float kStep = 0.025f;  // 40 frames a second
+    for (int frame = 1; frame <= 120; ++frame) {
+        bar.SetValue(static_cast<float>(frame) / 120.0f);
+        percentage.SetText(std::to_string(frame * 100 / 120) + "%");
+        if (frame == 31) GameObject::Find("Canvas/Status")->GetComponent<engine::Text>()->SetText("Downloading");
+        if (frame == 61) GameObject::Create("Hint", canvas).AddComponent<engine::Text>("Almost there");
+        Engine().Step(kStep);
+        presenter.OnFrame();
+        if (frame == 31) {
+            const std::string last = out.str().substr(out.str().rfind("== "));
+            EXPECT_THAT(last, HasSubstr("Canvas/Status  Text  \"Downloading\"")) << "news is shown at once";
+            EXPECT_THAT(last, HasSubstr("\"25%\""));
+        }
+        if (frame == 61) {
+            EXPECT_EQ(Lines(out.str()).back(), "Canvas/Hint  Text  \"Almost there\"") << out.str();
+            EXPECT_THAT(out.str().substr(out.str().rfind("== ")), HasSubstr("\"50%\""));
+        }
+    }
+    const std::string moving = out.str().substr(start);
+    EXPECT_GE(Listings(moving), 6) << "the bar is still shown moving";
+    EXPECT_LE(Listings(moving), 3 * 4 + 2) << moving;
+
+    // Stopped at 1: shown within the interval, then nothing more.
+    for (int frame = 0; frame < 40; ++frame) {
+        Engine().Step(kStep);
+        presenter.OnFrame();
+    }
+    const std::string after = out.str();
+    EXPECT_THAT(after.substr(after.rfind("== ")), HasSubstr("Canvas/Bar  Slider  1  (0..1)  [slide]")) << after;
+    EXPECT_THAT(after.substr(after.rfind("== ")), HasSubstr("\"100%\""));
+    for (int frame = 0; frame < 40; ++frame) {
+        Engine().Step(kStep);
+        presenter.OnFrame();
+    }
+    EXPECT_EQ(out.str(), after) << "nothing changed, nothing printed";
+}
+
 TEST_F(TextPresenterTest, CommandsRunOnePerFrame) {
     int clicks = 0;
     GameObject::Find("Canvas/Start")->GetComponent<engine::Button>()->OnClick().AddListener([&clicks] { ++clicks; });

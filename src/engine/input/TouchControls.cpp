@@ -7,6 +7,8 @@
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
 
 namespace engine {
 
@@ -58,6 +60,26 @@ void TouchButton::SetRawValue(float value) {
     m_Value = Mathf::Clamp01(value);
 }
 
+void TouchButton::SetInteractable(bool interactable) {
+    m_Interactable = interactable;
+    if (!interactable && m_Finger >= 0) {
+        m_Finger = -1;
+        m_Value = 0;
+    }
+}
+
+void TouchButton::OnPointerDown(PointerEventData& data) {
+    if (!m_Interactable || m_Finger >= 0) return;
+    m_Finger = data.pointerId;
+    m_Value = 1;
+}
+
+void TouchButton::OnPointerUp(PointerEventData& data) {
+    if (data.pointerId != m_Finger) return;
+    m_Finger = -1;
+    m_Value = 0;
+}
+
 void TouchButton::Sample(InputSystem& input) { input.Contribute(m_ActionId, m_Value); }
 
 // --- TouchJoystick
@@ -89,6 +111,36 @@ void TouchJoystick::TouchUp() {
     SetRawValue(Vector2::Zero());
     SetState(TouchInteractionState::Normal);
     m_TouchUp.Invoke();
+}
+
+void TouchJoystick::Follow(const PointerEventData& data) {
+    const auto* rect = GetGameObject().GetComponent<RectTransform>();
+    Vector2 local;
+    if (!rect || !RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, data.position,
+                                                                           data.pressEventCamera.Get(), local))
+        return;
+    const Rect r = rect->GetRect();
+    const Vector2 half = r.Size() * 0.5f;
+    if (half.x <= 0 || half.y <= 0) return;
+    const Vector2 offset = local - r.Center();
+    SetRawValue({offset.x / half.x, offset.y / half.y});
+}
+
+void TouchJoystick::OnPointerDown(PointerEventData& data) {
+    if (IsTouched()) return;
+    m_Finger = data.pointerId;
+    TouchDown();
+    Follow(data);
+}
+
+void TouchJoystick::OnDrag(PointerEventData& data) {
+    if (IsTouched() && data.pointerId == m_Finger) Follow(data);
+}
+
+void TouchJoystick::OnPointerUp(PointerEventData& data) {
+    if (data.pointerId != m_Finger) return;
+    m_Finger = -1;
+    TouchUp();
 }
 
 void TouchJoystick::Sample(InputSystem& input) {

@@ -6,13 +6,18 @@
 // drive them by setting raw values, as a finger would.
 //
 // A control feeds its actions while it is enabled and active and no TouchControlManager above it is
-// disabled. Main thread only.
+// disabled. Fingers reach them as pointer events (ui/EventSystem.hpp) when their object has a
+// RectTransform and a raycast target (an Image): a button is pressed while a finger that went down on it
+// is down, a joystick follows the finger that went down on it (its value the finger's offset from the
+// rectangle's centre over half its size), a region reports its pointers, a pad takes the drags.
+// Main thread only.
 #include <set>
 #include <string_view>
 
 #include "engine/Component.hpp"
 #include "engine/EventList.hpp"
 #include "engine/Math.hpp"
+#include "engine/ui/PointerEvents.hpp"
 
 namespace engine {
 
@@ -38,7 +43,7 @@ protected:
     static int ResolveAction(std::string_view name);
 };
 
-class TouchButton final : public TouchControl {
+class TouchButton final : public TouchControl, public IPointerDownHandler, public IPointerUpHandler {
 public:
     TouchButton() = default;
     explicit TouchButton(int actionId) : m_ActionId(actionId) {}
@@ -50,20 +55,37 @@ public:
 
     [[nodiscard]] float RawValue() const { return m_Value; }
     [[nodiscard]] bool IsPressed() const { return m_Value > 0; }
-    // 1 pressed, 0 released (clamped to 0..1); NaN is refused with an error line.
+    // 1 pressed, 0 released (clamped to 0..1); NaN is refused with an error line. Code may set it whether
+    // or not the button is interactable.
     void SetRawValue(float value);
+
+    // A button that is not interactable takes no finger; turning it off lets go of a finger's press.
+    [[nodiscard]] bool Interactable() const { return m_Interactable; }
+    void SetInteractable(bool interactable);
+
+    void OnPointerDown(PointerEventData& data) override;
+    void OnPointerUp(PointerEventData& data) override;
 
     void Sample(InputSystem& input) override;
 
 private:
     int m_ActionId = -1;
     float m_Value = 0;
+    bool m_Interactable = true;
+    int m_Finger = -1;  // the finger holding it down, -1 when none
 };
 
 enum class TouchInteractionState { Normal, Pressed };
 
-class TouchJoystick final : public TouchControl {
+class TouchJoystick final : public TouchControl,
+                            public IPointerDownHandler,
+                            public IDragHandler,
+                            public IPointerUpHandler {
 public:
+    void OnPointerDown(PointerEventData& data) override;
+    void OnDrag(PointerEventData& data) override;
+    void OnPointerUp(PointerEventData& data) override;
+
     TouchJoystick() = default;
     TouchJoystick(int horizontalActionId, int verticalActionId)
         : m_HorizontalActionId(horizontalActionId), m_VerticalActionId(verticalActionId) {}
@@ -96,7 +118,9 @@ public:
 
 private:
     void SetState(TouchInteractionState state);
+    void Follow(const PointerEventData& data);
 
+    int m_Finger = -1;  // the finger on the stick, -1 when none
     int m_HorizontalActionId = -1;
     int m_VerticalActionId = -1;
     Vector2 m_Value;
@@ -108,8 +132,11 @@ private:
 };
 
 // An area of the screen that reports pointers going down and up on it.
-class TouchRegion final : public Behaviour {
+class TouchRegion final : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
 public:
+    void OnPointerDown(PointerEventData& data) override { PointerDown(data.pointerId); }
+    void OnPointerUp(PointerEventData& data) override { PointerUp(data.pointerId); }
+
     // A pointer goes down on / lifts from the region; repeated downs of one pointer and ups of a pointer
     // that is not down raise nothing.
     void PointerDown(int pointerId);
@@ -127,8 +154,12 @@ private:
 
 // A drag area whose movement feeds two axis actions, scaled by a sensitivity per axis (the calibration
 // the camera-sensitivity settings write).
-class TouchPadControl final : public TouchControl {
+class TouchPadControl final : public TouchControl, public IInitializePotentialDragHandler, public IDragHandler {
 public:
+    // Every movement of a finger on the pad counts, without a threshold.
+    void OnInitializePotentialDrag(PointerEventData& data) override { data.useDragThreshold = false; }
+    void OnDrag(PointerEventData& data) override { Drag(data.delta); }
+
     TouchPadControl() = default;
     TouchPadControl(int horizontalActionId, int verticalActionId)
         : m_HorizontalActionId(horizontalActionId), m_VerticalActionId(verticalActionId) {}

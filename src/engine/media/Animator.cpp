@@ -439,4 +439,14 @@ void Animator::Advance(double step, bool manual) {
     if (m_Evaluate) TakeTransition(*controller);
 }
 
+Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
+    auto it = m_Bones.find(bone);
+    if (it == m_Bones.end()) return nullptr;
+    Transform* found = GetTransform().Find(it->second);
+    if (!found)
+        WarnOnce("bone:" + it->second,
+                 "[animator] '" + Who() + "': no object at the avatar's bone path '" + it->second + "'");
+    return found;
+}
+
 }  // namespace engine

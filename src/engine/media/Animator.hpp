@@ -11,6 +11,7 @@
 // state unless keepStateOnDisable is set; parameters keep their values either way.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +24,32 @@
 #include "engine/media/AnimatorController.hpp"
 
 namespace engine {
+
+class Transform;
+
+// The bones of a humanoid avatar that game code asks for by name.
+enum class HumanBodyBones {
+    Hips,
+    Spine,
+    Chest,
+    UpperChest,
+    Neck,
+    Head,
+    LeftShoulder,
+    LeftUpperArm,
+    LeftLowerArm,
+    LeftHand,
+    RightShoulder,
+    RightUpperArm,
+    RightLowerArm,
+    RightHand,
+    LeftUpperLeg,
+    LeftLowerLeg,
+    LeftFoot,
+    RightUpperLeg,
+    RightLowerLeg,
+    RightFoot,
+};
 
 class Animator : public Behaviour {
 public:
@@ -89,6 +116,14 @@ public:
     bool FireClipEvent(const std::string& method, const MessageArg& argument = {});
     // Clip table calls scheduled and not yet sent.
     [[nodiscard]] std::size_t PendingClipEventCount() const { return m_Pending.size(); }
+
+    // A humanoid avatar maps bones to paths below the animator's object ("Hips/Spine/Chest/Neck/Head"),
+    // as the model's rig names them; an animator with one is human. An empty map makes it generic again.
+    void SetHumanoidAvatar(std::map<HumanBodyBones, std::string> bonePaths) { m_Bones = std::move(bonePaths); }
+    [[nodiscard]] bool IsHuman() const { return !m_Bones.empty(); }
+    // The bone's transform; nullptr when the animator is not human, the avatar lacks the bone, or no
+    // object stands at its path (one warning per bone).
+    [[nodiscard]] Transform* GetBoneTransform(HumanBodyBones bone) const;
 
     // The state entered (its name).
     Event<const std::string&> OnStateEntered;
@@ -164,6 +199,7 @@ private:
     std::vector<Parameter> m_Parameters;
     mutable std::set<std::string, std::less<>> m_Warned;
     std::set<std::string, std::less<>> m_MissingMethods;
+    std::map<HumanBodyBones, std::string> m_Bones;
 };
 
 }  // namespace engine

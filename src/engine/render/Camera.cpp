@@ -8,6 +8,7 @@
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
+#include "engine/render/RenderPass.hpp"
 #include "engine/render/Screen.hpp"
 
 namespace engine {
@@ -40,17 +41,21 @@ Camera* Camera::Main() {
 }
 
 void Camera::OnEnable() {
-    if (Engine* engine = Engine::TryCurrent()) engine->System<Cameras>().enabled.emplace_back(this);
+    Engine* engine = Engine::TryCurrent();
+    if (!engine) return;
+    engine->System<Cameras>().enabled.emplace_back(this);
+    engine->System<RenderPass>().Add(*this);
 }
 
 void Camera::OnDisable() {
     Engine* engine = Engine::TryCurrent();
     if (!engine) return;
+    if (auto* pass = engine->FindSystem<RenderPass>()) pass->Remove(*this);
     auto& list = engine->System<Cameras>().enabled;
     // Dead entries go too: a destroyed camera has been disabled first, but be tidy about it.
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<Camera>& ref) { return !ref || ref.Get() == this; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](const Ref<Camera>& ref) { return !ref || ref.Get() == this; }),
+        list.end());
 }
 
 void Camera::SetFieldOfView(float degrees) {

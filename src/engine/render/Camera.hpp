@@ -12,6 +12,16 @@
 
 namespace engine {
 
+// The extra textures a camera renders beside its picture, as flags.
+enum class DepthTextureMode : unsigned { None = 0, Depth = 1, DepthNormals = 2, MotionVectors = 4 };
+
+inline DepthTextureMode operator|(DepthTextureMode a, DepthTextureMode b) {
+    return static_cast<DepthTextureMode>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+inline bool HasFlag(DepthTextureMode mode, DepthTextureMode flag) {
+    return (static_cast<unsigned>(mode) & static_cast<unsigned>(flag)) != 0;
+}
+
 class Camera final : public Behaviour {
 public:
     static constexpr const char* kMainCameraTag = "MainCamera";
@@ -29,6 +39,9 @@ public:
     // What the screen shows where nothing is drawn (all of it, headless).
     [[nodiscard]] Color BackgroundColor() const { return m_BackgroundColor; }
     void SetBackgroundColor(Color color) { m_BackgroundColor = color; }
+    // Data only: which extra textures its frame would have (see Graphics.hpp for the frame's pass).
+    [[nodiscard]] DepthTextureMode GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(DepthTextureMode mode) { m_DepthTextureMode = mode; }
 
     [[nodiscard]] int PixelWidth() const;
     [[nodiscard]] int PixelHeight() const;
@@ -37,14 +50,18 @@ public:
     [[nodiscard]] Quaternion Rotation() const;
 
     [[nodiscard]] Vector3 WorldToViewportPoint(Vector3 world) const;
-    [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+    [[nodiscard]] Vector3 WorldToScreenPoint(Vector3 world) const {
+        return ViewportToScreenPoint(WorldToViewportPoint(world));
+    }
     [[nodiscard]] Vector3 ViewportToWorldPoint(Vector3 viewport) const;
-    [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+    [[nodiscard]] Vector3 ScreenToWorldPoint(Vector3 screen) const {
+        return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+    }
     [[nodiscard]] Vector3 ScreenToViewportPoint(Vector3 screen) const;
     [[nodiscard]] Vector3 ViewportToScreenPoint(Vector3 viewport) const;
 
 protected:
-    // Joins and leaves the cameras Main() looks through.
+    // Joins and leaves the cameras Main() looks through and the frame's render pass.
     void OnEnable() override;
     void OnDisable() override;
 
@@ -54,6 +71,7 @@ private:
     float m_FieldOfView = 60.0f;
     float m_NearClipPlane = 0.3f;
     Color m_BackgroundColor = Color::Black();
+    DepthTextureMode m_DepthTextureMode = DepthTextureMode::None;
 };
 
 }  // namespace engine

@@ -70,11 +70,48 @@ const char* Verb(WidgetKind kind) {
     return nullptr;
 }
 
-bool SameListing(const std::vector<WidgetInfo>& a, const std::vector<WidgetInfo>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!a[i].SameAs(b[i])) return false;
-    return true;
+enum class Change { None, Moving, Shown };
+
+// The text without its figures: "10.02%" and "99%" read the same, "Connecting..." does not.
+std::string WithoutFigures(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (!(c >= '0' && c <= '9') && c != '.' && c != ',' && c != ':') out += c;
+    return out;
+}
+
+// A value that ticks while something runs: a bar, a fill, a scroll position, or a text whose figures
+// alone change (a percentage, a count-down). Any other change is news and is shown at once.
+bool IsMoving(const WidgetInfo& a, const WidgetInfo& b) {
+    switch (a.kind) {
+        case WidgetKind::Slider:
+        case WidgetKind::ScrollRect:
+            return true;
+        case WidgetKind::Image:
+            return a.value == b.value;  // the fill moves; a new sprite is news
+        case WidgetKind::Text:
+            return a.detail == b.detail && WithoutFigures(a.value) == WithoutFigures(b.value);
+        case WidgetKind::Button:
+        case WidgetKind::Toggle:
+        case WidgetKind::InputField:
+        case WidgetKind::Dropdown:
+            break;
+    }
+    return false;
+}
+
+// How the listing b differs from a, as a reader sees it (the printed lines).
+Change Compare(const std::vector<WidgetInfo>& a, const std::vector<WidgetInfo>& b) {
+    if (a.size() != b.size()) return Change::Shown;
+    Change change = Change::None;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].SameAs(b[i])) continue;
+        if (a[i].path != b[i].path || a[i].kind != b[i].kind || a[i].takesInput != b[i].takesInput ||
+            a[i].interactable != b[i].interactable || !IsMoving(a[i], b[i]))
+            return Change::Shown;
+        change = Change::Moving;
+    }
+    return change;
 }
 
 std::string ActiveSceneName() {
@@ -191,19 +228,30 @@ double TextPresenter::Now() {
     return engine ? engine->RealNow() : 0.0;
 }
 
-void TextPresenter::PrintWidgets() {
-    m_Shown = InputDriver::VisibleWidgets();
-    m_ShownScene = ActiveSceneName();
+void TextPresenter::PrintWidgets() { Print(InputDriver::VisibleWidgets(), ActiveSceneName()); }
+
+void TextPresenter::Print(std::vector<WidgetInfo> widgets, std::string scene) {
+    m_Shown = std::move(widgets);
+    m_ShownScene = std::move(scene);
     m_EverShown = true;
+    m_ShownAt = Now();
     m_Out << "== " << m_ShownScene << " ==\n";
     for (const auto& info : m_Shown) m_Out << FormatWidgetLine(info) << '\n';
     m_Out.flush();
 }
 
+void TextPresenter::Refresh(bool now) {
+    std::vector<WidgetInfo> widgets = InputDriver::VisibleWidgets();
+    std::string scene = ActiveSceneName();
+    const Change change = !m_EverShown || scene != m_ShownScene ? Change::Shown : Compare(m_Shown, widgets);
+    // Moving values wait for the interval; a later frame prints them, also once they have stopped.
+    if (change == Change::Shown || (change == Change::Moving && (now || Now() - m_ShownAt >= kMovingInterval)))
+        Print(std::move(widgets), std::move(scene));
+}
+
 void TextPresenter::OnFrame() {
     if (m_Finished) return;
-    if (!m_EverShown || ActiveSceneName() != m_ShownScene || !SameListing(InputDriver::VisibleWidgets(), m_Shown))
-        PrintWidgets();
+    Refresh(false);
 
     if (m_Waiting) {
         if (WaitHolds(m_Waiting->command)) {
@@ -238,6 +286,8 @@ void TextPresenter::OnFrame() {
             continue;
         }
         if (parsed.command.kind == CommandKind::None) continue;
+        // What the command acts on is shown before it.
+        Refresh(true);
         m_Out << "> " << line << '\n';
         m_Out.flush();
         Run(parsed.command, line);
@@ -328,6 +378,8 @@ bool TextPresenter::WaitHolds(const Command& command) const {
 }
 
 void TextPresenter::Finish(int exitCode) {
+    // The last state is shown before the run ends.
+    Refresh(true);
     m_Finished = true;
     m_ExitCode = exitCode;
     m_Out.flush();

@@ -4,6 +4,11 @@
 // reader thread reads and calls OnFrame after every frame.
 //
 // Output: a listing is a header "== <active scene> ==" and one line per visible widget (FormatWidgetLine).
+// It is printed when what it shows changes: at once for a new scene, a widget that appears or goes, a
+// new text or state; a change of nothing but moving values (a slider's value, an image's fill, a scroll
+// position, a text whose figures alone change, such as a percentage) at most every kMovingInterval
+// seconds of engine real time. So a loading bar and its percentage moving each frame are shown a few
+// times a second, and their last values once they stop, before a command is echoed, and when the run ends.
 // Each command is echoed as "> line" before it runs. Errors (a bad line, a refused action, a failed
 // wait) go to the error stream as "error: ...".
 //
@@ -28,6 +33,8 @@ std::string FormatWidgetLine(const WidgetInfo& info);
 
 class TextPresenter {
 public:
+    static constexpr double kMovingInterval = 0.25;
+
     TextPresenter(std::ostream& out, std::ostream& err);
 
     // Queues one command line.
@@ -59,9 +66,14 @@ private:
     std::deque<std::string> m_Lines;
     bool m_InputEnded = false;
     std::optional<Waiting> m_Waiting;
+    void Print(std::vector<WidgetInfo> widgets, std::string scene);
+    // Prints the listing when it changed; moving values only once the interval has passed, or now.
+    void Refresh(bool now);
+
     std::vector<WidgetInfo> m_Shown;
     std::string m_ShownScene;
     bool m_EverShown = false;
+    double m_ShownAt = 0;
     bool m_Finished = false;
     int m_ExitCode = 0;
 };

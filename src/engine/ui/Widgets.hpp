@@ -20,21 +20,65 @@
 #include "engine/EventList.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Math.hpp"
+#include "engine/ui/PointerEvents.hpp"
 
 namespace engine {
+
+class Camera;
 
 enum class WidgetKind { Text, Image, Button, Toggle, Slider, InputField, Dropdown, ScrollRect };
 
 const char* WidgetKindName(WidgetKind kind);
 
-// A root of UI: disabling it hides everything below.
+enum class RenderMode {
+    ScreenSpaceOverlay,  // over everything, in screen pixels (world units are pixels)
+    ScreenSpaceCamera,   // in front of a camera at the plane distance, filling its view
+    WorldSpace,          // a rectangle in the world, seen through its camera (else the main camera)
+};
+
+// A root of UI: disabling it hides everything below. A root canvas in a screen-space mode with a
+// RectTransform drives that rectangle over the whole screen (divided by the scale factor): its size, and
+// its Transform's pose, refreshed when enabled, after each frame's LateUpdates and before conversions.
+// Pointers see root canvases in this order, the topmost first: overlay before the others, then the
+// higher sort order, then the later enabled.
 class Canvas final : public Behaviour {
 public:
     [[nodiscard]] int SortOrder() const { return m_SortOrder; }
     void SetSortOrder(int order) { m_SortOrder = order; }
 
+    [[nodiscard]] RenderMode GetRenderMode() const { return m_RenderMode; }
+    void SetRenderMode(RenderMode mode);
+    // The camera of a ScreenSpaceCamera or WorldSpace canvas; without one a camera canvas acts as an
+    // overlay.
+    [[nodiscard]] Camera* WorldCamera() const;
+    void SetWorldCamera(Camera* camera);
+    // Distance from the camera of a ScreenSpaceCamera canvas; positive and finite, else refused.
+    [[nodiscard]] float PlaneDistance() const { return m_PlaneDistance; }
+    void SetPlaneDistance(float distance);
+    // Screen pixels per canvas unit; positive and finite, else refused with an error line.
+    [[nodiscard]] float ScaleFactor() const { return m_ScaleFactor; }
+    void SetScaleFactor(float factor);
+
+    // No canvas above it.
+    [[nodiscard]] bool IsRootCanvas() const;
+    [[nodiscard]] Canvas* RootCanvas();
+    // The camera conversions and pointers see the root canvas through: nullptr for an overlay.
+    [[nodiscard]] Camera* EventCamera();
+    // Puts a root screen-space canvas over the screen (see above); nothing for others.
+    void Refresh();
+
+protected:
+    // When enabled and active: placed over the screen.
+    void OnEnable() override;
+    // After the frame's LateUpdates: follows the screen's size and its camera.
+    void LateUpdate() override;
+
 private:
     int m_SortOrder = 0;
+    RenderMode m_RenderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> m_WorldCamera;
+    float m_PlaneDistance = 100.0f;
+    float m_ScaleFactor = 1.0f;
 };
 
 // Fades and locks everything below it.
@@ -80,6 +124,14 @@ public:
 
     // "Canvas/Panel/Button".
     [[nodiscard]] std::string Path() const;
+
+    // Whether a pointer hits this widget (with a RectTransform, see EventSystem.hpp); a hit widget blocks
+    // what lies under it.
+    [[nodiscard]] bool RaycastTarget() const { return m_RaycastTarget; }
+    void SetRaycastTarget(bool target) { m_RaycastTarget = target; }
+
+private:
+    bool m_RaycastTarget = true;
 };
 
 class Text final : public Widget {
@@ -115,9 +167,6 @@ public:
     [[nodiscard]] float FillAmount() const { return m_FillAmount; }
     // Clamped to 0..1; NaN is refused with an error line.
     void SetFillAmount(float amount);
-    // Data only: whether a pointer would hit this image.
-    [[nodiscard]] bool RaycastTarget() const { return m_RaycastTarget; }
-    void SetRaycastTarget(bool target) { m_RaycastTarget = target; }
 
     [[nodiscard]] WidgetKind Kind() const override { return WidgetKind::Image; }
     [[nodiscard]] std::string DisplayValue() const override { return m_SpriteId; }
@@ -127,7 +176,6 @@ private:
     std::string m_SpriteId;
     engine::Color m_Color{};
     float m_FillAmount = 1.0f;
-    bool m_RaycastTarget = true;
 };
 
 // Base of the widgets a player acts on: an interactable flag.
@@ -143,8 +191,12 @@ private:
     bool m_Interactable = true;
 };
 
-class Button final : public Selectable {
+// Clicked by a pointer released over it (where it went down) and by a submit event.
+class Button final : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
+    void OnPointerClick(PointerEventData& /*data*/) override { Click(); }
+    void OnSubmit(BaseEventData& /*data*/) override { Click(); }
+
     [[nodiscard]] EventList<>& OnClick() { return m_OnClick; }
 
     // A player's click: raises OnClick when the button is clickable; false (nothing raised) otherwise.
@@ -180,8 +232,12 @@ private:
     std::vector<Ref<Toggle>> m_Toggles;
 };
 
-class Toggle final : public Selectable {
+// Flipped by a pointer click and by a submit event.
+class Toggle final : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
+    void OnPointerClick(PointerEventData& /*data*/) override { Click(); }
+    void OnSubmit(BaseEventData& /*data*/) override { Click(); }
+
     [[nodiscard]] bool IsOn() const { return m_IsOn; }
     void SetIsOn(bool on) { Set(on, true); }
     void SetIsOnWithoutNotify(bool on) { Set(on, false); }
