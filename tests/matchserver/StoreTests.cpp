@@ -190,7 +190,7 @@ TEST_F(StoreTest, AClaimGrantsEveryPrizeOrNoneAndAFailedOneCanBeMadeAgain) {
     store->MatchFinished(Report("m", {{winner, 0}, {"ghost", 1}}));
     auto count = [&](std::int32_t itemId) {
         const auto inventory = state->Inventory(winner);
-        const auto& items = *inventory->items;
+        const auto& items = inventory->items;
         return std::count_if(items.begin(), items.end(), [&](const auto& item) { return item.id == itemId; });
     };
     const auto boxes = count(7);
