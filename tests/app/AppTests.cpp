@@ -309,7 +309,7 @@ TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRu
     ExternalBackend external;
     AppRun first = Run(std::string(kToAuth) +
                            "click Canvas/Modes/Guest\nwait scene Main 30\n"
-                           "click Canvas/Tabs/News\nwait text No news today 1\nclick Canvas/Tabs/Profile\n"
+                           "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nclick Canvas/Tabs/Profile\n"
                            "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
                            "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
                            "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
@@ -319,6 +319,8 @@ TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRu
                            "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
                        external.Args());
     ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card1/Open  Button  \"Read more\"  [click]\n"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Profile/Tag  Text  \"#"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));

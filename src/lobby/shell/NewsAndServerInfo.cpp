@@ -83,6 +83,8 @@ void NewsListItemController::Start() {
         engine::GameObject* clone = engine::Instantiate(*m_NewsItem, m_NewsItem->Parent());
         auto* card = clone ? clone->GetComponent<NewsItemController>() : nullptr;
         if (!card) continue;
+        // Numbered from 1, so each card has its own path.
+        clone->SetName(m_NewsItem->Name() + std::to_string(m_Cards.size() + 1));
         m_Cards.emplace_back(card);
         card->Initialize(news);
     }
