@@ -206,6 +206,7 @@ TEST_F(SettingsScreenTest, MotionBlurStaysOffOnAPhoneAtStartButTheToggleStillSho
 
 TEST_F(SettingsScreenTest, TheMaximumLevelOfDetailAtStartAndAfterASelection) {
     std::vector<engine::QualityLevel> levels;
+    levels.reserve(6);
     for (int i = 0; i < 6; ++i) levels.push_back({"Level " + std::to_string(i), 1.0f});
     QualitySettings::SetLevels(levels);
     QualitySettings::SetQualityLevel(1);

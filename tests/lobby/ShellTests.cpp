@@ -18,6 +18,7 @@
 #include "lobby/shell/NotificationButtons.hpp"
 #include "lobby/shell/Popups.hpp"
 #include "lobby/shell/ProfileWidgets.hpp"
+#include "lobby/shell/RankedWidgets.hpp"
 #include "lobby/shell/Tabs.hpp"
 #include "lobby/shell/UiUtilities.hpp"
 #include "profile/Profile.hpp"
@@ -380,6 +381,30 @@ TEST_F(ShellTest, AFailedAvatarDownloadLeavesTheImageAndIsNotCached) {
     EXPECT_EQ(avatar.m_Avatar->SpriteId(), "placeholder");
     EXPECT_EQ(zk::SpriteHttpCache::Instance()->cache.count(url), 0u);
     EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(ShellTest, ARankedCategoryWithoutABadgeShowsTheDefaultAndTheFirstEntryOfACategoryWins) {
+    auto& data = GameObject::Create("Badges").AddComponent<zk::PlayerBadgeData>();
+    data.m_PlayerBadgeSettings = {{zk::RankedCategory::GOLD, "gold"}, {zk::RankedCategory::GOLD, "gold2"}};
+    GameObject& object = GameObject::Create("Badge");
+    auto& badge = object.AddComponent<zk::PlayerBadgeController>();
+    badge.m_BadgeImage = &object.AddComponent<engine::Image>();
+    badge.m_DefaultBadgeSprite = "plain";
+    Frames(1);
+    const auto category = [](zk::RankedCategory c) {
+        return std::make_shared<zk::NativeTypeControllerParams<zk::RankedCategory>>(c);
+    };
+    badge.Initialize(category(zk::RankedCategory::GOLD));
+    EXPECT_EQ(badge.m_BadgeImage->SpriteId(), "gold");
+    badge.Initialize(category(zk::RankedCategory::SILVER));
+    EXPECT_EQ(badge.m_BadgeImage->SpriteId(), "plain");
+
+    auto& slider = object.AddComponent<zk::PlayerLevelSliderController>();
+    slider.m_SliderFillImage = &GameObject::Create("Fill", &object).AddComponent<engine::Image>();
+    slider.m_DefaultSliderSprite = "fill";
+    slider.m_PlayerLevelSliderSettings = {{zk::RankedCategory::GOLD, "gold_fill"}};
+    slider.Initialize(std::vector<zk::ParamsPtr>{std::make_shared<zk::EmptyControllerParams>()});
+    EXPECT_EQ(slider.m_SliderFillImage->SpriteId(), "fill");
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ void QualitySettings::SetLevels(std::vector<QualityLevel> levels) {
 const std::vector<QualityLevel>& QualitySettings::Levels() { return Current().levels; }
 std::vector<std::string> QualitySettings::Names() {
     std::vector<std::string> names;
+    names.reserve(Current().levels.size());
     for (const auto& level : Current().levels) names.push_back(level.name);
     return names;
 }

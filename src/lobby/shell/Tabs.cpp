@@ -6,7 +6,7 @@
 
 namespace zk {
 
-engine::Event<int, int> TabController::_OnChange;
+engine::Event<int, int> TabController::_onChange;
 
 void MenuTabController::OnChange(std::function<void(int)> onChange) {
     if (!m_OnChange) {
@@ -30,16 +30,16 @@ void MenuTabController::ChangeIndex(int index) {
 void TabController::Start() {
     // Fields are set after the component is added, so the first look waits for the start step.
     OnChange(0, m_TabId);
-    _OnChange.Add(this, &TabController::OnChange);
+    _onChange.Add(this, &TabController::OnChange);
     m_Registered = true;
 }
 
 void TabController::OnDestroy() {
-    if (m_Registered) _OnChange.Remove(this, &TabController::OnChange);
+    if (m_Registered) _onChange.Remove(this, &TabController::OnChange);
     m_Registered = false;
 }
 
-void TabController::Change() { _OnChange.Invoke(m_Index, m_TabId); }
+void TabController::Change() { _onChange.Invoke(m_Index, m_TabId); }
 
 void TabController::OnChange(int index, int tabId) {
     if (tabId != m_TabId) return;

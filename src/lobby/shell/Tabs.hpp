@@ -1,6 +1,6 @@
 #pragma once
 // Tab groups. A MenuTabController holds the selected index of one group and calls its own listeners after
-// each change; TabControllers of one group id (m_TabId) share the class-wide _OnChange, and each shows its
+// each change; TabControllers of one group id (m_TabId) share the class-wide _onChange, and each shows its
 // active sprite and its page (m_Child) exactly while its index is the selected one. Groups never touch
 // each other: a tab ignores changes of another group id.
 //
@@ -48,7 +48,7 @@ public:
     std::string m_InactiveTab;
 
     // Every registered tab hears (index, group id).
-    static engine::Event<int, int> _OnChange;
+    static engine::Event<int, int> _onChange;
 
     // Bound to the tab's button.
     void Change();
