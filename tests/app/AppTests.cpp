@@ -93,7 +93,7 @@ class ExternalBackend {
 public:
     ExternalBackend() : m_Services(Options()) { m_Services.Start(); }
     std::vector<std::string> Args() {
-        return {"--backend",   m_Services.Backend().BaseUrl(),           "--ws", m_Services.Backend().WebSocketUrl(),
+        return {"--backend", m_Services.Backend().BaseUrl(), "--ws", m_Services.Backend().WebSocketUrl(),
                 "--room-port", std::to_string(m_Services.Rooms().Port())};
     }
     localbackend::LocalBackend& Backend() { return m_Services.Backend(); }
@@ -138,8 +138,7 @@ TEST_F(AppTest, StartUpRunsAgainstAnotherBackendAndHandsOverToTheNextScene) {
 }
 
 TEST_F(AppTest, AClickAnswers) {
-    AppRun run =
-        Run(std::string(kToInitial) + "show\nclick Canvas/Language/ChooseServer\nwait text Choose a server 2\nquit\n");
+    AppRun run = Run(std::string(kToInitial) + "show\nclick Canvas/Language/ChooseServer\nwait text Choose a server 2\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("== Initial ==\n"));
@@ -221,16 +220,15 @@ TEST_F(AppTest, PreferencesLiveInTheDataFolder) {
 }
 
 TEST_F(AppTest, TheDefaultRunPlaysAGuestIntoTheLobbyAgainstItsOwnBackend) {
-    AppRun run =
-        Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Loading 10\nwait scene Main 30\nquit\n");
+    AppRun run = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Loading 10\nwait scene Main 30\nquit\n");
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.err, HasSubstr("[app] the local backend runs in this process: REST http://127.0.0.1:"));
     EXPECT_THAT(run.out, HasSubstr("== Loading ==\n"));
     // The loading bar's texts and values as the steps go by.
-    for (const char* line :
-         {"Canvas/Bar/Helper  Text  \"Getting download size...\"\n", "Canvas/Bar/Helper  Text  \"Connecting...\"\n",
-          "Canvas/Bar/Percentage  Text  \"99%\"\n", "Canvas/Bar  Slider  0.99  (0..1)  [not interactable]\n"})
+    for (const char* line : {"Canvas/Bar/Helper  Text  \"Getting download size...\"\n",
+                             "Canvas/Bar/Helper  Text  \"Connecting...\"\n", "Canvas/Bar/Percentage  Text  \"99%\"\n",
+                             "Canvas/Bar  Slider  0.99  (0..1)  [not interactable]\n"})
         EXPECT_THAT(run.out, HasSubstr(line));
     EXPECT_THAT(run.out, HasSubstr("== Main ==\n"));
     EXPECT_THAT(run.out, HasSubstr("Canvas/Player  Text  \"guest"));
@@ -279,10 +277,10 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
     AppRun run = Run("", {"--help"}, false);
 
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* item :
-         {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--backend URL", "--ws URL", "--room-port N",
-          "--help", "click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
-          "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
+    for (const char* item : {"--data-dir DIR", "--version-text V", "--fps N", "--offline", "--backend URL", "--ws URL",
+                             "--room-port N", "--help", "click PATH",
+                             "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
+                             "wait scene NAME [SECONDS]", "wait text TEXT [SECONDS]", "show", "quit"})
         EXPECT_THAT(run.out, HasSubstr(item));
     for (const char* item : {"press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
                              "touch up|cancel [FINGER]", "key NAME [down|up]"})
@@ -291,18 +289,10 @@ TEST_F(AppTest, HelpListsOptionsAndCommands) {
 }
 
 TEST_F(AppTest, BadOptionsExitWithTwo) {
-    const std::vector<std::vector<std::string>> cases = {{"--bogus"},
-                                                         {"--fps"},
-                                                         {"--fps", "0"},
-                                                         {"--fps", "fast"},
-                                                         {"--data-dir"},
-                                                         {"--data-dir", ""},
-                                                         {"extra"},
-                                                         {"--backend", "ftp://example.com"},
-                                                         {"--backend", "http://a", "--ws", "http://a"},
-                                                         {"--backend", "http://a", "--room-port", "0"},
-                                                         {"--ws", "ws://a"},
-                                                         {"--room-port", "5055"}};
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"}, {"--fps"}, {"--fps", "0"}, {"--fps", "fast"}, {"--data-dir"}, {"--data-dir", ""}, {"extra"},
+        {"--backend", "ftp://example.com"}, {"--backend", "http://a", "--ws", "http://a"},
+        {"--backend", "http://a", "--room-port", "0"}, {"--ws", "ws://a"}, {"--room-port", "5055"}};
     for (const auto& args : cases) {
         std::string trace;
         for (const std::string& arg : args) trace += arg + " ";
@@ -317,31 +307,28 @@ TEST_F(AppTest, BadOptionsExitWithTwo) {
 // The lobby shell is played through the presenter: tabs, pop-ups over pop-ups, and settings kept for the next run.
 TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRun) {
     ExternalBackend external;
-    AppRun first =
-        Run(std::string(kToAuth) +
-                "click Canvas/Modes/Guest\nwait scene Main 30\n"
-                "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nwait text \"20 Dec\" 5\nclick Canvas/Tabs/Profile\n"
-                "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
-                "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
-                "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
-                "click Canvas/SettingsPopup/Graphics\nslide Canvas/GraphicsPopup/Quality 3\n"
-                "toggle Canvas/GraphicsPopup/Fps50 on\nclick Canvas/GraphicsPopup/Close\n"
-                "click Canvas/SettingsPopup/Account\ntoggle Canvas/AccountPopup/CrossPlay on\n"
-                "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
-            external.Args());
+    AppRun first = Run(std::string(kToAuth) +
+                           "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                           "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nwait text \"20 Dec\" 5\nclick Canvas/Tabs/Profile\n"
+                           "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+                           "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
+                           "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
+                           "click Canvas/SettingsPopup/Graphics\nslide Canvas/GraphicsPopup/Quality 3\n"
+                           "toggle Canvas/GraphicsPopup/Fps50 on\nclick Canvas/GraphicsPopup/Close\n"
+                           "click Canvas/SettingsPopup/Account\ntoggle Canvas/AccountPopup/CrossPlay on\n"
+                           "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
+                       external.Args());
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card1/Open  Button  \"Read more\"  [click]\n"));
-    EXPECT_THAT(first.out,
-                HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Profile/Tag  Text  \"#"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
 
-    AppRun second =
-        Run("wait scene Main 30\nclick Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
-            "click Canvas/SettingsPopup/Graphics\nshow\nclick Canvas/GraphicsPopup/Close\n"
-            "click Canvas/SettingsPopup/Account\nshow\nquit\n",
-            external.Args());
+    AppRun second = Run("wait scene Main 30\nclick Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+                        "click Canvas/SettingsPopup/Graphics\nshow\nclick Canvas/GraphicsPopup/Close\n"
+                        "click Canvas/SettingsPopup/Account\nshow\nquit\n",
+                        external.Args());
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_THAT(second.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(second.out, HasSubstr("Canvas/GraphicsPopup/Quality  Slider  3"));
