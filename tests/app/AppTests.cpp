@@ -319,4 +319,37 @@ TEST_F(AppTest, BadOptionsExitWithTwo) {
     }
 }
 
+// The lobby shell is played through the presenter: tabs, pop-ups over pop-ups, and settings kept for the next run.
+TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRun) {
+    ExternalBackend external;
+    AppRun first = Run(std::string(kToAuth) +
+                           "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                           "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nwait text \"20 Dec\" 5\nclick Canvas/Tabs/Profile\n"
+                           "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+                           "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
+                           "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
+                           "click Canvas/SettingsPopup/Graphics\nslide Canvas/GraphicsPopup/Quality 3\n"
+                           "toggle Canvas/GraphicsPopup/Fps50 on\nclick Canvas/GraphicsPopup/Close\n"
+                           "click Canvas/SettingsPopup/Account\ntoggle Canvas/AccountPopup/CrossPlay on\n"
+                           "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
+                       external.Args());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card1/Open  Button  \"Read more\"  [click]\n"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Profile/Tag  Text  \"#"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
+
+    AppRun second = Run("wait scene Main 30\nclick Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+                        "click Canvas/SettingsPopup/Graphics\nshow\nclick Canvas/GraphicsPopup/Close\n"
+                        "click Canvas/SettingsPopup/Account\nshow\nquit\n",
+                        external.Args());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
+    EXPECT_THAT(second.out, HasSubstr("Canvas/GraphicsPopup/Quality  Slider  3"));
+    EXPECT_THAT(second.out, HasSubstr("Canvas/GraphicsPopup/Fps50  Toggle  on"));
+    EXPECT_THAT(second.out, HasSubstr("Canvas/GraphicsPopup/Fps60  Toggle  off"));
+    EXPECT_THAT(second.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "backend/LogoutService.hpp"
 #include "backend/WSClient.hpp"
 #include "content/localization/RegisterLocalization.hpp"
+#include "content/scenes/LobbyShell.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -61,8 +62,7 @@ void BuildMainScene(engine::Scene& scene) {
     GameObject& canvas = Screen(scene);
     Label(canvas, "Title", "Zentrik").SetFontSize(48);
     Label(canvas, "Lobby", "Lobby");
-    const auto profile = zk::SharedData<zk::Profile>::Instance().GetStored(zk::SharedDataKeys::Profile);
-    Label(canvas, "Player", profile ? profile->Nickname() : std::string());
+    BuildLobbyShell(scene, services, canvas, logout);
     OnClick(Button(canvas, "SignOut", "Sign out"), logout, &zk::LogoutService::Execute);
     OnClick(Button(canvas, "Quit", "Quit"), logout, &zk::LogoutService::Quit);
 

@@ -26,6 +26,10 @@ public:
     static bool GetPingLimit(bool defaultValue);
     static void SetCrossPlatform(bool value);
     static bool GetCrossPlatform(bool defaultValue);
+
+    // Cross-platform play until the player chooses: one default for the settings screen and for matchmaking.
+    static constexpr bool kCrossPlatformDefault = false;
+    static bool CrossPlatform() { return GetCrossPlatform(kCrossPlatformDefault); }
 };
 
 }  // namespace zk
