@@ -12,6 +12,7 @@
 #include "engine/Log.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
+#include "engine/render/QualitySettings.hpp"
 
 namespace engine {
 
@@ -156,13 +157,15 @@ bool Engine::StepUntil(const std::function<bool()>& pred, int maxFrames, float d
 }
 
 void Engine::Run(int targetFrameRate, const std::function<void()>& onFrame) {
-    const double frameTime = 1.0 / std::max(1, targetFrameRate);
     double last = m_Clock->Now();
     while (!m_QuitRequested) {
         double now = m_Clock->Now();
         Step(static_cast<float>(now - last));
         last = now;
         if (onFrame) onFrame();
+        // The game's own choice (a settings screen's) wins; -1 there means the platform's rate given here.
+        const int chosen = QualitySettings::TargetFrameRate();
+        const double frameTime = 1.0 / std::max(1, chosen > 0 ? chosen : targetFrameRate);
         double next = now + frameTime;
         double remaining = next - m_Clock->Now();
         if (remaining > 0) std::this_thread::sleep_for(std::chrono::duration<double>(remaining));

@@ -57,7 +57,8 @@ public:
     void StepSeconds(float seconds, float dt = 1.0f / 60.0f);
     // Frames of dt until pred holds; false when maxFrames ran out first.
     bool StepUntil(const std::function<bool()>& pred, int maxFrames = 600, float dt = 1.0f / 60.0f);
-    // Runs on the system clock at the target frame rate until Quit; `onFrame` runs after each frame.
+    // Runs on the system clock until Quit at QualitySettings::TargetFrameRate() when the game chose one, else at
+    // targetFrameRate (the platform's rate); `onFrame` runs after each frame.
     void Run(int targetFrameRate, const std::function<void()>& onFrame = {});
 
     TimeState& GetTime() { return m_Time; }

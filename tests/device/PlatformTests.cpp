@@ -6,6 +6,7 @@
 
 #include "engine/device/Platform.hpp"
 #include "engine/input/Cursor.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -64,17 +65,18 @@ TEST_F(PlatformTest, CursorLockAndVisibility) {
 
 // A look area scales drags by reference density / (screen density x fixed-DPI factor).
 TEST_F(PlatformTest, TheFixedDpiFactorAndTheScreenDensityGiveTheLookScale) {
-    EXPECT_FLOAT_EQ(engine::QualitySettings::ResolutionScalingFixedDpiFactor(), 1.0f);
-    EXPECT_FLOAT_EQ(440.0f / (engine::Screen::Dpi() * engine::QualitySettings::ResolutionScalingFixedDpiFactor()),
+    engine::QualitySettings::SetLevels({{"Native", 1.0f}});
+    EXPECT_FLOAT_EQ(engine::QualitySettings::ResolutionScalingFixedDPIFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(440.0f / (engine::Screen::Dpi() * engine::QualitySettings::ResolutionScalingFixedDPIFactor()),
                     1.0f);
     engine::Screen::SetDpi(320);
-    engine::QualitySettings::SetResolutionScalingFixedDpiFactor(0.5f);
-    EXPECT_FLOAT_EQ(440.0f / (engine::Screen::Dpi() * engine::QualitySettings::ResolutionScalingFixedDpiFactor()),
+    engine::QualitySettings::SetResolutionScalingFixedDPIFactor(0.5f);
+    EXPECT_FLOAT_EQ(440.0f / (engine::Screen::Dpi() * engine::QualitySettings::ResolutionScalingFixedDPIFactor()),
                     2.75f);
 
     for (float bad : {0.0f, -1.0f, std::nanf(""), INFINITY})
-        engine::QualitySettings::SetResolutionScalingFixedDpiFactor(bad);
-    EXPECT_FLOAT_EQ(engine::QualitySettings::ResolutionScalingFixedDpiFactor(), 0.5f);
+        engine::QualitySettings::SetResolutionScalingFixedDPIFactor(bad);
+    EXPECT_FLOAT_EQ(engine::QualitySettings::ResolutionScalingFixedDPIFactor(), 0.5f);
     EXPECT_EQ(Errors().size(), 4u);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/render/QualitySettings.hpp"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -61,6 +62,17 @@ float QualitySettings::ResolutionScalingFixedDPIFactor() {
     const State& state = Current();
     if (state.levels.empty()) return 1.0f;
     return state.levels[static_cast<std::size_t>(state.level)].resolutionScalingFixedDPIFactor;
+}
+
+void QualitySettings::SetResolutionScalingFixedDPIFactor(float factor) {
+    State& state = Current();
+    if (!(factor > 0) || !std::isfinite(factor) || state.levels.empty()) {
+        Log::Error("[quality] fixed-DPI factor " + std::to_string(factor) +
+                   (state.levels.empty() ? " ignored: there is no quality level"
+                                         : " ignored: it must be positive and finite"));
+        return;
+    }
+    state.levels[static_cast<std::size_t>(state.level)].resolutionScalingFixedDPIFactor = factor;
 }
 
 int QualitySettings::GlobalMaximumLOD() { return Current().maximumLod; }

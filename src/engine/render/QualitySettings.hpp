@@ -27,7 +27,10 @@ public:
     [[nodiscard]] static int GetQualityLevel();
     // An index outside the list is refused with an error line and nothing changes.
     static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+    // The current level's share of the native resolution (1 without levels).
     [[nodiscard]] static float ResolutionScalingFixedDPIFactor();
+    // Sets the current level's share: positive and finite, else an error line and nothing changes.
+    static void SetResolutionScalingFixedDPIFactor(float factor);
 
     [[nodiscard]] static int GlobalMaximumLOD();
     static void SetGlobalMaximumLOD(int lod);

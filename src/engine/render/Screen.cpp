@@ -14,7 +14,6 @@ struct ScreenState final : EngineSystem {
     int width = Screen::kDefaultWidth;
     int height = Screen::kDefaultHeight;
     float dpi = Screen::kDefaultDpi;
-    float fixedDpiFactor = QualitySettings::kDefaultFixedDpiFactor;
 };
 
 ScreenState* State() {
@@ -58,21 +57,6 @@ void Screen::SetDpi(float dpi) {
         return;
     }
     s->dpi = dpi;
-}
-
-float QualitySettings::ResolutionScalingFixedDpiFactor() {
-    const ScreenState* s = State();
-    return s ? s->fixedDpiFactor : kDefaultFixedDpiFactor;
-}
-
-void QualitySettings::SetResolutionScalingFixedDpiFactor(float factor) {
-    ScreenState* s = State();
-    if (!(factor > 0) || !std::isfinite(factor) || !s) {
-        Log::Error("[render] fixed-DPI factor " + std::to_string(factor) +
-                   (s ? " ignored: it must be positive and finite" : " ignored: no engine runs"));
-        return;
-    }
-    s->fixedDpiFactor = factor;
 }
 
 }  // namespace engine

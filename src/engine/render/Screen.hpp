@@ -21,15 +21,5 @@ public:
     static void SetDpi(float dpi);
 };
 
-// The quality settings game code reads. The fixed-DPI factor scales the density the game renders at on
-// phones (1 unless set).
-class QualitySettings {
-public:
-    static constexpr float kDefaultFixedDpiFactor = 1.0f;
-
-    [[nodiscard]] static float ResolutionScalingFixedDpiFactor();
-    // Positive and finite, else an error line and nothing changes.
-    static void SetResolutionScalingFixedDpiFactor(float factor);
-};
 
 }  // namespace engine
