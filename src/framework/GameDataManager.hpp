@@ -76,6 +76,8 @@ public:
     static inline std::vector<MatchPrize> pooledPrizes;
     static inline GameMode gameMode = GameMode::ThreeVSThree;
     static inline StageMode stageMode = StageMode::FRIENDLY;
+    // The game's pause flag: set while a settings dialog holds the match, cleared when it closes.
+    static inline bool paused = false;
 
     // A new room wanted: 99 players, the mode id of the shared "game_mode_data", first match when the
     // shared "profile" is a new account (otherwise, and without a stored profile, false). Throws

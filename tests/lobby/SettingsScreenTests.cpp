@@ -14,6 +14,7 @@
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/GameDataManager.hpp"
 #include "lobby/settings/Graphics.hpp"
 #include "lobby/settings/SettingsManager.hpp"
 #include "lobby/settings/SettingsScreen.hpp"
@@ -281,6 +282,17 @@ TEST_F(SettingsScreenTest, TheSettingsTabsOnAPhoneShowTheMobileLayoutAndLeaveThe
     tabs.ChangeIndex(2);
     EXPECT_TRUE(sound.ActiveSelf());
     EXPECT_FALSE(mobile.ActiveSelf());
+}
+
+TEST_F(SettingsScreenTest, ClosingTheSettingsPopUpResumesThePausedGame) {
+    auto& manager = GameObject::Create("Manager").AddComponent<zk::MenuTabManager>();
+    GameObject& popup = GameObject::Create("SettingsPopup");
+    manager.m_SettingsPopup = &popup;
+    Frames(1);
+    zk::GameDataManager::paused = true;
+    manager.closePopup();
+    EXPECT_FALSE(popup.ActiveSelf());
+    EXPECT_FALSE(zk::GameDataManager::paused);
 }
 
 }  // namespace

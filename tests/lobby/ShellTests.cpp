@@ -10,6 +10,7 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Preferences.hpp"
+#include "engine/Templates.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
@@ -381,6 +382,43 @@ TEST_F(ShellTest, AFailedAvatarDownloadLeavesTheImageAndIsNotCached) {
     EXPECT_EQ(avatar.m_Avatar->SpriteId(), "placeholder");
     EXPECT_EQ(zk::SpriteHttpCache::Instance()->cache.count(url), 0u);
     EXPECT_EQ(Errors().size(), 1u);
+}
+
+TEST_F(ShellTest, TheAvatarListAddsOneActiveItemPerAvatarBesideTheTemplateAndKeepsEarlierOnes) {
+    GameObject& list = GameObject::Create("List");
+    engine::InstantiateOptions options;
+    options.parent = &list;
+    options.active = false;
+    GameObject& item = *engine::Templates::InstantiateFrom(
+        "Item",
+        [](GameObject& root) {
+            root.AddComponent<zk::PlayerAvatarController>().m_Avatar = &root.AddComponent<engine::Image>();
+        },
+        options);
+    item.GetTransform().SetPositionAndRotation({3, 4, 0}, engine::Quaternion::Euler(0, 0, 30));
+    auto& avatars = GameObject::Create("Avatars").AddComponent<zk::PlayerAvatarListController>();
+    avatars.m_AvatarItem = &item;
+    const auto collection = [](std::vector<std::string> ids) {
+        std::vector<std::shared_ptr<zk::ProfileAvatar>> all;
+        for (auto& id : ids) all.push_back(std::make_shared<zk::ProfileAvatar>("", id));
+        return std::make_shared<zk::ProfileAvatarCollection>(std::move(all));
+    };
+    const auto shown = [&] {
+        std::vector<std::string> ids;
+        for (const auto& child : list.Children()) {
+            auto* avatar = child->GetComponent<zk::PlayerAvatarController>();
+            if (!child->ActiveSelf() || !avatar->Avatar()) continue;
+            ids.push_back(avatar->Avatar()->AvatarId());
+            EXPECT_NEAR((child->GetTransform().Position() - item.GetTransform().Position()).Magnitude(), 0, 1e-4f);
+            EXPECT_NEAR(child->GetTransform().Up().x, item.GetTransform().Up().x, 1e-4f);
+        }
+        return ids;
+    };
+    avatars.Initialize(collection({"a", "b"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_FALSE(item.ActiveSelf()) << "the template stays hidden";
+    avatars.Initialize(collection({"c"}));
+    EXPECT_EQ(shown(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 TEST_F(ShellTest, ARankedCategoryWithoutABadgeShowsTheDefaultAndTheFirstEntryOfACategoryWins) {

@@ -6,6 +6,7 @@
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/Screen.hpp"
 #include "framework/GameAudioManager.hpp"
+#include "framework/GameDataManager.hpp"
 #include "framework/PlayClip.hpp"
 #include "lobby/settings/SettingsKeys.hpp"
 #include "lobby/settings/SettingsManager.hpp"
@@ -169,7 +170,10 @@ void MenuTabManager::SetConfiguration() {
     }
 }
 
-void MenuTabManager::closePopup() { Show(m_SettingsPopup, false); }
+void MenuTabManager::closePopup() {
+    Show(m_SettingsPopup, false);
+    GameDataManager::paused = false;
+}
 
 // ----- lobby settings manager
 

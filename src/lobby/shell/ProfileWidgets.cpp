@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/Log.hpp"
+#include "engine/Templates.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
 #include "framework/SpriteHttpCache.hpp"
@@ -101,6 +102,19 @@ void PlayerAvatarController::Initialize(const ParamsPtr& params) {
         return;
     }
     Fill(engine::Ref<PlayerAvatarController>(this), m_ProfileAvatar->Image());
+}
+
+void PlayerAvatarListController::Initialize(const ParamsPtr& params) {
+    const auto avatars = As<ProfileAvatarCollection>(params);
+    if (!avatars || !m_AvatarItem) return;
+    const engine::Transform& place = m_AvatarItem->GetTransform();
+    for (const auto& avatar : avatars->Avatars()) {
+        engine::GameObject* item = engine::Instantiate(*m_AvatarItem, m_AvatarItem->Parent());
+        if (item == nullptr) continue;
+        item->GetTransform().SetPositionAndRotation(place.Position(), place.Rotation());
+        if (auto* controller = item->GetComponent<PlayerAvatarController>()) controller->Initialize(avatar);
+        item->SetActive(true);
+    }
 }
 
 engine::FireAndForget PlayerAvatarController::Fill(engine::Ref<PlayerAvatarController> self, std::string url) {

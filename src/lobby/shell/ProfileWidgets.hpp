@@ -100,6 +100,15 @@ private:
     bool m_Settled = false;
 };
 
+// One avatar item per avatar of the collection, cloned from m_AvatarItem (kept hidden as the template) beside it.
+// Items of earlier calls stay.
+class PlayerAvatarListController : public Controller {
+public:
+    engine::Ref<engine::GameObject> m_AvatarItem;
+    using Controller::Initialize;
+    void Initialize(const ParamsPtr& params) override;
+};
+
 // The wallet's balances in short form; fills itself from the stored profile when it starts.
 class WalletController : public Controller {
 public:
