@@ -191,7 +191,7 @@ TEST_F(ShellTest, AUsageTimerThatFiredNeverFiresAgainAndAnOverdueOneFiresAfterAS
         auto& value = GameObject::Create(id).AddComponent<zk::ValueTimer>();
         value.m_TimerId = id;
         value.m_Activated = true;
-        value.m_Events->AddListener([count] { ++*count; });
+        value.m_Events->AddListener([c = count] { ++*c; });
     }
     Seconds(0.9f);
     EXPECT_EQ(late, 0);

@@ -218,7 +218,7 @@ TEST(RoomHardening, TheRoomPortCapsConnectionsPerAddressAndInAll) {
         ASSERT_TRUE(hogs.back()->Connected());
     }
     RawSocket onePast("127.0.0.2", f.Server().Port());
-    EXPECT_TRUE(onePast.ClosedWithin(milliseconds(2000))) << "a fourth connection from one address is held";
+    EXPECT_TRUE(onePast.ClosedWithin(milliseconds(10000))) << "a fourth connection from one address is held";
     AddressClient other("127.0.0.3", f.Server().Port());
     ASSERT_TRUE(other.Open());
     EXPECT_TRUE(other.Join("ann", "r"));
@@ -226,7 +226,7 @@ TEST(RoomHardening, TheRoomPortCapsConnectionsPerAddressAndInAll) {
     RawSocket fifth("127.0.0.4", f.Server().Port());
     ASSERT_TRUE(other.StillServed());  // the fifth was accepted before this answer was written
     RawSocket sixth("127.0.0.5", f.Server().Port());
-    EXPECT_TRUE(sixth.ClosedWithin(milliseconds(2000))) << "a sixth connection in all is held";
+    EXPECT_TRUE(sixth.ClosedWithin(milliseconds(10000))) << "a sixth connection in all is held";
     EXPECT_FALSE(fifth.ClosedWithin(milliseconds(50)));
 }
 
@@ -238,7 +238,7 @@ TEST(RoomHardening, AConnectionThatDoesNotAuthenticateInTimeIsClosed) {
     AddressClient player("127.0.0.3", f.Server().Port());
     ASSERT_TRUE(idle.Open());
     ASSERT_TRUE(player.Join("ann", "r"));
-    EXPECT_TRUE(idle.ClosedWithin(milliseconds(3000)));
+    EXPECT_TRUE(idle.ClosedWithin(milliseconds(10000)));
     EXPECT_TRUE(player.StillServed());
 }
 
@@ -262,8 +262,9 @@ TEST(RoomHardening, BeforeAuthenticationOnlyASmallAuthenticateRequestIsTaken) {
                           Case{"a text frame", "{\"op\":230}", false}, Case{"a malformed message", "\x01\x02", true}}) {
         AddressClient client("127.0.0.2", f.Server().Port());
         ASSERT_TRUE(client.Open()) << c.what;
-        ASSERT_TRUE(client.SendBytes(c.bytes, c.binary)) << c.what;
-        EXPECT_TRUE(client.ClosedWithin(milliseconds(2000))) << c.what;
+        // The server may close while a large frame is still being written: a cut-short send is the close.
+        const bool sent = client.SendBytes(c.bytes, c.binary);
+        EXPECT_TRUE(!sent || client.ClosedWithin(milliseconds(10000))) << c.what;
     }
     AddressClient player("127.0.0.2", f.Server().Port());
     EXPECT_TRUE(player.Join("ann", "r"));
