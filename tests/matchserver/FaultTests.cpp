@@ -204,7 +204,9 @@ TEST_F(FaultTest, TheDeadNeitherHitNorHealAndARespawnWaitsForItsCountdown) {
     EXPECT_EQ(a->Count(S2C::PlayerDamaged), 3u);
     EXPECT_EQ(a->Count(S2C::RespawnPlayer), 0u);
     clock.Advance(1);
-    ASSERT_TRUE(Pump({b.get()}, [&] { return IntAt(b->Last(S2C::RespawnPlayerCountdown), 0) == 0; }));
+    ASSERT_TRUE(Pump({b.get()}, [&] {
+        return b->Count(S2C::RespawnPlayerCountdown) > 0 && IntAt(b->Last(S2C::RespawnPlayerCountdown), 0) == 0;
+    }));
     b->Send(zk::PlayerRespawn(b->userId));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::RespawnPlayer));
 }

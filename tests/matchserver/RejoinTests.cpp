@@ -41,7 +41,9 @@ TEST_F(RejoinTest, APlayerWhoComesBackWithinItsTimeGetsItsCharacterAsItWas) {
     for (float m : {0.8f, 0.8f, 0.8f}) a->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 1), m, 1.0f));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::PlayerDied));
     clock.Advance(rules->timing.respawnCountdown);
-    ASSERT_TRUE(Pump({b.get()}, [&] { return IntAt(b->Last(S2C::RespawnPlayerCountdown), 0) == 0; }));
+    ASSERT_TRUE(Pump({b.get()}, [&] {
+        return b->Count(S2C::RespawnPlayerCountdown) > 0 && IntAt(b->Last(S2C::RespawnPlayerCountdown), 0) == 0;
+    }));
     b->Send(zk::PlayerRespawn(b->userId));
     ASSERT_TRUE(AwaitEvents({a.get(), b.get()}, S2C::RespawnPlayer));
     a->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 0), 0.0f, 1.0f));  // 8: health 92
