@@ -216,4 +216,25 @@ TEST_F(NotificationCheckTest, WithoutAStoredProfileOrAfterTheHandlerIsGoneACheck
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(NotificationCheckTest, AFetchThatFailsEndsTheCheckWithOneLineAndTheButtonsKeepTheirLook) {
+    zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile, ProfileWithCups(600));
+    modeRewards->m_Repository = nullptr;
+    injector->m_Injections = {products, modeRewards};
+    zk::NotificationButtonHandler& handler = MakeHandler();
+    ASSERT_TRUE(UntilIo([&] { return handler.ShopCheckSettled(); }));
+    zk::AlertNotificationButtonController& changeMode = *handler.m_ChangeModeNotificationButtonController;
+    changeMode.Alert(true);
+    const auto reachable = Category(1, {4});
+    const std::vector<engine::Ref<zk::CategoryModeController>> widgets = {Widget(reachable)};
+
+    zk::ChangeModeService::OnGameModesBuilded.Invoke({reachable}, widgets);
+    ASSERT_TRUE(UntilIo([&] { return handler.ModeRewardCheckSettled(); }));
+    Frames(2);
+    EXPECT_TRUE(changeMode.AlertShown());
+    EXPECT_FALSE(widgets[0]->IsAlerted());
+    EXPECT_EQ(ModeRewardRequests(), 0u);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("is not set"), std::string::npos) << Errors()[0];
+}
+
 }  // namespace

@@ -55,6 +55,20 @@ void TellFetchFailure(const std::exception_ptr& failure) {
     }
 }
 
+// The fetch's answer, or none when it failed (told as above).
+template <typename T>
+engine::Task<std::shared_ptr<T>> AnswerOrNone(engine::Task<std::shared_ptr<T>> fetch) {
+    std::shared_ptr<T> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await fetch;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) TellFetchFailure(failure);
+    co_return answer;
+}
+
 }  // namespace
 
 // ----- buttons
@@ -151,15 +165,8 @@ engine::FireAndForget NotificationButtonHandler::CheckShop(engine::Ref<Notificat
         co_return;
     }
     self->m_ShopCheckSettled = false;
-    std::shared_ptr<Zentrik::ShopCategories> products;
-    std::exception_ptr failure;
-    try {
-        auto fetch = finder->Execute();
-        products = co_await fetch;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) TellFetchFailure(failure);
+    auto fetch = AnswerOrNone(finder->Execute());
+    std::shared_ptr<Zentrik::ShopCategories> products = co_await fetch;
     if (!self) co_return;
     self->m_ShopCheckSettled = true;
     if (products) self->OnProductsReceived(products);
@@ -182,15 +189,8 @@ engine::FireAndForget NotificationButtonHandler::CheckModeRewards(
     auto* finder = Injected<Zentrik::UnlockModeRewardsFinder>(self->m_DependencyInjector, "UnlockModeRewardsFinder");
     if (!finder) co_return;
     ++self->m_ModeChecksRunning;
-    std::shared_ptr<Zentrik::UnlockModeRewardCollection> rewards;
-    std::exception_ptr failure;
-    try {
-        auto fetch = finder->Execute();
-        rewards = co_await fetch;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) TellFetchFailure(failure);
+    auto fetch = AnswerOrNone(finder->Execute());
+    std::shared_ptr<Zentrik::UnlockModeRewardCollection> rewards = co_await fetch;
     // The handler destroyed meanwhile: its buttons are gone with it.
     if (!self) co_return;
     --self->m_ModeChecksRunning;
