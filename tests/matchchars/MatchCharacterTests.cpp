@@ -225,8 +225,7 @@ TEST_F(MatchCharacterTest, TheLocalCharacterIsAnnouncedFirstThenThoseBeforeItAnd
 TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndItsDeathKillsEveryCopy) {
     const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 10});
     ASSERT_NE(bot, 0);
-    // The bot stands still: both clients' worlds share this process's scene, so its shots at a's copy of b would
-    // land on b's copy too.
+    // The bot stands still, so that the bot's own hits change nothing here.
     HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->SetEnabled(false);
     const RoomArray bRecord = Creation(*b, b->userId);
     const int shooter = Create(*b, bRecord);
