@@ -1,6 +1,7 @@
 #include "social/TeamServices.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "engine/Log.hpp"
 #include "framework/Params.hpp"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr const char* kCurrentTeamPath = "/team/v2";
 
-std::string Reason(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 }  // namespace
 
 engine::Task<TeamPtr> RequestCurrentTeam(engine::Ref<APIRequest> request) {
@@ -28,17 +19,17 @@ engine::Task<TeamPtr> RequestCurrentTeam(engine::Ref<APIRequest> request) {
         engine::Log::Warning("[team] no REST client to ask for the current team: no team");
         co_return nullptr;
     }
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     std::shared_ptr<CurrentTeamHttpResponse> answer;
     try {
         engine::Task<std::shared_ptr<CurrentTeamHttpResponse>> pending =
             request->Get<CurrentTeamHttpResponse>(kCurrentTeamPath);
         answer = co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Info(std::string("[team] GET /team/v2 failed (") + Reason(failure) + "): no team");
+        engine::Log::Info(std::string("[team] GET /team/v2 failed (") + *failure + "): no team");
         co_return nullptr;
     }
     if (!answer || !answer->data.team || answer->data.team->id.empty()) co_return nullptr;
@@ -55,17 +46,17 @@ engine::Task<void> BroadcastMatchIdTeamService::Execute(std::string matchId) {
         engine::Log::Warning("[team] no REST client to broadcast the match with");
         co_return;
     }
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
         engine::WebForm form;
         form.AddField("matchId", matchId);
         engine::Task<std::shared_ptr<APIResponse>> pending =
             request->Post<APIResponse>("/team/broadcast-match", std::move(form));
         co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
-    if (failure) engine::Log::Warning("[team] POST /team/broadcast-match failed: " + Reason(failure));
+    if (failure) engine::Log::Warning("[team] POST /team/broadcast-match failed: " + *failure);
 }
 
 engine::Task<bool> MatchTeamStarter::Execute() {
@@ -74,16 +65,16 @@ engine::Task<bool> MatchTeamStarter::Execute() {
         engine::Log::Warning("[team] no REST client to start the team's match with");
         co_return false;
     }
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
         engine::Task<std::shared_ptr<APIResponse>> pending =
             request->Post<APIResponse>("/team/start-match", std::nullopt);
         co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Warning("[team] POST /team/start-match failed: " + Reason(failure));
+        engine::Log::Warning("[team] POST /team/start-match failed: " + *failure);
         co_return false;
     }
     co_return true;
