@@ -40,45 +40,38 @@ engine::Task<TeamPtr> CurrentTeamFinder::Execute() { return RequestCurrentTeam(m
 
 engine::Task<TeamPtr> GetCurrentTeamService::Execute() { return RequestCurrentTeam(m_Request); }
 
-engine::Task<void> BroadcastMatchIdTeamService::Execute(std::string matchId) {
-    engine::Ref<APIRequest> request = m_Request;
-    if (!request) {
-        engine::Log::Warning("[team] no REST client to broadcast the match with");
-        co_return;
-    }
-    std::optional<std::string> failure;
-    try {
-        engine::WebForm form;
-        form.AddField("matchId", matchId);
-        engine::Task<std::shared_ptr<APIResponse>> pending =
-            request->Post<APIResponse>("/team/broadcast-match", std::move(form));
-        co_await pending;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) engine::Log::Warning("[team] POST /team/broadcast-match failed: " + *failure);
-}
+namespace {
 
-engine::Task<bool> MatchTeamStarter::Execute() {
-    engine::Ref<APIRequest> request = m_Request;
+// One team POST; false (with a log line) when there is no REST client or the backend did not take it.
+engine::Task<bool> PostToTeam(engine::Ref<APIRequest> request, std::string path, std::optional<engine::WebForm> form) {
     if (!request) {
-        engine::Log::Warning("[team] no REST client to start the team's match with");
+        engine::Log::Warning("[team] no REST client for POST " + path);
         co_return false;
     }
     std::optional<std::string> failure;
     try {
-        engine::Task<std::shared_ptr<APIResponse>> pending =
-            request->Post<APIResponse>("/team/start-match", std::nullopt);
+        engine::Task<std::shared_ptr<APIResponse>> pending = request->Post<APIResponse>(path, form);
         co_await pending;
     } catch (const std::exception& e) {
         failure = e.what();
     }
     if (failure) {
-        engine::Log::Warning("[team] POST /team/start-match failed: " + *failure);
+        engine::Log::Warning("[team] POST " + path + " failed: " + *failure);
         co_return false;
     }
     co_return true;
 }
+
+}  // namespace
+
+engine::Task<void> BroadcastMatchIdTeamService::Execute(std::string matchId) {
+    engine::WebForm form;
+    form.AddField("matchId", matchId);
+    engine::Task<bool> pending = PostToTeam(m_Request, "/team/broadcast-match", std::move(form));
+    co_await pending;
+}
+
+engine::Task<bool> MatchTeamStarter::Execute() { return PostToTeam(m_Request, "/team/start-match", std::nullopt); }
 
 void TeamMatchStartCountdownController::Initialize(const ParamsPtr& params) {
     const auto count = std::dynamic_pointer_cast<NativeTypeControllerParams<int>>(params);
