@@ -20,18 +20,6 @@ using engine::Ref;
 using engine::rooms::RoomArray;
 namespace slot = CharacterSlot;
 
-namespace {
-struct AirCreation {
-    Ref<GameObject> object;
-    bool done = false;
-};
-engine::Task<void> AwaitAirCreation(engine::Task<Ref<GameObject>> creating, std::shared_ptr<AirCreation> out) {
-    Ref<GameObject> object = co_await std::move(creating);
-    out->object = object;
-    out->done = true;
-}
-}  // namespace
-
 engine::Routine NetworkAirSpawner::AsyncInstantiatePlayer(RoomArray record) {
     // Runs on the routine holder: every step after a wait checks that the spawner is still here.
     Ref<NetworkAirSpawner> self(this);
@@ -68,10 +56,7 @@ engine::Routine NetworkAirSpawner::AsyncInstantiatePlayer(RoomArray record) {
         rotation = kept->second.Rotation;
         m_LeftedPlayerInstantiated[hashed] = true;
     }
-    auto creation = std::make_shared<AirCreation>();
-    engine::Forget(AwaitAirCreation(isBot ? RoomNetwork::InstantiateRoomObjectAsync(key, position, rotation, 0, record)
-                                          : RoomNetwork::InstantiateAsync(key, position, rotation, 0, record),
-                                    creation));
+    const std::shared_ptr<Creation> creation = StartCreation(r, position, rotation, record);
     while (!creation->done) co_await engine::NextFrame{};
     if (!self) co_return;
     GameObject* object = creation->object.Get();

@@ -104,17 +104,6 @@ private:
     Ref<NetworkSpawner> m_Spawner;
 };
 
-// A creation that a routine polls for (routines cannot await tasks).
-struct Creation {
-    Ref<GameObject> object;
-    bool done = false;
-};
-engine::Task<void> AwaitCreation(engine::Task<Ref<GameObject>> creating, std::shared_ptr<Creation> out) {
-    Ref<GameObject> object = co_await std::move(creating);
-    out->object = object;
-    out->done = true;
-}
-
 }  // namespace
 
 // ---- registries
@@ -513,6 +502,23 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
     co_return spawner->Finish(r, object.Get(), point);
 }
 
+engine::Task<void> NetworkSpawner::AwaitCreation(engine::Task<Ref<GameObject>> creating,
+                                                 std::shared_ptr<Creation> out) {
+    Ref<GameObject> object = co_await std::move(creating);
+    out->object = object;
+    out->done = true;
+}
+
+std::shared_ptr<NetworkSpawner::Creation> NetworkSpawner::StartCreation(const SpawnRecord& r, engine::Vector3 position,
+                                                                        engine::Quaternion rotation,
+                                                                        const RoomArray& record) {
+    auto creation = std::make_shared<Creation>();
+    engine::Forget(AwaitCreation(r.isBot ? RoomNetwork::InstantiateRoomObjectAsync(r.key, position, rotation, 0, record)
+                                         : RoomNetwork::InstantiateAsync(r.key, position, rotation, 0, record),
+                                 creation));
+    return creation;
+}
+
 NetworkSpawner::SpawnRecord NetworkSpawner::ReadRecord(const RoomArray& record) {
     SpawnRecord r;
     r.userId = payload::StringAt(record, slot::UserId);
@@ -640,10 +646,7 @@ engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
         m_Instantiating = false;
         co_return;
     }
-    auto creation = std::make_shared<Creation>();
-    engine::Forget(AwaitCreation(isBot ? RoomNetwork::InstantiateRoomObjectAsync(key, position, rotation, 0, record)
-                                       : RoomNetwork::InstantiateAsync(key, position, rotation, 0, record),
-                                 creation));
+    const std::shared_ptr<Creation> creation = StartCreation(r, position, rotation, record);
     while (!creation->done) co_await engine::NextFrame{};
     if (!self) co_return;
     if (!Finish(r, creation->object.Get(), point)) ++m_FailedInstantiations;
@@ -733,6 +736,7 @@ Ref<Spawn> NetworkSpawner::GetSpawnArray(std::int32_t team) {
 }
 
 void NetworkSpawner::AskSpawnPoint(std::int32_t hashedUserId, std::int32_t team, bool isBot) {
+    m_RefusedGrants.erase(hashedUserId);  // a refusal counts for the ask it answered only
     if (NetworkView* view = m_NetworkView.Get())
         view->RPC(kAskSpawnPointRpc, RpcTarget::MasterClient, hashedUserId, team, isBot);
 }

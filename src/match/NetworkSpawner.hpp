@@ -215,6 +215,14 @@ protected:
         engine::Quaternion rotation{};
     };
     SpawnRecord ReadRecord(const engine::rooms::RoomArray& record);
+    // A networked creation that a routine polls for (routines cannot await tasks).
+    struct Creation {
+        engine::Ref<engine::GameObject> object;
+        bool done = false;
+    };
+    // Starts creating the record's character through RoomNetwork (a bot as a room object).
+    static std::shared_ptr<Creation> StartCreation(const SpawnRecord& record, engine::Vector3 position,
+                                                   engine::Quaternion rotation, const engine::rooms::RoomArray& data);
     // The granted point's pose, or the kept pose of a player who left (once); nothing when that character
     // already came back.
     std::optional<SpawnPose> PoseAt(const SpawnRecord& record, const engine::Ref<Spawn>& point);
@@ -232,6 +240,8 @@ protected:
     std::map<std::int32_t, bool> m_RefusedGrants;
 
 private:
+    static engine::Task<void> AwaitCreation(engine::Task<engine::Ref<engine::GameObject>> creating,
+                                            std::shared_ptr<Creation> out);
     static engine::Task<void> PreloadPlayerAddressablesTask(engine::Ref<NetworkSpawner> self,
                                                             engine::rooms::RoomArray record);
     static engine::Task<void> InstantiateInTurn(engine::Ref<NetworkSpawner> self, engine::rooms::RoomArray record);

@@ -82,6 +82,30 @@ TEST_F(SpawnerLife, ARespawnRevivesTheCharacterAndPutsItAtANewlyGrantedPoint) {
     EXPECT_FALSE(Logged("[spawn]"));
 }
 
+TEST_F(SpawnerLife, ACharacterWhoseUserLeftIsAnnouncedWhileRegisteredThenItsPoseIsKeptAndItGoes) {
+    const std::string userId = bot->m_Character->UserId();
+    const std::int32_t hashed = bot->m_Character->HashedUserId();
+    const engine::Vector3 at = bot->GetTransform().Position();
+    Ref<GameObject> object(&bot->GetGameObject());
+    bool registeredWhenAnnounced = false;
+    engine::EventToken token = engine::EventBus::Register<std::string>("OnPlayerLeaved", [&](const std::string& who) {
+        registeredWhenAnnounced = who == userId && zk::NetworkSpawner::PlayerPool.count(who) == 1;
+    });
+    spawner->OnDestroyPlayer({RoomValue{userId}});
+    EXPECT_TRUE(registeredWhenAnnounced);
+    EXPECT_EQ(zk::NetworkSpawner::PlayerPool.count(userId), 0u);
+    EXPECT_EQ(zk::NetworkSpawner::PlayerHashPool.count(hashed), 0u);
+    // The master client keeps the pose (and tells later joiners); the object goes back to the pool.
+    ASSERT_TRUE(Frames({p.get()}, [&] { return zk::NetworkSpawner::m_LeftedPlayers.count(userId) == 1; }));
+    EXPECT_EQ(zk::NetworkSpawner::m_LeftedPlayers[userId].Position, at);
+    EXPECT_EQ(zk::NetworkSpawner::m_LeftedPlayers[userId].HashUserId, hashed);
+    EXPECT_TRUE(!object || !object->ActiveSelf());
+    // A user nobody registered: nothing.
+    spawner->OnDestroyPlayer({RoomValue{"nobody"}});
+    EXPECT_EQ(Characters(), 3u);
+    engine::EventBus::Unregister(token);
+}
+
 TEST_F(SpawnerLife, RoundsShowTheLocalOutcomeStopTheCharactersAndArmTheNextCountdown) {
     std::vector<std::pair<int, bool>> feedback;  // item id, a win item
     std::vector<int> closed;
