@@ -30,24 +30,14 @@ engine::Routine NetworkAirSpawner::AsyncInstantiatePlayer(RoomArray record) {
     const std::string& key = r.key;
     engine::Vector3 position{};
     engine::Quaternion rotation{};
-    while (self && !self->AllPlayersHasLoaded(key)) co_await engine::NextFrame{};
+    auto present = std::make_shared<bool>(false);
+    co_await WaitForTemplate(Ref<NetworkSpawner>(this), key, present);
     if (!self) co_return;
-    AddressablesCache* cache = AddressablesCache::Instance();
-    if (cache && cache->Contains(key) && m_NetworkObjectPool)
-        if (AddressablesCache::TemplatePtr value = cache->LoadSync(key))
-            m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
-    co_await engine::EndOfFrame{};
-    for (int frames = 0;
-         self && !(self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key));
-         ++frames) {
-        if (frames * 10 >= m_TemplateWaitMs) {
-            LogTemplateMissing(userId, key, m_TemplateWaitMs);
-            ++m_FailedInstantiations;
-            co_return;
-        }
-        co_await engine::NextFrame{};
+    if (!*present) {
+        LogTemplateMissing(userId, key, m_TemplateWaitMs);
+        ++m_FailedInstantiations;
+        co_return;
     }
-    if (!self) co_return;
     if (isBot && !Client().IsMasterClient()) co_return;
     auto kept = m_LeftedPlayers.find(userId);
     if (kept != m_LeftedPlayers.end()) {

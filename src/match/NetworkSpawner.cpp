@@ -583,6 +583,25 @@ void NetworkSpawner::ApplyStartState(GameObject& object, float speed, const Ref<
     }
 }
 
+engine::Routine NetworkSpawner::WaitForTemplate(Ref<NetworkSpawner> self, std::string key,
+                                                std::shared_ptr<bool> present) {
+    while (self && !self->AllPlayersHasLoaded(key)) co_await engine::NextFrame{};
+    if (!self) co_return;
+    AddressablesCache* cache = AddressablesCache::Instance();
+    if (cache && cache->Contains(key) && self->m_NetworkObjectPool)
+        if (AddressablesCache::TemplatePtr value = cache->LoadSync(key))
+            self->m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
+    co_await engine::EndOfFrame{};
+    // A frame counts as one poll of the awaitable form.
+    for (int waited = 0; self && waited < self->m_TemplateWaitMs; waited += kPollMs) {
+        if (self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key)) {
+            *present = true;
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
+
 engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
     // Runs on the routine holder, not on the spawner: every step after a wait checks that it is still here.
     Ref<NetworkSpawner> self(this);
@@ -592,25 +611,15 @@ engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
     const bool isBot = r.isBot;
     const std::int32_t hashed = r.hashed;
     const std::string& key = r.key;
-    while (self && !self->AllPlayersHasLoaded(key)) co_await engine::NextFrame{};
+    auto present = std::make_shared<bool>(false);
+    co_await WaitForTemplate(self, key, present);
     if (!self) co_return;
-    AddressablesCache* cache = AddressablesCache::Instance();
-    if (cache && cache->Contains(key) && m_NetworkObjectPool)
-        if (AddressablesCache::TemplatePtr value = cache->LoadSync(key))
-            m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
-    co_await engine::EndOfFrame{};
-    for (int waited = 0;
-         self && !(self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key));
-         waited += kPollMs) {
-        if (waited >= m_TemplateWaitMs) {
-            LogTemplateMissing(userId, key, m_TemplateWaitMs);
-            m_Instantiating = false;
-            ++m_FailedInstantiations;
-            co_return;
-        }
-        co_await engine::NextFrame{};
+    if (!*present) {
+        LogTemplateMissing(userId, key, m_TemplateWaitMs);
+        m_Instantiating = false;
+        ++m_FailedInstantiations;
+        co_return;
     }
-    if (!self) co_return;
     if (isBot && !Client().IsMasterClient()) {
         m_Instantiating = false;
         co_return;

@@ -228,6 +228,10 @@ protected:
     std::optional<SpawnPose> PoseAt(const SpawnRecord& record, const engine::Ref<Spawn>& point);
     // The grant is spent; a made character gets its start state. False (a log line) without an object.
     bool Finish(const SpawnRecord& record, engine::GameObject* object, const engine::Ref<Spawn>& point);
+    // The routine forms' wait: every acknowledgement, then the template in the pool's caches (at most
+    // m_TemplateWaitMs, a frame counting as one 10 ms poll); *present tells which.
+    static engine::Routine WaitForTemplate(engine::Ref<NetworkSpawner> self, std::string key,
+                                           std::shared_ptr<bool> present);
     void MarkUnavailable(Spawn& spawn) const;
     // The one line for a character left out because its template did not come.
     static void LogTemplateMissing(const std::string& userId, const std::string& key, int waitedMs);

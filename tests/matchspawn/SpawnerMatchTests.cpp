@@ -50,7 +50,7 @@ protected:
 
 TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
     CharacterCatalogue();
-    MatchScene(*p, TeamPoints());
+    MatchScene(*p, ManyPoints());
     ArriveAndSpawn(4);
 
     EXPECT_EQ(spawner->FailedInstantiations(), 0);
