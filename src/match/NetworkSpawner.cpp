@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/records/CharacterRecordLayout.hpp"
 #include "characters/spawn/NetworkObjectPool.hpp"
@@ -900,6 +901,7 @@ engine::Routine NetworkSpawner::StartRespawnPlayer(Ref<NetworkSpawner> self, std
     auto found = PlayerHashPool.find(hashedUserId);
     if (found == PlayerHashPool.end() || !found->second) co_return;
     Ref<CharacterManager> manager = found->second;
+    if (auto* death = manager->GetGameObject().GetComponent<CharacterDeathAnimation>()) death->StopAnimation();
     manager->Revive();
     const bool isBot = manager->IsBot();
     const bool mine = isBot ? Client().IsMasterClient() : userId == LocalUserId();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpawnTestSupport.hpp"
+#include "characters/hub/CharacterDeathAnimation.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "match/hud/LocalFeedbackItemData.hpp"
 
@@ -69,11 +70,17 @@ TEST_F(SpawnerLife, ARespawnRevivesTheCharacterAndPutsItAtANewlyGrantedPoint) {
     for (zk::CharacterManager* c : {own, bot}) {
         SCOPED_TRACE(c->m_Character->UserId());
         c->SetDead(true);
+        auto* death = c->GetGameObject().GetComponent<zk::CharacterDeathAnimation>();
+        if (!death) death = &c->GetGameObject().AddComponent<zk::CharacterDeathAnimation>();
+        death->m_StartDelay = 100;  // still pending unless stopped
+        death->StartAnimation();
+        ASSERT_TRUE(death->Pending());
         c->GetTransform().SetPosition({50, 0, 50});
         spawner->OnRespawnPlayer(Respawn(*c));
         ASSERT_TRUE(Frames({p.get()}, [&] { return !c->IsDead() && AtASpawnPoint(*c); }));
         EXPECT_EQ(c->m_Character->Team() == 0, c->GetTransform().Position().z == 0.0f);
         EXPECT_EQ(spawner->m_AvailableSpawnMasters.count(c->m_Character->HashedUserId()), 0u);
+        EXPECT_FALSE(death->Pending());  // the death animation was stopped
     }
     // A respawn for a character nobody has changes nothing.
     spawner->OnRespawnPlayer({RoomValue{"nobody"}, RoomValue{std::int32_t{99}}});
