@@ -54,6 +54,14 @@ public:
     static const engine::AsyncOperationHandle<engine::SceneInstance>* AddressableLoadHandle();
     // Forgets the stored handle and progress (a new match).
     static void ResetLevelLoad();
+    // Makes the room client's level sync follow through LoadLevelIfSynced and routes SceneLoader::LoadNetwork
+    // here. Idempotent; the match scenes' controllers call it when they are created.
+    static void InstallLevelLoads();
+
+    // The room properties of an addressable room-wide load, next to the level sync's own level name.
+    static constexpr const char* kAddressableProperty = "addressable";
+    static constexpr const char* kSceneModeProperty = "scenemode";
+    static constexpr const char* kAutostartProperty = "autostart";
 };
 
 }  // namespace zk
