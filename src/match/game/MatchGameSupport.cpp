@@ -1,5 +1,7 @@
 #include "match/game/MatchGameSupport.hpp"
 
+#include <algorithm>
+
 #include "engine/rooms/RoomClient.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
@@ -27,7 +29,7 @@ bool IsNewInPractice(const std::shared_ptr<Profile>& profile) {
 
 float Share(std::size_t count, std::size_t total) {
     if (total == 0) return 0.0f;
-    return static_cast<float>(count) / static_cast<float>(total) * 100.0f;
+    return std::min(100.0f, static_cast<float>(count) / static_cast<float>(total) * 100.0f);
 }
 
 }  // namespace zk::matchgame
