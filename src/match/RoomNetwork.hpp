@@ -35,9 +35,11 @@ public:
                                                                           std::uint8_t group,
                                                                           engine::rooms::RoomArray data);
     // A room-owned object; only the master client creates (elsewhere no object, no log).
-    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(
-        std::string key, engine::Vector3 position, engine::Quaternion rotation, std::uint8_t group,
-        engine::rooms::RoomArray data);
+    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(std::string key,
+                                                                                    engine::Vector3 position,
+                                                                                    engine::Quaternion rotation,
+                                                                                    std::uint8_t group,
+                                                                                    engine::rooms::RoomArray data);
 
     // --- Room-wide level loads.
     // An addressable scene for the whole room: the master writes "addressable", "scenemode", "autostart" and

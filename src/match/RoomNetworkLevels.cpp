@@ -146,8 +146,11 @@ float RoomNetwork::LevelLoadingProgress() {
     LevelLoadState& state = State();
     float value = 0.0f;
     if (state.handle) value = state.handle->IsValid() ? state.handle->PercentComplete() : 0.0f;
-    else if (state.builtInLoad && !state.builtInLoad->IsDone()) value = state.builtInLoad->Progress();
-    else value = state.last > 0.0f ? 1.0f : state.last;
+    // A finished built-in load reads finished even when nobody looked while it ran.
+    else if (state.builtInLoad)
+        value = state.builtInLoad->IsDone() ? 1.0f : state.builtInLoad->Progress();
+    else
+        value = state.last > 0.0f ? 1.0f : state.last;
     state.last = value;
     return value;
 }

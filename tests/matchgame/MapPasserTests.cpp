@@ -14,6 +14,7 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/assets/AssetCatalogue.hpp"
+#include "engine/rooms/LevelSync.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/AddressablesCache.hpp"
@@ -84,10 +85,12 @@ public:
         m_View = &object.AddComponent<engine::rooms::NetworkView>();
         m_View->SetClient(client.client);
         m_View->SetViewId(kPasserView);
-        m_View->AddTypedRpc<std::string>(NetworkMapPasserController::kPlayerLoadSceneRpc, *m_View,
-                                         [this](const std::string& id) { arrivals.push_back(id); });
-        m_View->AddTypedRpc<std::string>(NetworkMapPasserController::kPlayerLoadMapRpc, *m_View,
-                                         [this](const std::string& id) { mapLoads.push_back(id); });
+        m_View->AddTypedRpc<std::string>(
+            NetworkMapPasserController::kPlayerLoadSceneRpc, *m_View,
+            std::function<void(std::string)>([this](const std::string& id) { arrivals.push_back(id); }));
+        m_View->AddTypedRpc<std::string>(
+            NetworkMapPasserController::kPlayerLoadMapRpc, *m_View,
+            std::function<void(std::string)>([this](const std::string& id) { mapLoads.push_back(id); }));
         object.SetActive(true);
     }
     void Send(const char* method, const std::string& userId) {
@@ -132,9 +135,9 @@ protected:
                                        const std::string& asset, std::int32_t hash) {
         engine::GameObject& object = Scenes().PersistentScene().CreateGameObject(userId);
         auto& hub = object.AddComponent<zk::CharacterManager>();
-        hub.m_Character = std::make_shared<zk::Character>(
-            userId, userId, 1, 0, "01", skin, 100.0f, 100.0f, 0.0f, 0.0f, 0.1f, zk::Weapon(), zk::Weapon(), zk::Weapon(),
-            isBot, false, zk::RankedCategory::DEFAULT, 1.0f, asset, hash, "100", "0");
+        hub.m_Character = std::make_shared<zk::Character>(userId, userId, 1, 0, "01", skin, 100.0f, 100.0f, 0.0f, 0.0f,
+                                                          0.1f, zk::Weapon(), zk::Weapon(), zk::Weapon(), isBot, false,
+                                                          zk::RankedCategory::DEFAULT, 1.0f, asset, hash, "100", "0");
         zk::NetworkSpawner::PlayerPool[userId] = &hub;
         zk::NetworkSpawner::PlayerHashPool[hash] = &hub;
         return hub;
@@ -162,7 +165,8 @@ protected:
 };
 
 TEST_F(MapPasser, TheMasterDrawsTheMapLoadsItForTheRoomAndThePassEndsOnAllPlayersReady) {
-    TestClient ann, bob;
+    TestClient& ann = m_First;
+    TestClient& bob = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(ann, bob));
     g_PasserClient = &ann.client;
     RemotePasser remote(Scenes().PersistentScene(), bob);
@@ -217,7 +221,8 @@ TEST_F(MapPasser, TheMasterDrawsTheMapLoadsItForTheRoomAndThePassEndsOnAllPlayer
 }
 
 TEST_F(MapPasser, TheOtherPlayerShowsAndLoadsTheMapTheMasterChoseNotItsOwnDraw) {
-    TestClient bob, ann;
+    TestClient& bob = m_First;
+    TestClient& ann = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(bob, ann, true));
     g_PasserClient = &bob.client;
     RemotePasser master(Scenes().PersistentScene(), ann);
@@ -236,9 +241,10 @@ TEST_F(MapPasser, TheOtherPlayerShowsAndLoadsTheMapTheMasterChoseNotItsOwnDraw) 
     // The master's load, as its room facade writes it.
     ann.client.Levels().SetAutomaticallySyncScene(true);
     ASSERT_TRUE(ann.client.Levels().SetSyncedLevelName(
-        "MapB", {{zk::RoomNetwork::kAddressableProperty, RoomValue{true}},
-                 {zk::RoomNetwork::kSceneModeProperty, RoomValue{static_cast<std::int32_t>(engine::LoadSceneMode::Additive)}},
-                 {zk::RoomNetwork::kAutostartProperty, RoomValue{false}}}));
+        "MapB",
+        {{zk::RoomNetwork::kAddressableProperty, RoomValue{true}},
+         {zk::RoomNetwork::kSceneModeProperty, RoomValue{static_cast<std::int32_t>(engine::LoadSceneMode::Additive)}},
+         {zk::RoomNetwork::kAutostartProperty, RoomValue{false}}}));
     ASSERT_TRUE(Run({&ann, &bob}, [&] { return master.mapLoads.size() == 1; }));
     EXPECT_EQ(master.mapLoads, std::vector<std::string>{"bob"});
     EXPECT_EQ(g_Passer.mapName->GetText(), "Map B");

@@ -31,7 +31,7 @@ using engine::rooms::RoomArray;
 using engine::rooms::RoomValue;
 using roomtest::TestClient;
 
-inline constexpr std::uint8_t kRelay = 250;
+inline constexpr std::uint8_t kRelay = 199;  // free: neither a match event nor reserved
 
 struct LogicEvent {
     int sender = 0;
@@ -87,8 +87,9 @@ protected:
 
     // The server's logic sends this event to every actor, as the match rules would.
     void ServerSends(TestClient& via, std::uint8_t code, RoomArray payload) {
-        via.client.RaiseEvent(kRelay, RoomValue{RoomArray{RoomValue{static_cast<std::int32_t>(code)}, RoomValue{std::move(payload)}}},
-                              {engine::rooms::ReceiverGroup::Others, {engine::rooms::kServerLogicActor}});
+        via.client.RaiseEvent(
+            kRelay, RoomValue{RoomArray{RoomValue{static_cast<std::int32_t>(code)}, RoomValue{std::move(payload)}}},
+            {engine::rooms::ReceiverGroup::Others, {engine::rooms::kServerLogicActor}});
     }
 
     // Services the clients and steps the engine a frame at a time until the condition holds (a frame guard).
@@ -121,6 +122,10 @@ protected:
     std::mutex m_LogicMutex;
     std::vector<LogicEvent> m_LogicEvents;
     roomtest::RoomFixture m_Rooms;
+    // The tests' two room clients: members, so that they outlive the engine's teardown (the components
+    // subscribed to them let go of them there).
+    TestClient m_First;
+    TestClient m_Second;
     zk::NetworkEventHandler* m_Handler = nullptr;
 };
 

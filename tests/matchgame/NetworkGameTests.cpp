@@ -72,9 +72,9 @@ void BuildGame(engine::Scene& scene, bool matchMaking, bool positional) {
 
     engine::GameObject& feedback = scene.CreateGameObject("Feedback");
     auto& controller = feedback.AddComponent<zk::LocalFeedbackController>();
-    const std::vector<std::pair<std::int32_t, const char*>> kinds = {
-        {zk::FeedbackItemId::MatchWon, "Victory"}, {zk::FeedbackItemId::MatchLost, "Defeat"},
-        {zk::FeedbackItemId::FinalPosition, "Position"}};
+    const std::vector<std::pair<std::int32_t, const char*>> kinds = {{zk::FeedbackItemId::MatchWon, "Victory"},
+                                                                     {zk::FeedbackItemId::MatchLost, "Defeat"},
+                                                                     {zk::FeedbackItemId::FinalPosition, "Position"}};
     for (const auto& [id, message] : kinds) {
         engine::GameObject& object = scene.CreateGameObject(message);
         auto& item = object.AddComponent<zk::LocalFeedbackItem>();
@@ -117,9 +117,11 @@ protected:
         Scenes().RegisterScene("Map01", [](engine::Scene& s) { BuildGame(s, false, false); });
         Scenes().RegisterScene("Map02", [](engine::Scene& s) { BuildGame(s, false, true); });
         m_Initialized = engine::EventBus::Register("OnGameInitialized", [this] { ++m_InitializedCount; });
-        m_Ending = engine::EventBus::Register("OnEndingMatch", [this](bool ending) { m_EndingMatch.push_back(ending); });
+        m_Ending =
+            engine::EventBus::Register("OnEndingMatch", [this](bool ending) { m_EndingMatch.push_back(ending); });
         m_Feedback = engine::EventBus::Register(
-            "OnLocalFeedback", [this](std::int32_t id, zk::LocalFeedbackItemDataPtr data) { m_Feedbacks.emplace_back(id, data); });
+            "OnLocalFeedback",
+            [this](std::int32_t id, zk::LocalFeedbackItemDataPtr data) { m_Feedbacks.emplace_back(id, data); });
     }
     void TearDown() override {
         engine::EventBus::Unregister(m_Initialized);
@@ -141,7 +143,8 @@ protected:
     // A map scene alone, its controller initialised as after the pass.
     void OnMap(TestClient& game, TestClient& other, const char* map = "Map01") {
         ASSERT_NO_FATAL_FAILURE(Room(game, other));
-        LoadScene(map, [](engine::Scene&) {});
+        Scenes().LoadScene(map);
+        Frames(1);
         ASSERT_NE(g_Parts.game, nullptr);
         g_Parts.game->Initialize();
         ASSERT_TRUE(zk::WSClient::OnGame);
@@ -166,7 +169,8 @@ protected:
 };
 
 TEST_F(NetworkGameTest, TheWaitingMapResumesTheRoomThenRevealsAndReportsOperativeOnceTheLoaderGoes) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(game, other));
     ASSERT_NO_FATAL_FAILURE(WaitingMap(game));
     Seconds(0.5f);
@@ -198,12 +202,15 @@ TEST_F(NetworkGameTest, ANewPlayersPracticeWaitingMapStaysHiddenAndNothingWaits)
     practice->m_ModeId = zk::kPracticeRoomModeId;
     zk::SharedData<zk::GameModeData>::Instance().Store(zk::SharedDataKeys::GameModeData, practice);
 
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(game, other));
     ASSERT_NO_FATAL_FAILURE(WaitingMap(game));
-    ASSERT_TRUE(Run({&game}, [&] { return game.client.IsMessageQueueRunning(); }, 5));
+    ASSERT_TRUE(Run(
+        {&game}, [&] { return game.client.IsMessageQueueRunning(); }, 5));
     Scenes().UnloadSceneAsync("NetworkLoader");
-    ASSERT_TRUE(Run({&game}, [&] { return m_InitializedCount == 1; }, 5));
+    ASSERT_TRUE(Run(
+        {&game}, [&] { return m_InitializedCount == 1; }, 5));
     EXPECT_FALSE(g_Parts.showMap->ActiveSelf());
     EXPECT_EQ(g_Parts.mainGroup->Alpha(), 0.0f);
     EXPECT_FALSE(g_Parts.camera->Enabled());
@@ -211,7 +218,8 @@ TEST_F(NetworkGameTest, ANewPlayersPracticeWaitingMapStaysHiddenAndNothingWaits)
 }
 
 TEST_F(NetworkGameTest, AMapReportsReadyWhenItLoadsAndOperativeWhenThePassingSceneGoes) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(game, other));
     LoadScene("MapPasser", [](engine::Scene& s) { s.CreateGameObject("Passer"); });
     Scenes().LoadScene("Map01", engine::LoadSceneMode::Additive);
@@ -226,7 +234,8 @@ TEST_F(NetworkGameTest, AMapReportsReadyWhenItLoadsAndOperativeWhenThePassingSce
 }
 
 TEST_F(NetworkGameTest, StartMatchWaitsForAPlayerAndPassesOnlyFromTheWaitingMap) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(game, other));
     ASSERT_NO_FATAL_FAILURE(WaitingMap(game));
     game.client.SetMessageQueueRunning(true);
@@ -240,7 +249,8 @@ TEST_F(NetworkGameTest, StartMatchWaitsForAPlayerAndPassesOnlyFromTheWaitingMap)
     ASSERT_TRUE(Run({&game}, [&] { return Active() == "MapPasser"; }));
 
     // A map's own controller never saw the loader go: StartMatch there stays on the map.
-    LoadScene("Map01", [](engine::Scene&) {});
+    Scenes().LoadScene("Map01");
+    Frames(1);
     ServerSends(other, S2C::StartMatch, {});
     ASSERT_TRUE(Run({&game, &other}, [&] { return StartMatches(game) == 2; }));
     Seconds(1.0f);
@@ -257,7 +267,8 @@ struct Ending {
 class NetworkGameEnding : public NetworkGameTest, public ::testing::WithParamInterface<Ending> {};
 
 TEST_P(NetworkGameEnding, ShowsOrHidesTheEndCountdown) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(OnMap(game, other));
     g_Parts.countdown->Initialize();
     g_Parts.countdown->SetText("-");
@@ -282,7 +293,8 @@ struct Result {
 class NetworkGameResult : public NetworkGameTest, public ::testing::WithParamInterface<Result> {};
 
 TEST_P(NetworkGameResult, ShowsTheFeedbackAndMovesOnToThePostGameWithTheMatchForgotten) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(OnMap(game, other, GetParam().map));
     zk::RoomController::m_CurrentRoomId = "m";
     ServerSends(other, S2C::MatchEnded, {RoomValue{GetParam().position}});
@@ -293,12 +305,12 @@ TEST_P(NetworkGameResult, ShowsTheFeedbackAndMovesOnToThePostGameWithTheMatchFor
     ASSERT_EQ(m_Feedbacks.size(), 1u);
     EXPECT_EQ(m_Feedbacks[0].first, GetParam().kind);
     int shown = 0;
-    for (zk::LocalFeedbackItem* item : g_Parts.items)
-        if (item->GetGameObject().ActiveSelf()) {
-            ++shown;
-            EXPECT_EQ(item->m_Id, GetParam().kind);
-            EXPECT_EQ(item->m_Text->GetText(), GetParam().shown);
-        }
+    for (zk::LocalFeedbackItem* item : g_Parts.items) {
+        if (!item->GetGameObject().ActiveSelf()) continue;
+        ++shown;
+        EXPECT_EQ(item->m_Id, GetParam().kind);
+        EXPECT_EQ(item->m_Text->GetText(), GetParam().shown);
+    }
     EXPECT_EQ(shown, 1);
     EXPECT_FALSE(IsLoaded("MVP"));
     ASSERT_TRUE(Run({&game}, [&] { return Active() == "MVP"; }));
@@ -312,18 +324,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, NetworkGameResult,
 class NetworkGameLobbyRoad : public NetworkGameTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(NetworkGameLobbyRoad, LeavesPushesFlowingOnceBackInTheLobby) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(OnMap(game, other));
     engine::EventBus::Execute(GetParam());
     ASSERT_TRUE(Run({&game}, [&] { return !zk::WSClient::OnGame; }));
-    if (std::string(GetParam()) != "OnLeftedRoom") EXPECT_TRUE(Run({&game}, [&] { return Active() == "Main"; }));
+    if (std::string(GetParam()) != "OnLeftedRoom") {
+        EXPECT_TRUE(Run({&game}, [&] { return Active() == "Main"; }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, NetworkGameLobbyRoad,
                          ::testing::Values("OnJoinRoomFailed", "OnReconnectError", "OnLeftedRoom"));
 
 TEST_F(NetworkGameTest, AnyLoadOfTheLobbyClearsTheInMatchFlag) {
-    TestClient game, other;
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
     ASSERT_NO_FATAL_FAILURE(OnMap(game, other));
     // A road the game controller does not take itself (a leave that loads "Main" straight away).
     g_Parts.game->m_SceneLoader->LoadAddressable("Main");

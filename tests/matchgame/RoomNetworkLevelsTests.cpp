@@ -9,6 +9,7 @@
 #include "engine/assets/AssetCatalogue.hpp"
 #include "engine/rooms/LevelSync.hpp"
 #include "framework/SceneLoader.hpp"
+#include "framework/SceneLoaderNetwork.hpp"
 #include "match/RoomNetwork.hpp"
 
 using engine::LoadSceneMode;
@@ -35,7 +36,8 @@ protected:
 };
 
 TEST_F(RoomNetworkLevels, TheMasterWritesTheLoadInOneUpdateAndLoadsTheMapWithItsQueuePaused) {
-    TestClient master, watcher;
+    TestClient& master = m_First;
+    TestClient& watcher = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(master, watcher));
     RoomNetwork::InstallLevelLoads();
     master.client.Levels().SetAutomaticallySyncScene(true);
@@ -70,7 +72,8 @@ TEST_F(RoomNetworkLevels, TheMasterWritesTheLoadInOneUpdateAndLoadsTheMapWithIts
 }
 
 TEST_F(RoomNetworkLevels, AFollowerLoadsTheAddressableLevelTheRoomNames) {
-    TestClient follower, master;
+    TestClient& follower = m_First;
+    TestClient& master = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
     RoomNetwork::InstallLevelLoads();
     follower.client.Levels().SetAutomaticallySyncScene(true);
@@ -97,7 +100,8 @@ TEST_F(RoomNetworkLevels, AFollowerLoadsTheAddressableLevelTheRoomNames) {
 }
 
 TEST_F(RoomNetworkLevels, ABuiltInRoomLoadMarksTheLevelNotAddressableAndTheFollowerLoadsItByName) {
-    TestClient follower, master;
+    TestClient& follower = m_First;
+    TestClient& master = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
     RoomNetwork::InstallLevelLoads();
     follower.client.Levels().SetAutomaticallySyncScene(true);
@@ -132,7 +136,8 @@ struct BadLoad {
 class RoomNetworkBadLevels : public RoomNetworkLevels, public ::testing::WithParamInterface<BadLoad> {};
 
 TEST_P(RoomNetworkBadLevels, AreLoggedAndNotFollowed) {
-    TestClient follower, master;
+    TestClient& follower = m_First;
+    TestClient& master = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
     RoomNetwork::InstallLevelLoads();
     follower.client.Levels().SetAutomaticallySyncScene(true);
@@ -156,10 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                 {{RoomNetwork::kSceneModeProperty, RoomValue{7}}, {RoomNetwork::kAutostartProperty, RoomValue{true}}},
                 "unknown scene mode 7"},
         BadLoad{"NoAutostart", {{RoomNetwork::kSceneModeProperty, RoomValue{1}}}, "'autostart' is missing"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(RoomNetworkLevels, ALevelThatCannotLoadLeavesTheRoomMessagesFlowing) {
-    TestClient master, watcher;
+    TestClient& master = m_First;
+    TestClient& watcher = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(master, watcher));
     master.client.Levels().SetAutomaticallySyncScene(true);
     RoomNetwork::LoadLevelAddressable("NoSuchMap", LoadSceneMode::Additive, false);
@@ -170,11 +176,13 @@ TEST_F(RoomNetworkLevels, ALevelThatCannotLoadLeavesTheRoomMessagesFlowing) {
 }
 
 TEST_F(RoomNetworkLevels, TheSceneLoadersNetworkLoadGoesThroughTheRoom) {
-    TestClient master, watcher;
+    TestClient& master = m_First;
+    TestClient& watcher = m_Second;
     ASSERT_NO_FATAL_FAILURE(Room(master, watcher));
     master.client.Levels().SetAutomaticallySyncScene(true);
     auto& loader = Scenes().GetActiveScene()->CreateGameObject("Loader").AddComponent<zk::SceneLoader>();
     Frames(1);
+    zk::SceneLoaderNetwork::Install(nullptr);
     loader.LoadNetwork("MapA", true, LoadSceneMode::Additive, false);
     EXPECT_TRUE(Logged("no room service is connected"));  // nothing installed yet
 

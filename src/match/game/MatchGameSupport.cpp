@@ -20,7 +20,9 @@ bool IsMasterClient() { return RoomNetwork::Client().IsMasterClient(); }
 
 std::shared_ptr<Profile> StoredProfile() { return SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile); }
 
-GameModeDataPtr StoredGameMode() { return SharedData<GameModeData>::Instance().GetStored(SharedDataKeys::GameModeData); }
+GameModeDataPtr StoredGameMode() {
+    return SharedData<GameModeData>::Instance().GetStored(SharedDataKeys::GameModeData);
+}
 
 bool IsNewInPractice(const std::shared_ptr<Profile>& profile) {
     const GameModeDataPtr mode = StoredGameMode();

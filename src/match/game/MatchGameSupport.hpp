@@ -20,7 +20,8 @@ std::shared_ptr<Profile> StoredProfile();
 GameModeDataPtr StoredGameMode();
 // A new player in the practice room: the stored profile is new and the stored mode is the practice room.
 bool IsNewInPractice(const std::shared_ptr<Profile>& profile);
-// count / total x 100 (at most 100), and 0 when there is nothing to count against (never a NaN or an infinity on a bar).
+// count / total x 100 (at most 100), and 0 when there is nothing to count against (never a NaN or an infinity on a
+// bar).
 float Share(std::size_t count, std::size_t total);
 
 }  // namespace matchgame

@@ -89,8 +89,8 @@ void NetworkGame::Start() {
 void NetworkGame::OnEnable() {
     engine::Engine* engine = engine::Engine::TryCurrent();
     if (!engine) return;
-    m_SceneLoadedToken = engine->Scenes().SceneLoaded.Add(
-        [this](engine::Scene& scene, engine::LoadSceneMode) { OnSceneLoaded(scene); });
+    m_SceneLoadedToken =
+        engine->Scenes().SceneLoaded.Add([this](engine::Scene& scene, engine::LoadSceneMode) { OnSceneLoaded(scene); });
     m_SceneUnloadedToken = engine->Scenes().SceneUnloaded.Add([this](engine::Scene& scene) { OnSceneUnloaded(scene); });
 }
 
@@ -123,10 +123,14 @@ bool NetworkGame::IsNew() {
 void NetworkGame::OnSceneLoaded(engine::Scene& scene) {
     const float delay = IsNew() ? 0.0f : 1.0f;
     const bool waitingMap = scene.Name() == kMatchMakingScene || scene.Name() == kBlankMatchMakingScene;
-    Invoke([waitingMap] {
-        if (waitingMap) RoomNetwork::Client().SetMessageQueueRunning(true);
-        else PlayerReady(matchgame::LocalUserId()).SendToServer(RoomNetwork::Client());
-    }, delay);
+    Invoke(
+        [waitingMap] {
+            if (waitingMap)
+                RoomNetwork::Client().SetMessageQueueRunning(true);
+            else
+                PlayerReady(matchgame::LocalUserId()).SendToServer(RoomNetwork::Client());
+        },
+        delay);
 }
 
 void NetworkGame::OnSceneUnloaded(engine::Scene& scene) {
@@ -135,9 +139,11 @@ void NetworkGame::OnSceneUnloaded(engine::Scene& scene) {
     if (loader) m_IsNetworkLoaded = true;
     const bool isNew = IsNew();
     if (m_ShowMap) m_ShowMap->SetActive(!isNew);
-    Invoke([self = engine::Ref<NetworkGame>(this)] {
-        if (self) self->Initialize();
-    }, isNew ? 0.0f : 2.0f);
+    Invoke(
+        [self = engine::Ref<NetworkGame>(this)] {
+            if (self) self->Initialize();
+        },
+        isNew ? 0.0f : 2.0f);
 }
 
 void NetworkGame::Initialize() {
@@ -158,8 +164,10 @@ void NetworkGame::Initialize() {
 void NetworkGame::SendOperative() { PlayerOperative(matchgame::LocalUserId()).SendToServer(RoomNetwork::Client()); }
 
 void NetworkGame::LoadPostGame() {
-    if (m_SceneLoader) m_SceneLoader->LoadAddressable(kPostGameScene);
-    else RoutineUtility::ExecuteRoutine(SceneLoader::TransitionAddressableStatic(kPostGameScene));
+    if (m_SceneLoader)
+        m_SceneLoader->LoadAddressable(kPostGameScene);
+    else
+        RoutineUtility::ExecuteRoutine(SceneLoader::TransitionAddressableStatic(kPostGameScene));
 }
 
 void NetworkGame::OnStartMatch(const engine::rooms::RoomArray&) {
@@ -169,11 +177,13 @@ void NetworkGame::OnStartMatch(const engine::rooms::RoomArray&) {
 
 engine::Routine NetworkGame::WaitForPlayersThenPass(engine::Ref<NetworkGame> self, engine::Ref<SceneLoader> loader,
                                                     bool networkLoaded) {
-    co_await engine::WaitUntil{[] { return !NetworkSpawner::PlayerPool.empty(); }};
+    engine::WaitUntil registered{[] { return !NetworkSpawner::PlayerPool.empty(); }};  // named: g++ 12
+    co_await registered;
     if (self) networkLoaded = self->m_IsNetworkLoaded;
     // Only the waiting map passes on: a map's own controller never saw the loader scene go.
     if (!networkLoaded) co_return;
-    if (loader) loader->Load(NetworkMapPasserController::kSceneName);
+    if (loader)
+        loader->Load(NetworkMapPasserController::kSceneName);
     else if (engine::Engine* engine = engine::Engine::TryCurrent())
         engine->Scenes().LoadScene(NetworkMapPasserController::kSceneName);
 }
@@ -198,9 +208,11 @@ void NetworkGame::OnMatchEnded(const engine::rooms::RoomArray& data) {
     const std::optional<MatchEnded::Payload> ended = MatchEnded::Read(data);
     if (!ended) return;
     RoutineUtility::ExecuteRoutine(ShowResult(ended->m_Position, m_Positional));
-    Invoke([self = engine::Ref<NetworkGame>(this)] {
-        if (self) self->LoadPostGame();
-    }, kPostGameDelay);
+    Invoke(
+        [self = engine::Ref<NetworkGame>(this)] {
+            if (self) self->LoadPostGame();
+        },
+        kPostGameDelay);
     engine::kit::StateManager::Get().ClearTypeCache();
     WSClient::OnGame = false;
     // A finished match is never rejoined.
@@ -226,8 +238,10 @@ void NetworkGame::OnCloseRoom(const engine::rooms::RoomArray&) {
 
 void NetworkGame::BackToLobby() {
     WSClient::OnGame = false;
-    if (m_SceneLoader) m_SceneLoader->LoadAddressable(kMainScene);
-    else RoutineUtility::ExecuteRoutine(SceneLoader::TransitionAddressableStatic(kMainScene));
+    if (m_SceneLoader)
+        m_SceneLoader->LoadAddressable(kMainScene);
+    else
+        RoutineUtility::ExecuteRoutine(SceneLoader::TransitionAddressableStatic(kMainScene));
 }
 
 void NetworkGame::OnLeftedRoom() { WSClient::OnGame = false; }

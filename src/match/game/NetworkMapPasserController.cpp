@@ -40,8 +40,7 @@ constexpr const char* kQuitDescription = "The user closes on NetworkMapPasserCon
 
 std::size_t DrawIndex(std::size_t count) {
     if (count <= 1) return 0;
-    if (NetworkMapPasserController::s_MapDraw)
-        return std::min(NetworkMapPasserController::s_MapDraw(count), count - 1);
+    if (NetworkMapPasserController::s_MapDraw) return std::min(NetworkMapPasserController::s_MapDraw(count), count - 1);
     static std::mt19937 generator{std::random_device{}()};
     return std::uniform_int_distribution<std::size_t>(0, count - 1)(generator);
 }
@@ -50,7 +49,9 @@ std::string UserIdOf(const engine::Ref<CharacterManager>& hub) {
     return hub && hub->m_Character ? hub->m_Character->UserId() : std::string();
 }
 
-engine::Scene* SceneOf(const engine::SceneInstance& instance) { return instance.IsValid() ? instance.GetScene() : nullptr; }
+engine::Scene* SceneOf(const engine::SceneInstance& instance) {
+    return instance.IsValid() ? instance.GetScene() : nullptr;
+}
 
 }  // namespace
 
@@ -70,10 +71,12 @@ void NetworkMapPasserController::Awake() {
     ShowMapName("");
     if (matchgame::IsMasterClient()) RoomController::CloseRoom();
     if (m_NetworkView) {
-        m_NetworkView->AddTypedRpc<std::string>(kPlayerLoadSceneRpc, *this,
-                                                [this](const std::string& id) { PlayerLoadScene(id); });
-        m_NetworkView->AddTypedRpc<std::string>(kPlayerLoadMapRpc, *this,
-                                                [this](const std::string& id) { OnPlayerLoadMapRPC(id); });
+        m_NetworkView->AddTypedRpc<std::string>(
+            kPlayerLoadSceneRpc, *this,
+            std::function<void(std::string)>([this](const std::string& id) { PlayerLoadScene(id); }));
+        m_NetworkView->AddTypedRpc<std::string>(
+            kPlayerLoadMapRpc, *this,
+            std::function<void(std::string)>([this](const std::string& id) { OnPlayerLoadMapRPC(id); }));
     } else {
         engine::Log::Error("[match] the map passer has no network view: other players are not told of arrivals");
     }
@@ -91,8 +94,8 @@ void NetworkMapPasserController::OnEnable() {
     m_LeftToken =
         engine::EventBus::Register("OnOtherPlayerLeftRoom", this, &NetworkMapPasserController::OnOtherPlayerLeftRoom);
     m_Client = &RoomNetwork::Client();
-    m_RoomLeftToken = m_Client->OnPlayerLeftRoom.Add(
-        [this](const engine::rooms::Player& player) { OnPlayerLeftRoom(player); });
+    m_RoomLeftToken =
+        m_Client->OnPlayerLeftRoom.Add([this](const engine::rooms::Player& player) { OnPlayerLeftRoom(player); });
     m_MasterToken = m_Client->OnMasterClientSwitched.Add(
         [this](const engine::rooms::Player& player) { OnMasterClientSwitched(player); });
 }
@@ -122,9 +125,11 @@ void NetworkMapPasserController::OnDestroy() {
 void NetworkMapPasserController::OnSceneLoaded(engine::Scene& scene) {
     if (m_Loaded || scene.Name() != kSceneName) return;
     m_Loaded = true;
-    Invoke([self = engine::Ref<NetworkMapPasserController>(this)] {
-        if (self) self->Load();
-    }, 0.0f);
+    Invoke(
+        [self = engine::Ref<NetworkMapPasserController>(this)] {
+            if (self) self->Load();
+        },
+        0.0f);
 }
 
 void NetworkMapPasserController::Load() {
@@ -181,15 +186,17 @@ engine::Routine NetworkMapPasserController::Preload() {
     }
     const std::size_t index = DrawIndex(m_MapNames.size());
     const std::string map = m_MapNames[index];
-    if (matchgame::IsMasterClient())
-        ShowMapName(index < m_MapDisplayNames.size() ? m_MapDisplayNames[index] : map);
-    co_await MapLoad(map);
+    if (matchgame::IsMasterClient()) ShowMapName(index < m_MapDisplayNames.size() ? m_MapDisplayNames[index] : map);
+    engine::Routine mapLoad = MapLoad(map);
+    co_await std::move(mapLoad);
     // A snapshot: a player leaving meanwhile changes the list.
     const std::vector<engine::Ref<CharacterManager>> characters = m_CharactersLoaded;
     for (const engine::Ref<CharacterManager>& hub : characters) {
         if (!hub || !hub->m_Character) continue;
         const Character& record = *hub->m_Character;
-        co_await PreloadTemplate(TemplateKey(record.CharacterAssetObject(), record.CharacterSkin(), record.IsBot()));
+        engine::Routine preload =
+            PreloadTemplate(TemplateKey(record.CharacterAssetObject(), record.CharacterSkin(), record.IsBot()));
+        co_await std::move(preload);
     }
     m_AllResourcesLoaded = true;
     co_await engine::EndOfFrame{};
@@ -198,10 +205,14 @@ engine::Routine NetworkMapPasserController::Preload() {
 engine::Routine NetworkMapPasserController::MapLoad(std::string map) {
     const bool master = matchgame::IsMasterClient();
     if (master) {
-        if (m_SceneLoader) m_SceneLoader->LoadNetwork(map, true, engine::LoadSceneMode::Additive, false);
-        else RoomNetwork::LoadLevelAddressable(map, engine::LoadSceneMode::Additive, false);
+        if (m_SceneLoader)
+            m_SceneLoader->LoadNetwork(map, true, engine::LoadSceneMode::Additive, false);
+        else
+            RoomNetwork::LoadLevelAddressable(map, engine::LoadSceneMode::Additive, false);
     }
-    co_await engine::WaitUntil{[] { return RoomNetwork::AddressableLoadHandle() != nullptr; }};
+    // Named waits throughout: g++ 12 and awaited temporaries.
+    engine::WaitUntil started{[] { return RoomNetwork::AddressableLoadHandle() != nullptr; }};
+    co_await started;
     // What loads here is the master's draw: show its name, not this client's own draw.
     if (!master) {
         const std::string synced = RoomNetwork::Client().Levels().SyncedLevelName();
@@ -210,19 +221,25 @@ engine::Routine NetworkMapPasserController::MapLoad(std::string map) {
         const auto index = static_cast<std::size_t>(it - m_MapNames.begin());
         ShowMapName(index < m_MapDisplayNames.size() ? m_MapDisplayNames[index] : level);
     }
-    co_await engine::WaitUntil{[] { return RoomNetwork::AddressableLoadHandle()->IsDone(); }};
-    co_await engine::WaitUntil{[] { return RoomNetwork::AddressableLoadHandle()->IsValid(); }};
-    co_await engine::WaitUntil{
+    engine::WaitUntil done{[] { return RoomNetwork::AddressableLoadHandle()->IsDone(); }};
+    co_await done;
+    engine::WaitUntil valid{[] { return RoomNetwork::AddressableLoadHandle()->IsValid(); }};
+    co_await valid;
+    engine::WaitUntil decided{
         [] { return RoomNetwork::AddressableLoadHandle()->Status() != engine::AsyncOperationStatus::None; }};
+    co_await decided;
     const auto* handle = RoomNetwork::AddressableLoadHandle();
     if (handle->Status() == engine::AsyncOperationStatus::Succeeded) {
         m_SceneInstance = handle->Result();
         std::shared_ptr<engine::AsyncOperation> activation = m_SceneInstance.ActivateAsync();
-        if (master) co_await engine::WaitUntil{[activation] { return activation->Progress() >= 1.0f; }};
-        else co_await engine::WaitUntil{[activation] { return activation->IsDone(); }};
+        engine::WaitUntil activated{
+            [activation, master] { return master ? activation->Progress() >= 1.0f : activation->IsDone(); }};
+        co_await activated;
     }
-    co_await engine::WaitUntil{[] { return RoomNetwork::LevelLoadingProgress() >= 1.0f; }};
-    co_await engine::WaitUntil{[this] { return SceneOf(m_SceneInstance) != nullptr; }};
+    engine::WaitUntil loaded{[] { return RoomNetwork::LevelLoadingProgress() >= 1.0f; }};
+    co_await loaded;
+    engine::WaitUntil present{[this] { return SceneOf(m_SceneInstance) != nullptr; }};
+    co_await present;
     co_await engine::EndOfFrame{};
     const std::string local = matchgame::LocalUserId();
     if (std::find(m_PlayersThatLoadedScene.begin(), m_PlayersThatLoadedScene.end(), local) ==
@@ -244,7 +261,8 @@ engine::Routine NetworkMapPasserController::PreloadTemplate(std::string key) {
         co_return;
     }
     auto result = std::make_shared<AddressablesCache::LoadResult>();
-    co_await cache->Load(key, result);
+    engine::Routine load = cache->Load(key, result);
+    co_await std::move(load);
     co_await engine::EndOfFrame{};
 }
 
@@ -279,12 +297,15 @@ void NetworkMapPasserController::OnAllPlayersReady(const engine::rooms::RoomArra
 }
 
 engine::Routine NetworkMapPasserController::Unload() {
-    co_await engine::WaitUntil{[this] { return m_AllPlayersEntered; }};
-    co_await engine::WaitUntil{[this] { return m_AllResourcesLoaded; }};
+    engine::WaitUntil entered{[this] { return m_AllPlayersEntered; }};
+    co_await entered;
+    engine::WaitUntil preloaded{[this] { return m_AllResourcesLoaded; }};
+    co_await preloaded;
     engine::Engine* engine = engine::Engine::TryCurrent();
     if (!engine) co_return;
     std::shared_ptr<engine::AsyncOperation> unload = engine->Scenes().UnloadSceneAsync(kSceneName);
-    co_await engine::WaitUntil{[unload] { return unload->Progress() >= 1.0f || unload->IsDone(); }};
+    engine::WaitUntil unloaded{[unload] { return unload->Progress() >= 1.0f || unload->IsDone(); }};
+    co_await unloaded;
     co_await engine::EndOfFrame{};
 }
 
@@ -294,11 +315,14 @@ void NetworkMapPasserController::OnPlayerLeftRoom(const engine::rooms::Player& p
         const engine::Ref<CharacterManager> hub = found->second;
         m_CharactersLoaded.erase(std::remove(m_CharactersLoaded.begin(), m_CharactersLoaded.end(), hub),
                                  m_CharactersLoaded.end());
-        NetworkSpawner::PlayerPool.erase(found);
-        if (hub && hub->m_Character) NetworkSpawner::PlayerHashPool.erase(hub->m_Character->HashedUserId());
+        if (hub)
+            NetworkSpawner::RemovePlayer(*hub);
+        else
+            NetworkSpawner::PlayerPool.erase(found);
     } else {
-        auto first = std::find_if(m_CharactersLoaded.begin(), m_CharactersLoaded.end(),
-                                  [&](const engine::Ref<CharacterManager>& hub) { return UserIdOf(hub) == player.userId; });
+        auto first =
+            std::find_if(m_CharactersLoaded.begin(), m_CharactersLoaded.end(),
+                         [&](const engine::Ref<CharacterManager>& hub) { return UserIdOf(hub) == player.userId; });
         if (first != m_CharactersLoaded.end()) m_CharactersLoaded.erase(first);
     }
     RecountHumans();
@@ -307,11 +331,10 @@ void NetworkMapPasserController::OnPlayerLeftRoom(const engine::rooms::Player& p
 }
 
 void NetworkMapPasserController::OnOtherPlayerLeftRoom(engine::rooms::Player player) {
-    m_CharactersLoaded.erase(std::remove_if(m_CharactersLoaded.begin(), m_CharactersLoaded.end(),
-                                            [&](const engine::Ref<CharacterManager>& hub) {
-                                                return UserIdOf(hub) == player.userId;
-                                            }),
-                             m_CharactersLoaded.end());
+    m_CharactersLoaded.erase(
+        std::remove_if(m_CharactersLoaded.begin(), m_CharactersLoaded.end(),
+                       [&](const engine::Ref<CharacterManager>& hub) { return UserIdOf(hub) == player.userId; }),
+        m_CharactersLoaded.end());
     m_CharacterInstantiated.erase(player.userId);
     m_CharacterObjects.erase(player.userId);
 }
@@ -323,8 +346,11 @@ void NetworkMapPasserController::OnMasterClientSwitched(const engine::rooms::Pla
 void NetworkMapPasserController::Update() {
     LoadingBarController* bar = m_Slider.Get();
     const float p = RoomNetwork::LevelLoadingProgress();
+    // Once the wait is too long and nobody has arrived, the line keeps saying so.
+    const bool tooLong = m_BackButtonSetted && m_PercentageCharactersLoadScene == 0.0f;
     if (!m_AllPlayersLoadedScenePasser && (p == 0.0f || p == 1.0f) && bar)
-        bar->OnProgress(m_LoadingText, kScenePasserShare * m_PercentageCharactersLoadScene / 100.0f);
+        bar->OnProgress(tooLong ? m_ThisIsTakingToLongText : m_LoadingText,
+                        kScenePasserShare * m_PercentageCharactersLoadScene / 100.0f);
     if ((!m_AllPlayersEntered || !m_AllResourcesLoaded) && !m_BackButtonSetted &&
         engine::Time::GameTime() - m_Waiting >= kBackButtonDelay) {
         if (m_PercentageCharactersLoadScene == 0.0f && bar)
@@ -348,13 +374,16 @@ void NetworkMapPasserController::Update() {
 void NetworkMapPasserController::Back() {
     RoomController::ExitRoom();
     WSClient::OnGame = false;  // back in the lobby: pushes are handled again
-    if (m_SceneLoader) m_SceneLoader->LoadAddressable(kMainScene);
-    else engine::Log::Error("[match] the map passer has no scene loader: cannot return to 'Main'");
+    if (m_SceneLoader)
+        m_SceneLoader->LoadAddressable(kMainScene);
+    else
+        engine::Log::Error("[match] the map passer has no scene loader: cannot return to 'Main'");
 }
 
 void NetworkMapPasserController::OnApplicationQuit() {
     const std::shared_ptr<Profile> profile = matchgame::StoredProfile();
-    if (matchgame::IsNewInPractice(profile)) ServerEventDispatcher::Send(kQuitEvent, kQuitDescription, profile->UserId());
+    if (matchgame::IsNewInPractice(profile))
+        ServerEventDispatcher::Send(kQuitEvent, kQuitDescription, profile->UserId());
 }
 
 void NetworkMapPasserController::ShowMapName(const std::string& name) const {
