@@ -36,7 +36,6 @@ void CharacterManager::Awake() {
     FindIfUnset(*this, m_Inventory);
     FindIfUnset(*this, m_PlayerInput);
     FindIfUnset(*this, m_View);
-    m_SeriesBySerie = WeaponSeriesBySerie(m_NetworkWeaponDataSerieCollections);
 }
 
 bool CharacterManager::IsOwnedHere() const {
@@ -138,6 +137,8 @@ void CharacterManager::ConfigureWeapons() {
         m_WeaponsLoaded = true;
         return;
     }
+    // The catalogue by series, kept at the first set-up (the designer list may be filled after creation).
+    if (m_SeriesBySerie.empty()) m_SeriesBySerie = WeaponSeriesBySerie(m_NetworkWeaponDataSerieCollections);
     const std::array<const Weapon*, kSlots> weapons{&m_Character->PrimaryWeapon(), &m_Character->SecondaryWeapon(),
                                                     &m_Character->ComplementWeapon()};
     engine::GameObject& parent = m_WeaponParent ? *m_WeaponParent : GetGameObject();

@@ -115,8 +115,7 @@ public:
     [[nodiscard]] std::array<engine::GameObject*, kSlots> CurrentWeapons() const;
 
 protected:
-    // Creation, once, when the object is first active: finds the kit parts left unset and keeps the weapon
-    // catalogue by series.
+    // Creation, once, when the object is first active: finds the kit parts left unset.
     void Awake() override;
 
     // Builds (or reuses) each slot's weapon object, sets the inventory's default loadout to the slots'
