@@ -35,13 +35,11 @@ engine::Task<void> AwaitAirCreation(engine::Task<Ref<GameObject>> creating, std:
 engine::Routine NetworkAirSpawner::AsyncInstantiatePlayer(RoomArray record) {
     // Runs on the routine holder: every step after a wait checks that the spawner is still here.
     Ref<NetworkAirSpawner> self(this);
-    const std::string userId = payload::StringAt(record, slot::UserId);
-    const bool isBot = payload::BoolAt(record, slot::IsBot);
-    const std::int32_t hashed = payload::IntAt(record, slot::HashedUserId);
-    const std::string key = BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
-                                                    payload::StringAt(record, slot::CharacterAssetObject), isBot,
-                                                    hashed);
-    m_InitialData.try_emplace(userId, record);
+    const SpawnRecord r = ReadRecord(record);
+    const std::string& userId = r.userId;
+    const bool isBot = r.isBot;
+    const std::int32_t hashed = r.hashed;
+    const std::string& key = r.key;
     engine::Vector3 position{};
     engine::Quaternion rotation{};
     while (self && !self->AllPlayersHasLoaded(key)) co_await engine::NextFrame{};
@@ -51,11 +49,11 @@ engine::Routine NetworkAirSpawner::AsyncInstantiatePlayer(RoomArray record) {
         if (AddressablesCache::TemplatePtr value = cache->LoadSync(key))
             m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
     co_await engine::EndOfFrame{};
-    for (int frames = 0; self && !(self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key));
+    for (int frames = 0;
+         self && !(self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key));
          ++frames) {
         if (frames * 10 >= m_TemplateWaitMs) {
-            engine::Log::Error("[spawn] the character of '" + userId + "' is left out: its template '" + key +
-                               "' did not load");
+            LogTemplateMissing(userId, key, m_TemplateWaitMs);
             ++m_FailedInstantiations;
             co_return;
         }

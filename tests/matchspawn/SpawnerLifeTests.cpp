@@ -89,7 +89,8 @@ TEST_F(SpawnerLife, RoundsShowTheLocalOutcomeStopTheCharactersAndArmTheNextCount
         "OnLocalFeedback", [&](int id, zk::LocalFeedbackItemDataPtr item) {
             feedback.emplace_back(id, std::dynamic_pointer_cast<zk::GameWinFeedbackItemData>(item) != nullptr);
         });
-    engine::EventToken closing = engine::EventBus::Register<int>("OnCloseFeedback", [&](int id) { closed.push_back(id); });
+    engine::EventToken closing =
+        engine::EventBus::Register<int>("OnCloseFeedback", [&](int id) { closed.push_back(id); });
     const std::int32_t ownTeam = own->m_Character->Team();
 
     spawner->OnRoundEnded({RoomValue{ownTeam}, RoomValue{std::int32_t{1}}});
@@ -145,8 +146,8 @@ TEST_F(SpawnerLife, TheLastHumanLeavingKeepsEveryPoseAndComesBackToItsOwnOnARejo
     // One character of the player, not two.
     int mine = 0;
     for (engine::GameObject* g : Scenes().GetActiveScene()->RootObjects())
-        if (auto* hub = g->GetComponent<zk::CharacterManager>(); hub && hub->m_Character &&
-                                                               hub->m_Character->UserId() == p->userId && g->ActiveSelf())
+        if (auto* hub = g->GetComponent<zk::CharacterManager>();
+            hub && hub->m_Character && hub->m_Character->UserId() == p->userId && g->ActiveSelf())
             ++mine;
     EXPECT_EQ(mine, 1);
 }
