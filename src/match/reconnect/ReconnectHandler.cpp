@@ -12,6 +12,7 @@
 #include "engine/net/WebRequest.hpp"
 #include "match/NetworkEventHandler.hpp"
 #include "match/ServerToClientEvents.hpp"
+#include "match/flow/RoomController.hpp"
 
 namespace zk {
 
@@ -195,6 +196,8 @@ engine::Routine ReconnectHandler::ReenterRoom(std::string roomId) {
     co_await engine::WaitSeconds{1};
     if (EnterRoom)
         EnterRoom(roomId);
+    else if (&RoomController::Client() == &Client())
+        RoomController::EnterRoom(roomId);  // retries a join refused while the user still counts as active
     else
         Client().JoinRoom(roomId);
 }

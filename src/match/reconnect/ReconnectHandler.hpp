@@ -38,8 +38,8 @@ public:
     static constexpr int kSendRate = 25;
     static constexpr int kSerializationRate = 40;
 
-    // Joins a room by name for the re-entry; empty: the client's own join. The match flow sets it to its room
-    // controller's join (which retries a join refused because the user still counts as active).
+    // Joins a room by name for the re-entry; empty: the room controller's join when it acts on this handler's
+    // client (it retries a join refused while the user still counts as active), else the client's own join.
     static inline std::function<bool(const std::string&)> EnterRoom;
 
     // Designer-set.
