@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backend/LoadingScreen.hpp"
+#include "backend/RoomServicePump.hpp"
 #include "characters/records/Character.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
@@ -60,7 +61,9 @@ protected:
         mode->m_ModeId = kMode;
         zk::SharedData<zk::GameModeData>::Instance().Store(zk::SharedDataKeys::GameModeData, mode);
         // The character hero's asset 3 reads as "04"; no skin: "SX".
-        auto hero = zk::Zentrik::Hero::FromAttributes("1", "3");
+        auto hero = std::make_shared<zk::Zentrik::Hero>(
+            "7", "Runner", "1", "", 0, false, nullptr,
+            std::make_shared<zk::Zentrik::HeroGenetic>("100", "1", "3", "", ""), nullptr, nullptr);
         zk::SharedData<zk::Zentrik::HeroesArmy>::Instance().Store(
             zk::SharedDataKeys::Army, std::make_shared<zk::Zentrik::HeroesArmy>(hero, nullptr, nullptr, nullptr));
         m_Notice = zk::NotificationBridge::Instance().Listen(
@@ -84,6 +87,7 @@ protected:
         ASSERT_TRUE(signedIn);
         userId = signedIn.tokens.userId;
         engine::Preferences::SetString("user_id", userId);
+        zk::RoomServicePump::Ensure();
         Rooms().ConnectToMaster("127.0.0.1", server->Port(), "2.4.3",
                                 roomtest::TestAuth(userId, signedIn.tokens.session));
         ASSERT_TRUE(UntilIo([] { return Rooms().IsConnectedAndReady(); }));

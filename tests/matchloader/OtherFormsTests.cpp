@@ -78,8 +78,8 @@ TEST_F(OtherFormsTest, GameLoaderOnAJoinerHidesEveryCharacterItsOwnTooUntilTheAn
     Frames(10);
     EXPECT_FALSE(Rooms().InRoom()) << "this form enters no room by itself";
     ASSERT_TRUE(RoomController::EnterRoom("game-room"));
-    ASSERT_TRUE(Await([&] { return loader.m_AllResourcesLoaded && Active() == "MatchMaking"; }, {host.get()}));
-    EXPECT_FLOAT_EQ(Bar(), 0.5f);
+    ASSERT_TRUE(
+        Await([&] { return loader.m_AllResourcesLoaded && Active() == "MatchMaking" && Bar() == 0.5f; }, {host.get()}));
     // Another component announces the load; the room server then announces the characters.
     zk::PlayerLoad(userId).SendToServer(Rooms());
     ASSERT_TRUE(Await([&] { return AnnouncedOf(userId) && AnnouncedOf(host->userId); }, {host.get()}));

@@ -1,6 +1,7 @@
 #include "match/loader/NetworkGameLoader.hpp"
 
 #include <memory>
+#include <utility>
 
 #include "engine/EventBus.hpp"
 #include "engine/Log.hpp"
@@ -78,17 +79,21 @@ void NetworkGameLoader::StartUnload() {
 }
 
 engine::Routine NetworkGameLoader::Preload(engine::Ref<NetworkGameLoader> self) {
-    co_await LoadMap(self, kWaitingMap, false);
+    engine::Routine step1 = LoadMap(self, kWaitingMap, false);
+    co_await std::move(step1);
     if (!self || self->m_MapLoadFailed) co_return;
     co_await engine::EndOfFrame{};
     auto outcome = std::make_shared<Outcome>();
     auto [asset, skin] = LocalCharacter(false);
-    co_await LoadAssetAddressable(asset, skin, false, false, outcome);
+    engine::Routine step2 = LoadAssetAddressable(asset, skin, false, false, outcome);
+    co_await std::move(step2);
     if (!self || !outcome->ok) co_return;
     if (!RoomController::Client().IsMasterClient() && self->m_MatchQueue) {
         const std::vector<MatchQueuePlayerPtr> players = self->m_MatchQueue->Players();
         for (const MatchQueuePlayerPtr& player : players) {
-            co_await LoadAssetAddressable(player->Asset(), player->Skin(), player->Bot(), false, outcome);
+            engine::Routine step3 =
+                LoadAssetAddressable(player->Asset(), player->Skin(), player->Bot(), false, outcome);
+            co_await std::move(step3);
             if (!self || !outcome->ok) co_return;
         }
     }
@@ -99,14 +104,18 @@ engine::Routine NetworkGameLoader::Preload(engine::Ref<NetworkGameLoader> self) 
 }
 
 engine::Routine NetworkGameLoader::Unload(engine::Ref<NetworkGameLoader> self) {
-    co_await engine::WaitUntil{[self] { return !self || self->m_AllResourcesLoaded; }};
+    engine::WaitUntil until1{
+        [self] { return !self || self->m_AllResourcesLoaded; }};  // named: g++ 12 and awaited temporaries
+    co_await until1;
     if (!self) co_return;
     std::vector<engine::Ref<engine::GameObject>> objects;
     for (const auto& [userId, object] : m_Instantiated.m_ObjectInstantiated) objects.push_back(object);
-    co_await RevealObjects(std::move(objects));
+    engine::Routine step4 = RevealObjects(std::move(objects));
+    co_await std::move(step4);
     if (!self) co_return;
     self->Progress(kLoadingText, 0.99f);
-    co_await UnloadMap(kLoaderScene);
+    engine::Routine step5 = UnloadMap(kLoaderScene);
+    co_await std::move(step5);
     co_await engine::EndOfFrame{};
 }
 

@@ -293,15 +293,19 @@ void NetworkLoader::OnMapLoadFailed() {
 engine::Routine NetworkLoader::EnterSingle(engine::Ref<NetworkLoader> self) {
     std::shared_ptr<RoomSettings> settings = GameDataManager::RoomSettings();
     co_await engine::EndOfFrame{};
-    co_await engine::WaitUntil{[] { return RoomController::Client().IsConnectedAndReady(); }};
+    engine::WaitUntil until1{
+        [] { return RoomController::Client().IsConnectedAndReady(); }};  // named: g++ 12 and awaited temporaries
+    co_await until1;
     if (!self) co_return;
     if (EnterPrivateRoom()) co_return;
-    co_await AskTeam(self);
+    engine::Routine step1 = AskTeam(self);
+    co_await std::move(step1);
     if (!self) co_return;
     const TeamPtr& current = self->m_CurrentTeam;
     if (!current || current->NonTeam() || current->ImMaster(LocalUserId())) {
         auto answer = std::make_shared<QueueAnswer>();
-        co_await AskQueue(self, settings->m_GameModeId, answer);
+        engine::Routine step2 = AskQueue(self, settings->m_GameModeId, answer);
+        co_await std::move(step2);
         if (!self) co_return;
         if (answer->answered) self->m_MatchQueue = answer->entry;
         if (answer->entry && !self->m_IsFirst)
@@ -310,7 +314,8 @@ engine::Routine NetworkLoader::EnterSingle(engine::Ref<NetworkLoader> self) {
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    co_await AwaitTeamMatchId(self);
+    engine::Routine step3 = AwaitTeamMatchId(self);
+    co_await std::move(step3);
     if (!self) co_return;
     if (self->m_TeamMatchId)
         RoomController::EnterRoom(*self->m_TeamMatchId);
@@ -320,7 +325,9 @@ engine::Routine NetworkLoader::EnterSingle(engine::Ref<NetworkLoader> self) {
 
 engine::Routine NetworkLoader::EnterAll(engine::Ref<NetworkLoader> self) {
     co_await engine::EndOfFrame{};
-    co_await engine::WaitUntil{[] { return RoomController::Client().IsConnectedAndReady(); }};
+    engine::WaitUntil until2{
+        [] { return RoomController::Client().IsConnectedAndReady(); }};  // named: g++ 12 and awaited temporaries
+    co_await until2;
     if (!self) co_return;
     if (EnterPrivateRoom()) co_return;
     auto ids = SharedData<std::vector<std::int32_t>>::Instance().GetStored(SharedDataKeys::AvailableModeIds);
@@ -338,7 +345,8 @@ engine::Routine NetworkLoader::EnterAll(engine::Ref<NetworkLoader> self) {
         co_return;
     }
     engine::Task<MatchQueuePtr> query = queue->ExecuteAll(*ids);
-    co_await engine::WaitUntil{[&query] { return query.IsCompleted(); }};
+    engine::WaitUntil until3{[&query] { return query.IsCompleted(); }};  // named: g++ 12 and awaited temporaries
+    co_await until3;
     if (!self) co_return;
     const std::optional<std::int32_t> fallback = TakeFallbackMode();
     if (!query.IsCompletedSuccessfully()) {
@@ -354,24 +362,29 @@ engine::Routine NetworkLoader::EnterAll(engine::Ref<NetworkLoader> self) {
 }
 
 engine::Routine NetworkLoader::Preload(engine::Ref<NetworkLoader> self) {
-    co_await LoadSensitivityValues();
+    engine::Routine step4 = LoadSensitivityValues();
+    co_await std::move(step4);
     if (!self) co_return;
-    co_await PreloadMaterials(self);
+    engine::Routine step5 = PreloadMaterials(self);
+    co_await std::move(step5);
     if (!self) co_return;
     const std::string map = self->m_IsFirst && IsPracticeRoom() ? kBlankWaitingMap : kWaitingMap;
-    co_await LoadMap(self, map, true);
+    engine::Routine step6 = LoadMap(self, map, true);
+    co_await std::move(step6);
     if (!self || self->m_MapLoadFailed) co_return;
     self->Progress(self->m_LoadingResourcesText, 0.30f);
 
     auto outcome = std::make_shared<Outcome>();
     auto [asset, skin] = LocalCharacter(true);
-    co_await LoadAssetAddressable(asset, skin, false, true, outcome);
+    engine::Routine step7 = LoadAssetAddressable(asset, skin, false, true, outcome);
+    co_await std::move(step7);
     if (!self || !outcome->ok) co_return;
     self->Progress(self->m_LoadingResourcesText, 0.35f);
     if (!RoomController::Client().IsMasterClient() && self->m_MatchQueue) {
         const std::vector<MatchQueuePlayerPtr> players = self->m_MatchQueue->Players();
         for (const MatchQueuePlayerPtr& player : players) {
-            co_await LoadAssetAddressable(player->Asset(), player->Skin(), player->Bot(), true, outcome);
+            engine::Routine step8 = LoadAssetAddressable(player->Asset(), player->Skin(), player->Bot(), true, outcome);
+            co_await std::move(step8);
             if (!self || !outcome->ok) co_return;
         }
     }
@@ -382,20 +395,25 @@ engine::Routine NetworkLoader::Preload(engine::Ref<NetworkLoader> self) {
     self->SetWaiting();
     self->Progress(self->m_WaitingForPlayersText, 0.50f);
     PlayerLoad(LocalUserId()).SendToServer(RoomController::Client());
-    co_await BroadcastRoom(self);
+    engine::Routine step9 = BroadcastRoom(self);
+    co_await std::move(step9);
 }
 
 engine::Routine NetworkLoader::Unload(engine::Ref<NetworkLoader> self) {
     if (!self) co_return;
     self->m_WaitingForPlayers = false;
     self->Progress(self->m_EnteringMapText, 0.65f);
-    co_await engine::WaitUntil{[self] { return !self || self->m_AllResourcesLoaded; }};
+    engine::WaitUntil until4{
+        [self] { return !self || self->m_AllResourcesLoaded; }};  // named: g++ 12 and awaited temporaries
+    co_await until4;
     if (!self) co_return;
-    co_await RevealObjects(m_Instantiated.m_ObjectsInstantiatedList);
+    engine::Routine step10 = RevealObjects(m_Instantiated.m_ObjectsInstantiatedList);
+    co_await std::move(step10);
     if (!self) co_return;
     self->Progress(self->m_EnteringMapText, 0.85f);
     self->Progress(self->m_EnteringMapText, 1.0f);
-    co_await UnloadMap(kLoaderScene);
+    engine::Routine step11 = UnloadMap(kLoaderScene);
+    co_await std::move(step11);
     co_await engine::EndOfFrame{};
 }
 

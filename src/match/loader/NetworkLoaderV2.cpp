@@ -105,15 +105,19 @@ void NetworkLoaderV2::StartUnload() {
 engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self) {
     std::shared_ptr<RoomSettings> settings = GameDataManager::RoomSettings();
     co_await engine::EndOfFrame{};
-    co_await engine::WaitUntil{[] { return RoomController::Client().IsConnectedAndReady(); }};
+    engine::WaitUntil until1{
+        [] { return RoomController::Client().IsConnectedAndReady(); }};  // named: g++ 12 and awaited temporaries
+    co_await until1;
     if (!self) co_return;
     if (EnterPrivateRoom()) co_return;
-    co_await AskTeam(self);
+    engine::Routine step1 = AskTeam(self);
+    co_await std::move(step1);
     if (!self) co_return;
     // A team record with an empty id led by someone else still makes this player a member here.
     if (!self->m_CurrentTeam || self->m_CurrentTeam->ImMaster(LocalUserId())) {
         auto answer = std::make_shared<QueueAnswer>();
-        co_await AskQueue(self, settings->m_GameModeId, answer);
+        engine::Routine step2 = AskQueue(self, settings->m_GameModeId, answer);
+        co_await std::move(step2);
         if (!self) co_return;
         // A failed query enters by the room settings rather than leaving the player on the loading screen.
         self->m_MatchQueue = answer->entry;
@@ -123,7 +127,8 @@ engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self)
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    co_await AwaitTeamMatchId(self);
+    engine::Routine step3 = AwaitTeamMatchId(self);
+    co_await std::move(step3);
     if (!self) co_return;
     if (self->m_TeamMatchId)
         RoomController::EnterRoom(*self->m_TeamMatchId);
@@ -132,21 +137,26 @@ engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self)
 }
 
 engine::Routine NetworkLoaderV2::Preload(engine::Ref<NetworkLoaderV2> self) {
-    co_await LoadSensitivityValues();
-    co_await PreloadMaterials(self);
+    engine::Routine step4 = LoadSensitivityValues();
+    co_await std::move(step4);
+    engine::Routine step5 = PreloadMaterials(self);
+    co_await std::move(step5);
     if (!self) co_return;
-    co_await LoadMap(self, kWaitingMap, true);
+    engine::Routine step6 = LoadMap(self, kWaitingMap, true);
+    co_await std::move(step6);
     if (!self || self->m_MapLoadFailed) co_return;
     self->Progress(kLoadingText, 0.30f);
     co_await engine::EndOfFrame{};
     auto [asset, skin] = LocalCharacter(true);
-    co_await LoadAssetResources(asset, skin, false);
+    engine::Routine step7 = LoadAssetResources(asset, skin, false);
+    co_await std::move(step7);
     if (!self) co_return;
     self->Progress(kLoadingText, 0.35f);
     if (!RoomController::Client().IsMasterClient() && self->m_MatchQueue) {
         const std::vector<MatchQueuePlayerPtr> players = self->m_MatchQueue->Players();
         for (const MatchQueuePlayerPtr& player : players) {
-            co_await LoadAssetResources(player->Asset(), player->Skin(), player->Bot());
+            engine::Routine step8 = LoadAssetResources(player->Asset(), player->Skin(), player->Bot());
+            co_await std::move(step8);
             if (!self) co_return;
         }
     }
@@ -156,20 +166,25 @@ engine::Routine NetworkLoaderV2::Preload(engine::Ref<NetworkLoaderV2> self) {
     if (!self) co_return;
     self->Progress(kWaitingForPlayersText, 0.50f);
     PlayerLoad(LocalUserId()).SendToServer(RoomController::Client());
-    co_await BroadcastRoom(self);
+    engine::Routine step9 = BroadcastRoom(self);
+    co_await std::move(step9);
 }
 
 engine::Routine NetworkLoaderV2::Unload(engine::Ref<NetworkLoaderV2> self) {
     if (!self) co_return;
     self->Progress(kLoadingText, 0.65f);
     co_await engine::EndOfFrame{};
-    co_await engine::WaitUntil{[self] { return !self || self->m_AllResourcesLoaded; }};
+    engine::WaitUntil until2{
+        [self] { return !self || self->m_AllResourcesLoaded; }};  // named: g++ 12 and awaited temporaries
+    co_await until2;
     if (!self) co_return;
-    co_await RevealObjects(m_Instantiated.m_ObjectsInstantiatedList);
+    engine::Routine step10 = RevealObjects(m_Instantiated.m_ObjectsInstantiatedList);
+    co_await std::move(step10);
     if (!self) co_return;
     self->Progress(kLoadingText, 0.85f);
     self->Progress(kLoadingText, 1.0f);
-    co_await UnloadMap(kLoaderScene);
+    engine::Routine step11 = UnloadMap(kLoaderScene);
+    co_await std::move(step11);
     co_await engine::EndOfFrame{};
 }
 

@@ -1,5 +1,7 @@
 #include "match/loader/QueueLoaderBase.hpp"
 
+#include <utility>
+
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "match/NetworkSpawner.hpp"
@@ -16,7 +18,8 @@ engine::Routine QueueLoaderBase::EnterMatchTeam(engine::Ref<QueueLoaderBase> sel
     GetMatchQueueByIdService* byId = self ? self->m_GetMatchQueueByIdService.Get() : nullptr;
     if (!byId) co_return;
     engine::Task<MatchQueuePtr> query = byId->Execute(matchId);
-    co_await engine::WaitUntil{[&query] { return query.IsCompleted(); }};
+    engine::WaitUntil until1{[&query] { return query.IsCompleted(); }};  // named: g++ 12 and awaited temporaries
+    co_await until1;
     if (!self) co_return;
     if (!query.IsCompletedSuccessfully()) {
         // The member enters by the room settings once its wait is over.
@@ -32,7 +35,8 @@ engine::Routine QueueLoaderBase::AskTeam(engine::Ref<QueueLoaderBase> self) {
     GetCurrentTeamService* teams = self ? self->m_GetCurrentTeamService.Get() : nullptr;
     if (!teams) co_return;
     engine::Task<TeamPtr> team = teams->Execute();
-    co_await engine::WaitUntil{[&team] { return team.IsCompleted(); }};
+    engine::WaitUntil until2{[&team] { return team.IsCompleted(); }};  // named: g++ 12 and awaited temporaries
+    co_await until2;
     if (!self) co_return;
     if (team.IsCompletedSuccessfully()) {
         self->m_CurrentTeam = team.Result();
@@ -50,7 +54,8 @@ engine::Routine QueueLoaderBase::AskQueue(engine::Ref<QueueLoaderBase> self, std
         co_return;
     }
     engine::Task<MatchQueuePtr> query = queue->Execute(gameModeId, self->m_CurrentTeam);
-    co_await engine::WaitUntil{[&query] { return query.IsCompleted(); }};
+    engine::WaitUntil until3{[&query] { return query.IsCompleted(); }};  // named: g++ 12 and awaited temporaries
+    co_await until3;
     if (!query.IsCompletedSuccessfully()) {
         engine::Log::Warning("[loader] the match queue did not answer: entering by the room settings");
         (void)query.Exception();
@@ -64,16 +69,20 @@ engine::Routine QueueLoaderBase::AwaitTeamMatchId(engine::Ref<QueueLoaderBase> s
     if (!self) co_return;
     self->startTime = engine::Time::GameTime();
     self->Progress(kTeamMatchingText, 0.05f);
-    co_await engine::WaitUntil{[self] {
+    engine::WaitUntil until4{[self] {
         return !self || self->m_TeamMatchId || engine::Time::GameTime() - self->startTime >= kTeamMatchIdSeconds;
-    }};
+    }};  // named: g++ 12 and awaited temporaries
+    co_await until4;
 }
 
 engine::Routine QueueLoaderBase::PreloadMaterials(engine::Ref<QueueLoaderBase> self) {
     if (!self) co_return;
     const std::vector<std::shared_ptr<engine::Material>> materials = self->m_MaterialsToPreload;
-    for (const std::shared_ptr<engine::Material>& material : materials)
-        if (material) co_await LoadMaterial(material->Name());
+    for (const std::shared_ptr<engine::Material>& material : materials) {
+        if (!material) continue;
+        engine::Routine load = LoadMaterial(material->Name());
+        co_await std::move(load);
+    }
 }
 
 engine::Routine QueueLoaderBase::BroadcastRoom(engine::Ref<QueueLoaderBase> self) {
@@ -82,7 +91,8 @@ engine::Routine QueueLoaderBase::BroadcastRoom(engine::Ref<QueueLoaderBase> self
     const engine::rooms::Room* room = RoomController::Client().CurrentRoom();
     if (!broadcast || !room) co_return;
     engine::Task<void> told = broadcast->Execute(room->name);
-    co_await engine::WaitUntil{[&told] { return told.IsCompleted(); }};
+    engine::WaitUntil until5{[&told] { return told.IsCompleted(); }};  // named: g++ 12 and awaited temporaries
+    co_await until5;
     if (told.IsFaulted()) {
         engine::Log::Warning("[loader] the team was not told the match id");
         (void)told.Exception();
