@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/MatchCharacters.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -25,8 +26,8 @@ void AddLobbyModels(engine::AssetCatalogue& catalogue) {
         for (int model = 0; model < kCharacterModels; ++model) {
             const std::string asset = (model + 1 < 10 ? "0" : "") + std::to_string(model + 1);
             const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + asset;
-            catalogue.AddTemplate(
-                key, [key](engine::GameObject& root) { root.SetName(key); }, {.labels = {kDefaultLabel}, .size = 8 * kKiB});
+            catalogue.AddTemplate(key, [key](engine::GameObject& root) { root.SetName(key); },
+                                  {.labels = {kDefaultLabel}, .size = 8 * kKiB});
         }
     }
 }
@@ -42,6 +43,7 @@ void RegisterCatalogue() {
                               {"DownloadError", kLoadingBarErrorSprite}},
                              {.labels = {kDefaultLabel}, .size = 256 * kKiB});
     AddLobbyModels(catalogue);
+    AddMatchCharacters(catalogue);
     catalogue.AddScene(kMainSceneName, BuildMainScene, {.labels = {kScenesLabel}, .size = 512 * kKiB});
     catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
