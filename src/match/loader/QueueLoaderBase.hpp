@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "engine/rooms/RoomClient.hpp"
-#include "match/flow/GetMatchQueueByIdService.hpp"
-#include "match/flow/GetMatchQueueService.hpp"
+#include "match/flow/GameStarterService.hpp"
 #include "match/loader/MatchLoaderBase.hpp"
 #include "social/Team.hpp"
 #include "social/TeamServices.hpp"
