@@ -90,12 +90,6 @@ void NetworkLoader::OnEnable() {
     };
 }
 
-void NetworkLoader::OnDisable() {
-    for (engine::EventToken token : m_Tokens) EventBus::Unregister(token);
-    m_Tokens.clear();
-    MatchLoaderBase::OnDisable();
-}
-
 void NetworkLoader::OnDestroy() { m_Instantiated.Clear(); }
 
 void NetworkLoader::OnApplicationQuit() {
@@ -206,32 +200,21 @@ void NetworkLoader::OnCreatedRoom() {
 
 void NetworkLoader::OnJoinedRoom() {
     m_WaitingForEntering = false;
-    Progress(kLoadingText, 0.25f);
-    RoomClient& client = RoomController::Client();
-    // Room messages wait until the waiting map's networked game resumes them.
-    client.SetMessageQueueRunning(false);
-    if (!client.IsMasterClient()) StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
+    if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
 }
 
 void NetworkLoader::OnPlayerEntered(engine::GameObject* object, const CharacterPtr& record) {
-    if (!record) {
-        engine::Log::Error("[loader] a character entered without its record; left out");
-        return;
-    }
+    if (EnteredOnMaster(record)) return;
     const std::string local = LocalUserId();
     const std::string& userId = record->UserId();
-    if (RoomController::Client().IsMasterClient()) {
-        if (userId == local) StartUnload();
-        return;
-    }
     if (userId != local && object) object->SetActive(false);
     m_Instantiated.Record(userId, record, object);
     if (m_MatchQueue) {
-        if (m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1) StartUnload();
+        if (m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1) RequestReveal();
     } else if (m_TeamMatchId) {
-        StartUnload();
+        RequestReveal();
     } else if (AnnouncedAllEntered(m_Instantiated)) {
-        StartUnload();
+        RequestReveal();
     }
 }
 
@@ -240,14 +223,10 @@ void NetworkLoader::OnOtherPlayerLeftRoom(const engine::rooms::Player& player) {
     // The players who are left may be all the loader still waited for.
     if (!m_Unloading && !RoomController::Client().IsMasterClient() && !m_MatchQueue && !m_TeamMatchId &&
         !AnnouncedCharacters().empty() && AnnouncedAllEntered(m_Instantiated))
-        StartUnload();
+        RequestReveal();
 }
 
-void NetworkLoader::StartUnload() {
-    if (m_Unloading) return;
-    m_Unloading = true;
-    StartRoutine(Unload(engine::Ref<NetworkLoader>(this)));
-}
+void NetworkLoader::StartUnload() { StartRoutine(Unload(engine::Ref<NetworkLoader>(this))); }
 
 // ---- timers ----
 
