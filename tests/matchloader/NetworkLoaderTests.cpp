@@ -161,6 +161,22 @@ TEST_F(NetworkLoaderTest, AJoinerWithoutQueueOrTeamRevealsOnceTheAnnouncedCharac
     EXPECT_TRUE(hostRef->ActiveSelf());
 }
 
+TEST_F(NetworkLoaderTest, AJoinerNoLongerWaitsForTheCharacterOfAPlayerWhoLeft) {
+    std::unique_ptr<matchtest::Player> host = OpenRoom("left-room");
+    PlayerLoads(*host);
+    ASSERT_TRUE(AwaitEvents({host.get()}, matchtest::S2C::InstantiatePlayerEvent));
+    RoomController::PrivateRoomId = "left-room";
+    ConnectGame();
+    RecordGameEvents();
+    LoadLoader<NetworkLoader>();
+    ASSERT_TRUE(Await([&] { return AnnouncedOf(userId) && AnnouncedOf(host->userId); }, {host.get()}));
+    Enter(*AnnouncedOf(userId));
+    Frames(10);
+    ASSERT_TRUE(Loaded("NetworkLoader"));
+    ASSERT_TRUE(host->room.client.LeaveRoom());
+    EXPECT_TRUE(Await([] { return !Loaded("NetworkLoader"); }, {host.get()}));
+}
+
 TEST_F(NetworkLoaderTest, AQueuedPlayerJoinsTheQueuesRoomAndRevealsOnceTheQueuedPlayersAndItselfHaveEntered) {
     std::unique_ptr<matchtest::Player> host = NewPlayer();
     const std::string match = Queue(*host, loadertest::kMode);

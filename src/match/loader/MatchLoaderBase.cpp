@@ -285,7 +285,7 @@ engine::Routine MatchLoaderBase<Base>::LoadAssetAddressable(std::string asset, s
         if (outcome) outcome->ok = false;
         co_return;
     }
-    AddressablesCache::TemplatePtr loaded = load.Result();
+    const AddressablesCache::TemplatePtr& loaded = load.Result();
     if (loaded) {
         loaded->SetActive(false);
         if (AddressablesCache* now = AddressablesCache::Instance()) now->Add(key, loaded);

@@ -209,22 +209,13 @@ void NetworkLoader::OnPlayerEntered(engine::GameObject* object, const CharacterP
     const std::string& userId = record->UserId();
     if (userId != local && object) object->SetActive(false);
     m_Instantiated.Record(userId, record, object);
-    if (m_MatchQueue) {
-        if (m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1) RequestReveal();
-    } else if (m_TeamMatchId) {
-        RequestReveal();
-    } else if (AnnouncedAllEntered(m_Instantiated)) {
-        RequestReveal();
-    }
+    // Expected: the queued players and this one; with the leader's match id, anyone; else the announced.
+    const bool expectedHere = m_MatchQueue ? m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1
+                                           : m_TeamMatchId || AnnouncedAllEntered(m_Instantiated);
+    if (expectedHere) RequestReveal();
 }
 
-void NetworkLoader::OnOtherPlayerLeftRoom(const engine::rooms::Player& player) {
-    ForgetPlayer(player, m_Instantiated);
-    // The players who are left may be all the loader still waited for.
-    if (!m_Unloading && !RoomController::Client().IsMasterClient() && !m_MatchQueue && !m_TeamMatchId &&
-        !AnnouncedCharacters().empty() && AnnouncedAllEntered(m_Instantiated))
-        RequestReveal();
-}
+void NetworkLoader::OnOtherPlayerLeftRoom(const engine::rooms::Player& player) { ForgetPlayer(player, m_Instantiated); }
 
 void NetworkLoader::StartUnload() { StartRoutine(Unload(engine::Ref<NetworkLoader>(this))); }
 

@@ -105,6 +105,9 @@ void QueueLoaderBase::ForgetPlayer(const engine::rooms::Player& player, Instanti
     ForgetAnnounced(player.userId);
     auto found = NetworkSpawner::PlayerPool.find(player.userId);
     if (found != NetworkSpawner::PlayerPool.end() && found->second) NetworkSpawner::RemovePlayer(*found->second.Get());
+    // Following the room server, the characters still to come may have been only the leaver's (this client
+    // may even be the master client now, its own character long entered).
+    if (!m_MatchQueue && !m_TeamMatchId && AnnouncedAllEntered(records)) RequestReveal();
 }
 
 }  // namespace zk

@@ -50,7 +50,8 @@ protected:
     static engine::Routine PreloadMaterials(engine::Ref<QueueLoaderBase> self);
     // The team leader tells the members the room's name.
     static engine::Routine BroadcastRoom(engine::Ref<QueueLoaderBase> self);
-    // A player left: out of the queue entry, the records, the announcements and the spawner's registries.
+    // A player left: out of the queue entry, the records, the announcements and the spawner's registries;
+    // a loader following the room server reveals when the leaver was all it still waited for.
     void ForgetPlayer(const engine::rooms::Player& player, InstantiatedCharacters& records);
 };
 
