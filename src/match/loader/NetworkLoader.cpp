@@ -284,13 +284,8 @@ engine::Routine NetworkLoader::EnterSingle(engine::Ref<NetworkLoader> self) {
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    engine::Routine step3 = AwaitTeamMatchId(self);
+    engine::Routine step3 = EnterAsTeamMember(self, settings);
     co_await std::move(step3);
-    if (!self) co_return;
-    if (self->m_TeamMatchId)
-        RoomController::EnterRoom(*self->m_TeamMatchId);
-    else
-        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine NetworkLoader::EnterAll(engine::Ref<NetworkLoader> self) {

@@ -106,13 +106,8 @@ engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self)
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    engine::Routine step3 = AwaitTeamMatchId(self);
+    engine::Routine step3 = EnterAsTeamMember(self, settings);
     co_await std::move(step3);
-    if (!self) co_return;
-    if (self->m_TeamMatchId)
-        RoomController::EnterRoom(*self->m_TeamMatchId);
-    else
-        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine NetworkLoaderV2::Preload(engine::Ref<NetworkLoaderV2> self) {

@@ -65,7 +65,8 @@ engine::Routine QueueLoaderBase::AskQueue(engine::Ref<QueueLoaderBase> self, std
     answer->entry = query.Result();
 }
 
-engine::Routine QueueLoaderBase::AwaitTeamMatchId(engine::Ref<QueueLoaderBase> self) {
+engine::Routine QueueLoaderBase::EnterAsTeamMember(engine::Ref<QueueLoaderBase> self,
+                                                   std::shared_ptr<::zk::RoomSettings> settings) {
     if (!self) co_return;
     self->startTime = engine::Time::GameTime();
     self->Progress(kTeamMatchingText, 0.05f);
@@ -73,6 +74,11 @@ engine::Routine QueueLoaderBase::AwaitTeamMatchId(engine::Ref<QueueLoaderBase> s
         return !self || self->m_TeamMatchId || engine::Time::GameTime() - self->startTime >= kTeamMatchIdSeconds;
     }};  // named: g++ 12 and awaited temporaries
     co_await until4;
+    if (!self) co_return;
+    if (self->m_TeamMatchId)
+        RoomController::EnterRoom(*self->m_TeamMatchId);
+    else
+        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine QueueLoaderBase::PreloadMaterials(engine::Ref<QueueLoaderBase> self) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/rooms/RoomClient.hpp"
+#include "match/RoomSettings.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/loader/MatchLoaderBase.hpp"
 #include "social/Team.hpp"
@@ -45,8 +46,10 @@ protected:
     };
     static engine::Routine AskQueue(engine::Ref<QueueLoaderBase> self, std::int32_t gameModeId,
                                     std::shared_ptr<QueueAnswer> answer);
-    // A team member's wait: "Team matching..." and up to 30 s for the leader's match id.
-    static engine::Routine AwaitTeamMatchId(engine::Ref<QueueLoaderBase> self);
+    // A team member's wait: "Team matching..." and up to 30 s for the leader's match id; then that room by
+    // name, or the room settings.
+    static engine::Routine EnterAsTeamMember(engine::Ref<QueueLoaderBase> self,
+                                             std::shared_ptr<::zk::RoomSettings> settings);
     static engine::Routine PreloadMaterials(engine::Ref<QueueLoaderBase> self);
     // The team leader tells the members the room's name.
     static engine::Routine BroadcastRoom(engine::Ref<QueueLoaderBase> self);
