@@ -35,9 +35,11 @@ public:
                                                                           std::uint8_t group,
                                                                           engine::rooms::RoomArray data);
     // A room-owned object; only the master client creates (elsewhere no object, no log).
-    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(
-        std::string key, engine::Vector3 position, engine::Quaternion rotation, std::uint8_t group,
-        engine::rooms::RoomArray data);
+    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(std::string key,
+                                                                                    engine::Vector3 position,
+                                                                                    engine::Quaternion rotation,
+                                                                                    std::uint8_t group,
+                                                                                    engine::rooms::RoomArray data);
 
     // --- Room-wide level loads.
     // An addressable scene for the whole room: the master writes "addressable", "scenemode", "autostart" and
@@ -48,12 +50,20 @@ public:
     static bool LoadLevel(const std::string& levelName);
     // The non-master client's answer to a changed synced level (installed as the level sync's handler).
     static void LoadLevelIfSynced();
-    // The current level load's progress, 0..1 (see the level-load notes in docs/match.md).
+    // The current level load's progress, 0..1 (see docs/match-game.md).
     static float LevelLoadingProgress();
     // The handle of the last addressable level load (null before the first); it stays until the next one.
     static const engine::AsyncOperationHandle<engine::SceneInstance>* AddressableLoadHandle();
     // Forgets the stored handle and progress (a new match).
     static void ResetLevelLoad();
+    // Makes the room client's level sync follow through LoadLevelIfSynced and routes SceneLoader::LoadNetwork
+    // here. Idempotent; the match scenes' controllers call it when they are created.
+    static void InstallLevelLoads();
+
+    // The room properties of an addressable room-wide load, next to the level sync's own level name.
+    static constexpr const char* kAddressableProperty = "addressable";
+    static constexpr const char* kSceneModeProperty = "scenemode";
+    static constexpr const char* kAutostartProperty = "autostart";
 };
 
 }  // namespace zk
