@@ -32,6 +32,11 @@ TEST_F(BoardMatchTest, TheDeathmatchBoardShowsTheKillsTheRoomServerScores) {
     engine::GameObject& events = Inactive("Events");
     events.AddComponent<zk::NetworkEventHandler>().SetClient(a->room.client);
     events.SetActive(true);
+    // The handler lets go of the player's client before the client goes, however the test ends.
+    struct Release {
+        engine::GameObject& events;
+        ~Release() { events.SetActive(false); }
+    } release{events};
 
     engine::GameObject& boardObject = Inactive("Board");
     auto& board = boardObject.AddComponent<zk::DeathmatchScoreController>();
