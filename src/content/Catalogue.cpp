@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/scenes/LobbyScenes.hpp"
+#include "content/scenes/MatchMaps.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/assets/Addressables.hpp"
@@ -46,6 +47,7 @@ void RegisterCatalogue() {
     catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kPlaceholderMapKey, BuildPlaceholderMap, {.labels = {kMapsLabel}, .size = 1024 * kKiB});
+    AddMatchScenes(catalogue);
     engine::Addressables::SetCatalogue(std::move(catalogue));
 }
 

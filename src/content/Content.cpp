@@ -9,6 +9,7 @@
 #include "content/scenes/InitialScene.hpp"
 #include "content/scenes/IntroScene.hpp"
 #include "content/scenes/LoadingScene.hpp"
+#include "content/scenes/MatchMaps.hpp"
 #include "engine/Engine.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/kit/StateManager.hpp"
@@ -31,6 +32,7 @@ void RegisterAll(engine::Engine& engine) {
     engine.Scenes().RegisterScene(kInitialSceneName, BuildInitialScene);
     engine.Scenes().RegisterScene(kAuthSceneName, BuildAuthScene);
     engine.Scenes().RegisterScene(kLoadingSceneName, BuildLoadingScene);
+    RegisterBuiltInMatchScenes(engine.Scenes());
 }
 
 }  // namespace content
