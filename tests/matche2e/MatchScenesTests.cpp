@@ -81,9 +81,12 @@ protected:
     // The room server's event, as the handler receives it from the room client.
     void ServerSends(std::uint8_t code, RoomArray payload, int sender = zk::kServerLogicSender) {
         if (!m_Handler) {
-            LoadScene("Events", [this](engine::Scene& scene) {
-                m_Handler = &scene.CreateGameObject("Events").AddComponent<zk::NetworkEventHandler>();
-            }, engine::LoadSceneMode::Additive);
+            LoadScene(
+                "Events",
+                [this](engine::Scene& scene) {
+                    m_Handler = &scene.CreateGameObject("Events").AddComponent<zk::NetworkEventHandler>();
+                },
+                engine::LoadSceneMode::Additive);
         }
         m_Handler->OnEvent(code, RoomValue{std::move(payload)}, sender);
     }
@@ -165,7 +168,7 @@ TEST_F(MatchScenesTest, TheFeedShowsTheServersMessagesAndRespawnsByNicknameKeepi
     ASSERT_NE(feed, nullptr);
     auto* line0 = Find<engine::Text>(*map, "Hud/Feed/Line0");
     ASSERT_NE(line0, nullptr);
-    EXPECT_FALSE(line0->GetGameObject().IsActive()) << "an empty line is hidden";
+    EXPECT_FALSE(line0->GetGameObject().ActiveSelf()) << "an empty line is hidden";
 
     auto rook = std::make_shared<zk::Character>("bot-r-1", "Rook", 1, 1, "00", "SX", 100, 100, 50, 50, 0.3f,
                                                 zk::Weapon(), zk::Weapon(), zk::Weapon(), true, false,
@@ -177,7 +180,7 @@ TEST_F(MatchScenesTest, TheFeedShowsTheServersMessagesAndRespawnsByNicknameKeepi
     ServerSends(zk::RespawnPlayer::EvCode, {RoomValue{"stranger"}, RoomValue{5}});
     EXPECT_EQ(feed->Messages(), (std::vector<std::string>{"Ada eliminated Rook", "Rook is back in the fight",
                                                           "stranger is back in the fight"}));
-    EXPECT_TRUE(line0->GetGameObject().IsActive());
+    EXPECT_TRUE(line0->GetGameObject().ActiveSelf());
     EXPECT_EQ(line0->GetText(), "Ada eliminated Rook");
 
     // Refused: a player forging the server's code, a payload of the wrong shape.
@@ -218,8 +221,8 @@ TEST_F(MatchScenesTest, ThePostGameSceneShowsTheLastMatchsPositionAndLeadsBackTo
         int position;
         const char* shown;
     };
-    const Case cases[] = {{7, 0, "1st place"},  {7, 1, "2nd place"}, {10, 2, "3rd place"}, {6, 10, "11th place"},
-                          {2, 0, "Victory"},    {2, 1, "Defeat"},    {4, -1, "Draw"}};
+    const Case cases[] = {{7, 0, "1st place"}, {7, 1, "2nd place"}, {10, 2, "3rd place"}, {6, 10, "11th place"},
+                          {2, 0, "Victory"},   {2, 1, "Defeat"},    {4, -1, "Draw"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         auto mode = std::make_shared<zk::GameModeData>();

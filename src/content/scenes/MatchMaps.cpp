@@ -75,11 +75,8 @@ const std::vector<MatchMapLayout>& Layouts() {
 }
 
 // Characters arrive here before the map: open ground with a few crates to walk round.
-const MatchMapLayout kWaitingArena{"WaitingArena",
-                                   24,
-                                   24,
-                                   {{"CrateWest", {-5, 1, 0}, {2, 2, 2}}, {"CrateEast", {5, 1, 0}, {2, 2, 2}}},
-                                   10};
+const MatchMapLayout kWaitingArena{
+    "WaitingArena", 24, 24, {{"CrateWest", {-5, 1, 0}, {2, 2, 2}}, {"CrateEast", {5, 1, 0}, {2, 2, 2}}}, 10};
 
 int ActionId(const char* name) {
     for (const InputActionDeclaration& action : InputActions())
@@ -103,7 +100,8 @@ void AddGround(engine::Scene& scene, const MatchMapLayout& layout) {
     const float halfW = layout.width / 2;
     const float halfD = layout.depth / 2;
     const float y = kWallHeight / 2;
-    Block(walls, "RimNorth", {0, y, halfD + 0.5f}, {layout.width + 2, kWallHeight, 1}, engine::NavMeshBox::Kind::Obstacle);
+    Block(walls, "RimNorth", {0, y, halfD + 0.5f}, {layout.width + 2, kWallHeight, 1},
+          engine::NavMeshBox::Kind::Obstacle);
     Block(walls, "RimSouth", {0, y, -halfD - 0.5f}, {layout.width + 2, kWallHeight, 1},
           engine::NavMeshBox::Kind::Obstacle);
     Block(walls, "RimEast", {halfW + 0.5f, y, 0}, {1, kWallHeight, layout.depth}, engine::NavMeshBox::Kind::Obstacle);
@@ -265,7 +263,9 @@ void BuildMapPasserScene(engine::Scene& scene) {
 
 void BuildMatchMakingScene(engine::Scene& scene) { BuildWaitingMap(scene, "Waiting for players", true); }
 
-void BuildBlankMatchMakingScene(engine::Scene& scene) { BuildWaitingMap(scene, "Getting the practice yard ready", false); }
+void BuildBlankMatchMakingScene(engine::Scene& scene) {
+    BuildWaitingMap(scene, "Getting the practice yard ready", false);
+}
 
 void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     BuildArena(scene, layout);
@@ -291,9 +291,8 @@ void BuildMvpScene(engine::Scene& scene) {
 void AddMatchScenes(engine::AssetCatalogue& catalogue) {
     for (const MatchMapLayout& layout : Layouts()) {
         const MatchMapLayout* kept = &layout;
-        catalogue.AddScene(
-            layout.key, [kept](engine::Scene& scene) { BuildMatchMap(scene, *kept); },
-            {.labels = {kMapsLabel}, .size = 1024 * kKiB});
+        catalogue.AddScene(layout.key, [kept](engine::Scene& scene) { BuildMatchMap(scene, *kept); },
+                           {.labels = {kMapsLabel}, .size = 1024 * kKiB});
     }
     catalogue.AddScene(kMatchMakingSceneName, BuildMatchMakingScene, {.labels = {kMapsLabel}, .size = 512 * kKiB});
     catalogue.AddScene(kBlankMatchMakingSceneName, BuildBlankMatchMakingScene,

@@ -49,9 +49,9 @@ struct MapBlock {
 
 // The geometry of one map scene.
 struct MatchMapLayout {
-    std::string key;       // the scene's key (the game modes' map asset name)
-    float width = 40;      // the floor, x
-    float depth = 40;      // the floor, z
+    std::string key;   // the scene's key (the game modes' map asset name)
+    float width = 40;  // the floor, x
+    float depth = 40;  // the floor, z
     std::vector<MapBlock> walls;
     int spawnPoints = 10;  // in two rows, team 0 at -z and team 1 at +z
 };

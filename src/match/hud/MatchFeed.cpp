@@ -109,9 +109,12 @@ std::string MatchResult::Describe(const MatchOutcome& outcome) {
     const int tens = place % 100;
     const char* suffix = "th";
     if (tens < 11 || tens > 13) {
-        if (place % 10 == 1) suffix = "st";
-        else if (place % 10 == 2) suffix = "nd";
-        else if (place % 10 == 3) suffix = "rd";
+        if (place % 10 == 1)
+            suffix = "st";
+        else if (place % 10 == 2)
+            suffix = "nd";
+        else if (place % 10 == 3)
+            suffix = "rd";
     }
     return std::to_string(place) + suffix + " place";
 }
