@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/MatchCharacters.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchMaps.hpp"
 #include "engine/GameObject.hpp"
@@ -43,6 +44,7 @@ void RegisterCatalogue() {
                               {"DownloadError", kLoadingBarErrorSprite}},
                              {.labels = {kDefaultLabel}, .size = 256 * kKiB});
     AddLobbyModels(catalogue);
+    AddMatchCharacters(catalogue);
     catalogue.AddScene(kMainSceneName, BuildMainScene, {.labels = {kScenesLabel}, .size = 512 * kKiB});
     catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});

@@ -35,9 +35,11 @@ public:
                                                                           std::uint8_t group,
                                                                           engine::rooms::RoomArray data);
     // A room-owned object; only the master client creates (elsewhere no object, no log).
-    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(
-        std::string key, engine::Vector3 position, engine::Quaternion rotation, std::uint8_t group,
-        engine::rooms::RoomArray data);
+    static engine::Task<engine::Ref<engine::GameObject>> InstantiateRoomObjectAsync(std::string key,
+                                                                                    engine::Vector3 position,
+                                                                                    engine::Quaternion rotation,
+                                                                                    std::uint8_t group,
+                                                                                    engine::rooms::RoomArray data);
 
     // --- Room-wide level loads.
     // An addressable scene for the whole room: the master writes "addressable", "scenemode", "autostart" and
@@ -54,6 +56,14 @@ public:
     static const engine::AsyncOperationHandle<engine::SceneInstance>* AddressableLoadHandle();
     // Forgets the stored handle and progress (a new match).
     static void ResetLevelLoad();
+    // Makes the room client's level sync follow through LoadLevelIfSynced and routes SceneLoader::LoadNetwork
+    // here. Idempotent; the match scenes' controllers call it when they are created.
+    static void InstallLevelLoads();
+
+    // The room properties of an addressable room-wide load, next to the level sync's own level name.
+    static constexpr const char* kAddressableProperty = "addressable";
+    static constexpr const char* kSceneModeProperty = "scenemode";
+    static constexpr const char* kAutostartProperty = "autostart";
 };
 
 }  // namespace zk

@@ -15,6 +15,8 @@
 
 #include "engine/Component.hpp"
 #include "engine/Event.hpp"
+#include "engine/Object.hpp"
+#include "engine/Routine.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "match/RoomSettings.hpp"
 
@@ -42,7 +44,7 @@ public:
 
     static inline engine::Event<> OnRoomLeft;
     static inline engine::Event<const std::string&, const std::string&> OnPrivateRoomCreated;  // tag, room name
-    static inline engine::Event<> OnCreateError;  // nothing raises it
+    static inline engine::Event<> OnCreateError;                                               // nothing raises it
 
     // The client the operations act on; nullptr: RoomClient::Default().
     static void SetClient(engine::rooms::RoomClient* client);
@@ -60,12 +62,33 @@ public:
     static void ExitRoom();
     // Makes the current room invisible in the lobby; it stays open.
     static void CloseRoom();
+    // Forgets the last room joined (the match ended): a later reconnection must not go back into it.
+    static void ForgetCurrentRoom();
+
+    // Seconds between the retries of a join refused because this user is still an active member.
+    static constexpr float kJoinRetryDelaySeconds = 3.0f;
+    static constexpr std::int32_t kMaxJoinRetries = 5;
 
 protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    // Only one enabled controller forwards the client's callbacks (the first one enabled; the next one
+    // takes over when it goes), so that no event is raised twice.
+    void Subscribe();
+    void Unsubscribe();
+    void OnJoinFailed(int code, const std::string& message);
+    void OnCreateFailed(int code, const std::string& message);
+    void OnCreated();
+    void OnJoined();
+    void OnLeft();
+    static engine::Routine RetryJoin(engine::Ref<RoomController> self, std::string roomName);
+
+    engine::rooms::RoomClient* m_Subscribed = nullptr;
+    std::vector<std::function<void()>> m_Unsubscribe;
 };
 
 }  // namespace zk
