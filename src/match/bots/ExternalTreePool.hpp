@@ -21,9 +21,16 @@ public:
     // The first prepared tree, removed from the pool; never null.
     static std::shared_ptr<engine::ai::ExternalBehaviorTree> GetBehavior();
 
+    // The asset the pool makes its trees from: the designer's, else the kit's deathmatch bot tree.
+    [[nodiscard]] std::shared_ptr<engine::ai::ExternalBehaviorTree> Asset() const;
+
 protected:
     void Awake() override;
     void OnDestroy() override;
+
+private:
+    // The asset of the last pool created, for the trees made when the pool has run out.
+    static inline std::shared_ptr<engine::ai::ExternalBehaviorTree> s_LastAsset;
 };
 
 }  // namespace zk
