@@ -68,6 +68,19 @@ inline void CharacterCatalogue(const std::set<std::string>& missing = {}) {
     engine::Addressables::SetCatalogue(std::move(catalogue));
 }
 
+// Counts a global bus event without arguments while it lives.
+class Heard {
+public:
+    explicit Heard(const char* name) : m_Token(engine::EventBus::Register(name, [this] { ++count; })) {}
+    Heard(const Heard&) = delete;
+    Heard& operator=(const Heard&) = delete;
+    ~Heard() { engine::EventBus::Unregister(m_Token); }
+    int count = 0;
+
+private:
+    engine::EventToken m_Token;
+};
+
 struct SpawnPointSpec {
     zk::SpawnTeam team;
     engine::Vector3 position;
@@ -78,6 +91,10 @@ protected:
     static constexpr int kSpawnerView = 5;
     static constexpr int kFirstPointView = 20;
 
+    void SetUp() override {
+        MatchServerFixture::SetUp();
+        zk::NetworkSpawner::ClearRegistries();  // class-wide: a test run in one process starts clean
+    }
     void TearDown() override {
         zk::RoomNetwork::SetClient(nullptr);
         MatchServerFixture::TearDown();

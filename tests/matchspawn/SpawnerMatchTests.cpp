@@ -80,8 +80,7 @@ TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
 TEST_F(SpawnerMatch, TheStartCountdownCountsDownOnGameTimeThenLetsTheCharactersPlayAndFinalizes) {
     CharacterCatalogue();
     MatchScene(*p, TeamPoints(), [](zk::NetworkSpawner& s) { s.m_AwaitForPlayers = true; });
-    int finished = 0;
-    engine::EventBus::Register("OnStartMatchCountdownFinish", [&] { ++finished; });
+    Heard finished("OnStartMatchCountdownFinish");
     ArriveAndSpawn(4);
     zk::CharacterManager* own = CharacterOf(p->userId);
     ASSERT_NE(own, nullptr);
@@ -101,7 +100,7 @@ TEST_F(SpawnerMatch, TheStartCountdownCountsDownOnGameTimeThenLetsTheCharactersP
             if (countdown->m_CountText->Enabled() && (shown.empty() || shown.back() != text)) shown.push_back(text);
             if (startTextAt < 0 && countdown->m_StartText->Enabled()) startTextAt = Engine().GetTime().time;
         }
-        return finished > 0;
+        return finished.count > 0;
     }));
     const double finishedAt = Engine().GetTime().time;
     EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1"}));
@@ -116,7 +115,7 @@ TEST_F(SpawnerMatch, TheStartCountdownCountsDownOnGameTimeThenLetsTheCharactersP
     // A second AllPlayersOperative while the countdown has run starts none.
     spawner->OnAllPlayersOperative({});
     FramesFor({p.get()}, 8 * 60);
-    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(finished.count, 1);
 }
 
 TEST_F(SpawnerMatch, ATemplateThatCannotBeLoadedLeavesOnlyThatCharacterOutAfterABoundedWait) {
@@ -175,10 +174,9 @@ TEST_F(SpawnerMatch, RecordsThatCannotBeUsedAreLeftOutWithALogLineAndTheMatchGoe
         spawner->m_TemplateNames.erase(777);
     }
     // The match goes on: the countdown still runs and the characters play.
-    int finished = 0;
-    engine::EventBus::Register("OnStartMatchCountdownFinish", [&] { ++finished; });
+    Heard finished("OnStartMatchCountdownFinish");
     UpToOperative(*p);
-    ASSERT_TRUE(Frames({p.get()}, [&] { return finished == 1; }));
+    ASSERT_TRUE(Frames({p.get()}, [&] { return finished.count == 1; }));
 }
 
 }  // namespace
