@@ -50,7 +50,7 @@ public:
     static bool LoadLevel(const std::string& levelName);
     // The non-master client's answer to a changed synced level (installed as the level sync's handler).
     static void LoadLevelIfSynced();
-    // The current level load's progress, 0..1 (see the level-load notes in docs/match.md).
+    // The current level load's progress, 0..1 (see docs/match-game.md).
     static float LevelLoadingProgress();
     // The handle of the last addressable level load (null before the first); it stays until the next one.
     static const engine::AsyncOperationHandle<engine::SceneInstance>* AddressableLoadHandle();

@@ -194,6 +194,8 @@ TEST_F(MapPasser, TheMasterDrawsTheMapLoadsItForTheRoomAndThePassEndsOnAllPlayer
               RoomValue{static_cast<std::int32_t>(engine::LoadSceneMode::Additive)});
     EXPECT_EQ(props.at(zk::RoomNetwork::kAutostartProperty), RoomValue{false});
     EXPECT_EQ(g_Passer.mapName->GetText(), "Map B");
+    // The master took the room off the lobby's list when the pass began.
+    EXPECT_TRUE(Run({&ann, &bob}, [&] { return !bob.client.CurrentRoom()->isVisible; }));
 
     ASSERT_TRUE(RunWatchingBar({&ann, &bob}, [&] { return remote.mapLoads.size() == 1; }));
     EXPECT_EQ(remote.mapLoads, std::vector<std::string>{"ann"});

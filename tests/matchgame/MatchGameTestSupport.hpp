@@ -22,6 +22,7 @@
 #include "localbackend/rooms/RoomServerLogic.hpp"
 #include "match/NetworkEventHandler.hpp"
 #include "match/RoomNetwork.hpp"
+#include "match/flow/RoomController.hpp"
 #include "rooms/RoomTestSupport.hpp"
 #include "support/EngineFixture.hpp"
 
@@ -65,6 +66,7 @@ protected:
     }
     void TearDown() override {
         zk::RoomNetwork::SetClient(nullptr);
+        zk::RoomController::SetClient(nullptr);
         zk::RoomNetwork::ResetLevelLoad();
         engine::Addressables::Reset();
         EngineFixture::TearDown();
@@ -74,6 +76,7 @@ protected:
     // unless `otherIsMaster`, in which case other creates the room and game joins.
     void Room(TestClient& game, TestClient& other, bool otherIsMaster = false) {
         zk::RoomNetwork::SetClient(&game.client);
+        zk::RoomController::SetClient(&game.client);
         m_Handler->SetClient(game.client);
         TestClient& first = otherIsMaster ? other : game;
         TestClient& second = otherIsMaster ? game : other;

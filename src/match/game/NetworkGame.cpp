@@ -216,7 +216,7 @@ void NetworkGame::OnMatchEnded(const engine::rooms::RoomArray& data) {
     engine::kit::StateManager::Get().ClearTypeCache();
     WSClient::OnGame = false;
     // A finished match is never rejoined.
-    RoomController::m_CurrentRoomId.reset();
+    RoomController::ForgetCurrentRoom();
 }
 
 engine::Routine NetworkGame::ShowResult(std::int32_t position, bool positional) {
