@@ -78,6 +78,7 @@ constexpr Key kKeys[] = {
     {"registerEventUrl", &EndpointSettings::registerEventUrl, Form::Url, {"http", "https"}},
     {"roomServicePort", &EndpointSettings::roomServicePort, Form::Port, {}},
     {"roomServiceFallback", &EndpointSettings::roomServiceFallback, Form::Host, {}},
+    {"reconnectProbeUrl", &EndpointSettings::reconnectProbeUrl, Form::Url, {"http", "https"}},
 };
 
 constexpr unsigned kMaxPort = 65535;
@@ -174,6 +175,14 @@ std::string ZentrikEnvironment::registerEventUrl() {
     return origin + "/register-event";
 }
 
+std::string ZentrikEnvironment::reconnectProbeUrl() {
+    const EndpointSettings& settings = Current();
+    if (!settings.reconnectProbeUrl.empty()) return settings.reconnectProbeUrl;
+    std::string origin;
+    SchemeOf(settings.api, &origin);
+    return origin + "/";
+}
+
 std::string ZentrikEnvironment::supportUrl() {
     std::string origin;
     SchemeOf(Current().api, &origin);
@@ -229,7 +238,8 @@ EndpointSettings ZentrikEnvironment::Load() {
                                                              {"ZK_ROOM_SERVICE_VERSION", "roomServiceVersion"},
                                                              {"ZK_REGISTER_EVENT_URL", "registerEventUrl"},
                                                              {"ZK_ROOM_SERVICE_PORT", "roomServicePort"},
-                                                             {"ZK_ROOM_SERVICE_FALLBACK", "roomServiceFallback"}};
+                                                             {"ZK_ROOM_SERVICE_FALLBACK", "roomServiceFallback"},
+                                                             {"ZK_RECONNECT_PROBE_URL", "reconnectProbeUrl"}};
     for (const auto& [variable, key] : variables) {
         if (const char* value = std::getenv(variable)) Apply(key, Trim(value), variable, settings);
     }

@@ -10,6 +10,7 @@
 //     registerEventUrl = https://...             environment: ZK_REGISTER_EVENT_URL
 //     roomServicePort = 5055                    environment: ZK_ROOM_SERVICE_PORT
 //     roomServiceFallback = rooms.example.com   environment: ZK_ROOM_SERVICE_FALLBACK
+//     reconnectProbeUrl = https://...            environment: ZK_RECONNECT_PROBE_URL
 //   "#" starts a comment line. A bad line or value is logged ("[settings]") and the earlier value stays.
 //
 // Main thread only.
@@ -33,6 +34,8 @@ struct EndpointSettings {
     // The room server the game falls back to when the chosen region's cannot be reached or no region
     // answers: a host name or address.
     std::string roomServiceFallback{};
+    // The address the reconnection's internet probe asks (a GET); empty: the origin of `api` followed by "/".
+    std::string reconnectProbeUrl{};
 };
 
 class ZentrikEnvironment {
@@ -51,6 +54,8 @@ public:
     [[nodiscard]] static const std::string& roomServiceFallback();
     // The diagnostic endpoint's address (ServerEventDispatcher's m_Url).
     [[nodiscard]] static std::string registerEventUrl();
+    // The reconnection probe's address.
+    [[nodiscard]] static std::string reconnectProbeUrl();
     // The support form handler: the origin of api followed by "/submit.php" (the local backend serves it).
     [[nodiscard]] static std::string supportUrl();
 

@@ -146,6 +146,7 @@ TEST_P(SearchForShieldTest, ABotWalksToTheDropWithTheShortestPathAndSkipsDestroy
         Step();
     }
     bot.tree->RestartBehavior();
+    Step();
     ASSERT_TRUE(search->PathFound());
     kittest::ExpectNear(search->TargetPosition(), c.expected, 0.01f);
     ASSERT_TRUE(StepUntil([&] { return bot.tree->ExecutionStatus() == ai::TaskStatus::Success; }));
