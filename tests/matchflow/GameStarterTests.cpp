@@ -6,12 +6,13 @@
 #include "FlowFixture.hpp"
 #include "backend/APIRequest.hpp"
 #include "backend/PreferenceKeys.hpp"
+#include "characters/hub/NetworkCharacterManager.hpp"
 #include "engine/assets/Addressables.hpp"
 #include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
-#include "heroes/HeroTestSupport.hpp"
 #include "heroes/GameModeData.hpp"
+#include "heroes/HeroTestSupport.hpp"
 #include "heroes/HeroesArmy.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/flow/GameStarterService.hpp"
@@ -68,7 +69,6 @@ protected:
         });
     }
     void TearDown() override {
-        GameStarterService::ClearCharacterNetworkMaps = nullptr;
         FlowFixture::TearDown();
         engine::Addressables::Reset();
     }
@@ -100,9 +100,8 @@ protected:
     void TeamIs(const std::string& teamId, const std::string& creator) {
         const std::string body = R"({"statusCode":200,"success":true,"message":"","data":{"team":{"id":")" + teamId +
                                  R"(","creator":{"id":")" + creator + R"("},"players":[],"pending":[]}}})";
-        backend.AddRoute("GET", "/team/v2", [body](const localbackend::Request&) {
-            return localbackend::Response::Json(200, body);
-        });
+        backend.AddRoute("GET", "/team/v2",
+                         [body](const localbackend::Request&) { return localbackend::Response::Json(200, body); });
         backend.AddRoute("POST", "/team/start-match", [](const localbackend::Request&) {
             return localbackend::Response::Json(200, R"({"statusCode":200,"success":true,"message":""})");
         });
@@ -141,8 +140,8 @@ TEST_F(GameStarterTest, ExecuteEmptiesTheSixRegistriesAndTheCharacterNetworkMaps
     zk::NetworkSpawner::PlayerHashPoolBackup[1] = {};
     zk::NetworkSpawner::MonsterPool[1] = {};
     zk::NetworkSpawner::m_LeftedPlayers["u"] = {};
-    int mapsCleared = 0;
-    GameStarterService::ClearCharacterNetworkMaps = [&mapsCleared] { ++mapsCleared; };
+    zk::NetworkCharacterManager::m_Sended["Map"] = {"u"};
+    zk::NetworkCharacterManager::m_ScenedPlayers["Map"]["u"] = {};
 
     EXPECT_TRUE(Await(lobby.starter->Execute(false)));
     EXPECT_TRUE(zk::NetworkSpawner::PlayerPool.empty());
@@ -151,7 +150,8 @@ TEST_F(GameStarterTest, ExecuteEmptiesTheSixRegistriesAndTheCharacterNetworkMaps
     EXPECT_TRUE(zk::NetworkSpawner::PlayerHashPoolBackup.empty());
     EXPECT_TRUE(zk::NetworkSpawner::MonsterPool.empty());
     EXPECT_TRUE(zk::NetworkSpawner::m_LeftedPlayers.empty());
-    EXPECT_EQ(mapsCleared, 1);
+    EXPECT_TRUE(zk::NetworkCharacterManager::m_Sended.empty());
+    EXPECT_TRUE(zk::NetworkCharacterManager::m_ScenedPlayers.empty());
 }
 
 TEST_F(GameStarterTest, TheNftOnlyCategoryTakesOnlyALoadoutOfNftHeroes) {
@@ -161,10 +161,8 @@ TEST_F(GameStarterTest, TheNftOnlyCategoryTakesOnlyALoadoutOfNftHeroes) {
         bool starts;
     };
     const std::vector<Case> cases = {
-        {1, {"12", "40", "41", "42"}, true},
-        {1, {"12", "w", "41", "42"}, false},
-        {1, {"hero", "40", "41", "42"}, false},
-        {1, {"12", "40", "41", ""}, false},  // an empty slot
+        {1, {"12", "40", "41", "42"}, true},    {1, {"12", "w", "41", "42"}, false},
+        {1, {"hero", "40", "41", "42"}, false}, {1, {"12", "40", "41", ""}, false},  // an empty slot
         {2, {"hero", "w", "x", "y"}, true},
     };
     Lobby lobby = LoadLobby();

@@ -7,6 +7,7 @@
 #include "backend/PreferenceKeys.hpp"
 #include "backend/RepositorySupport.hpp"
 #include "backend/WSClient.hpp"
+#include "characters/hub/NetworkCharacterManager.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
@@ -63,7 +64,7 @@ void GameStarterService::ClearMatchRegistries() {
     NetworkSpawner::m_LeftedPlayers.clear();
     NetworkSpawner::PlayerPoolRespawner.clear();
     NetworkSpawner::PlayerHashPoolBackup.clear();
-    if (ClearCharacterNetworkMaps) ClearCharacterNetworkMaps();
+    NetworkCharacterManager::ClearRegistries();
 }
 
 void GameStarterService::Awake() {

@@ -29,10 +29,6 @@ public:
 
     static inline engine::Ref<GameStarterService> instance;
 
-    // Empties the character network component's class-wide maps (what it sent, who is in the scene). Set by
-    // the character hub once it exists; until then nothing is there to empty.
-    static inline std::function<void()> ClearCharacterNetworkMaps;
-
     // Designer-set.
     engine::Ref<SceneLoader> m_SceneLoader;
     engine::Ref<DependencyInjector> m_DependencyInjector;
@@ -50,7 +46,7 @@ public:
     // The team push "/start-match".
     void OnStartMatch(std::int32_t m_Countdown, bool m_Start) override;
 
-    // The six spawner registries and the character network maps.
+    // The six spawner registries and the networked characters' maps (who was announced, who is in a scene).
     static void ClearMatchRegistries();
 
 protected:
