@@ -4,6 +4,7 @@
 #include "content/KitCharacterTemplate.hpp"
 #include "content/KitDeclarations.hpp"
 #include "content/Layers.hpp"
+#include "content/MatchCharacters.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/AuthScene.hpp"
 #include "content/scenes/InitialScene.hpp"
@@ -26,6 +27,7 @@ void RegisterAll(engine::Engine& engine) {
     zk::NotificationPanels::RegisterTemplates(engine.GetTemplates());
     RegisterIntroTemplates(engine.GetTemplates());
     RegisterKitCharacterTemplate(engine.GetTemplates());
+    RegisterMatchCharacterTemplates(engine.GetTemplates());
     DeclareKitStates(engine.System<engine::kit::StateManager>());
     DeclareInputActions(engine.System<engine::InputSystem>());
     engine.Scenes().RegisterScene(kIntroSceneName, BuildIntroScene);

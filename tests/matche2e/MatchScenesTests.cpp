@@ -46,13 +46,13 @@ protected:
         content::RegisterCatalogue();
         content::RegisterBuiltInMatchScenes(Scenes());
         content::DeclareInputActions(Engine().System<engine::InputSystem>());
-        zk::MatchResult::Clear();
+        zk::MatchOutcomeRecorder::Clear();
         zk::MatchFeed::ForgetNames();
     }
     void TearDown() override {
         EngineFixture::TearDown();
         engine::Addressables::Reset();
-        zk::MatchResult::Clear();
+        zk::MatchOutcomeRecorder::Clear();
     }
 
     engine::Scene* LoadAddressable(const std::string& key) {

@@ -28,9 +28,14 @@
 
 namespace engine {
 class AssetCatalogue;
+class GameObject;
 class Scene;
 class SceneManager;
 }  // namespace engine
+
+namespace zk {
+class SceneLoader;
+}
 
 namespace content {
 
@@ -63,6 +68,10 @@ const MatchMapLayout& WaitingMapLayout();
 engine::Vector3 SpawnPointPosition(const MatchMapLayout& layout, int index);
 // The modes whose match ends with a place rather than a team's win or loss (everyone alone).
 bool IsPositionalMode(int modeId);
+
+// "Main"'s way into a match: the process's game starter with its backend use cases, and the play button
+// "Canvas/Play" (its "Mode" label shows the chosen mode's short name).
+void AddMatchEntry(engine::Scene& scene, engine::GameObject& canvas, zk::SceneLoader& loader);
 
 void BuildNetworkLoaderScene(engine::Scene& scene);
 void BuildMapPasserScene(engine::Scene& scene);

@@ -91,18 +91,18 @@ void MatchClock::OnMatchTimeChanged(const engine::rooms::RoomArray& payload) {
     m_Text->SetText(time->m_Text.empty() ? Format(time->m_Seconds) : time->m_Text);
 }
 
-// ---- MatchResult
+// ---- MatchOutcomeRecorder
 
-std::optional<MatchOutcome>& MatchResult::Stored() {
+std::optional<MatchOutcome>& MatchOutcomeRecorder::Stored() {
     static std::optional<MatchOutcome> outcome;
     return outcome;
 }
 
-std::optional<MatchOutcome> MatchResult::Last() { return Stored(); }
+std::optional<MatchOutcome> MatchOutcomeRecorder::Last() { return Stored(); }
 
-void MatchResult::Clear() { Stored().reset(); }
+void MatchOutcomeRecorder::Clear() { Stored().reset(); }
 
-std::string MatchResult::Describe(const MatchOutcome& outcome) {
+std::string MatchOutcomeRecorder::Describe(const MatchOutcome& outcome) {
     if (outcome.m_Position < 0) return "Draw";
     if (!outcome.m_Positional) return outcome.m_Position == 0 ? "Victory" : "Defeat";
     const int place = outcome.m_Position + 1;
@@ -119,13 +119,15 @@ std::string MatchResult::Describe(const MatchOutcome& outcome) {
     return std::to_string(place) + suffix + " place";
 }
 
-void MatchResult::OnEnable() { NetworkEventHandler::Register(MatchEnded::EvCode, {this, &MatchResult::OnMatchEnded}); }
-
-void MatchResult::OnDisable() {
-    NetworkEventHandler::Unregister(MatchEnded::EvCode, {this, &MatchResult::OnMatchEnded});
+void MatchOutcomeRecorder::OnEnable() {
+    NetworkEventHandler::Register(MatchEnded::EvCode, {this, &MatchOutcomeRecorder::OnMatchEnded});
 }
 
-void MatchResult::OnMatchEnded(const engine::rooms::RoomArray& payload) {
+void MatchOutcomeRecorder::OnDisable() {
+    NetworkEventHandler::Unregister(MatchEnded::EvCode, {this, &MatchOutcomeRecorder::OnMatchEnded});
+}
+
+void MatchOutcomeRecorder::OnMatchEnded(const engine::rooms::RoomArray& payload) {
     const auto ended = MatchEnded::Read(payload);
     if (ended) Stored() = MatchOutcome{ended->m_Position, m_Positional};
 }

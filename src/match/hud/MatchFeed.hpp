@@ -5,7 +5,7 @@
 //
 //   feed.m_Lines = {&line0, &line1, &line2};   // scene builder: oldest at the top, hidden until filled
 //   clock.m_Text = &clockText;                 // "mm:ss" as the room server sends it
-//   MatchResult::Last();                       // post-game scene: the position of the last match played
+//   MatchOutcomeRecorder::Last();              // post-game scene: the position of the last match played
 //
 // Each registers its room events while enabled and unregisters them when disabled. Main thread only.
 #include <cstdint>
@@ -76,7 +76,7 @@ struct MatchOutcome {
 };
 
 // Records MatchEnded (107) for the post-game scene; on the map scenes.
-class MatchResult : public Core {
+class MatchOutcomeRecorder : public Core {
 public:
     bool m_Positional = false;  // designer-set (from the mode being played)
 
