@@ -617,6 +617,15 @@ engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
         rotation = kept->second.Rotation;
         m_LeftedPlayerInstantiated[hashed] = true;
     }
+    // A rejoin as the same actor gets the room's cached creation of its own character back before the grant
+    // (the grant comes after it in the room's order): that copy is placed instead of making a second one.
+    if (CharacterManager* back = LocalCharacter(userId); back && !isBot) {
+        m_AvailableSpawnMasters.erase(hashed);
+        back->GetTransform().SetPositionAndRotation(position, rotation);
+        ApplyStartState(back->GetGameObject(), speed, point);
+        m_Instantiating = false;
+        co_return;
+    }
     auto creation = std::make_shared<Creation>();
     engine::Forget(AwaitCreation(isBot ? RoomNetwork::InstantiateRoomObjectAsync(key, position, rotation, 0, record)
                                        : RoomNetwork::InstantiateAsync(key, position, rotation, 0, record),

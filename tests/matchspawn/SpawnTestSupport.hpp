@@ -25,6 +25,8 @@
 #include "match/RoomNetwork.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
 #include "match/spawn/NetworkSpawn.hpp"
+#include "match/world/TriggerCollisionEvent.hpp"
+#include "engine/physics/Collider.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
 namespace spawntest {
@@ -84,6 +86,7 @@ private:
 struct SpawnPointSpec {
     zk::SpawnTeam team;
     engine::Vector3 position;
+    bool volume = false;  // a 2 m trigger box with its relay
 };
 
 class SpawnerFixture : public matchtest::MatchServerFixture {
@@ -106,6 +109,10 @@ protected:
         zk::RoomNetwork::SetClient(&p.room.client);
         engine::Scene& scene = LoadScene("Match", [](engine::Scene&) {});
         (void)scene;
+        Inactive("Floor", [](GameObject& g) {
+            g.GetTransform().SetPosition({0, -0.5f, 0});
+            g.AddComponent<engine::BoxCollider>().SetSize({200, 1, 200});
+        });
         Inactive("Caches", [](GameObject& g) {
             g.AddComponent<zk::AddressablesCache>();
             g.AddComponent<zk::ResourcesCache>();
@@ -132,6 +139,12 @@ protected:
                 view.SetViewId(kFirstPointView + static_cast<int>(i));
                 auto& point = g.AddComponent<zk::NetworkSpawn>();
                 point.m_SpawnTeam = points[i].team;
+                if (points[i].volume) {
+                    auto& box = g.AddComponent<engine::BoxCollider>();
+                    box.SetSize({2, 2, 2});
+                    box.SetIsTrigger(true);
+                    point.m_TriggerCollisionEvent = &g.AddComponent<zk::TriggerCollisionEvent>();
+                }
                 spawns.push_back(&point);
             });
         }
