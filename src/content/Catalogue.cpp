@@ -27,8 +27,8 @@ void AddLobbyModels(engine::AssetCatalogue& catalogue) {
         for (int model = 0; model < kCharacterModels; ++model) {
             const std::string asset = (model + 1 < 10 ? "0" : "") + std::to_string(model + 1);
             const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + asset;
-            catalogue.AddTemplate(key, [key](engine::GameObject& root) { root.SetName(key); },
-                                  {.labels = {kDefaultLabel}, .size = 8 * kKiB});
+            catalogue.AddTemplate(
+                key, [key](engine::GameObject& root) { root.SetName(key); }, {.labels = {kDefaultLabel}, .size = 8 * kKiB});
         }
     }
 }

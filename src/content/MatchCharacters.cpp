@@ -35,6 +35,8 @@ zk::NetworkWeaponContainer* BuildWeapon(const zk::NetworkWeaponData& data, engin
     const auto& definition = data.m_WeaponDefinition.m_ItemDefinition;
     if (!definition) return nullptr;
     engine::GameObject& object = engine::GameObject::Create(definition->m_Name, &parent);
+    // Set up before it wakes: the item registers with the inventory then, by its definition.
+    object.SetActive(false);
     auto& gun = object.AddComponent<engine::kit::ShootableWeapon>();
     gun.m_ItemDefinition = definition;
     gun.m_SlotID = 0;
@@ -43,6 +45,7 @@ zk::NetworkWeaponContainer* BuildWeapon(const zk::NetworkWeaponData& data, engin
     auto& container = object.AddComponent<zk::NetworkWeaponContainer>();
     container.m_Item = &gun;
     container.m_UsableItem = &gun;
+    object.SetActive(true);
     return &container;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/StateManager.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
+#include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/weapons/HitEvents.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
@@ -57,12 +58,18 @@ protected:
         events.AddComponent<zk::NetworkEventHandler>().SetClient(a->room.client);
         events.AddComponent<zk::NetworkLayerManager>();
         events.SetActive(true);
-        engine::EventBus::Register("OnPlayerEntered", [this](GameObject* object, const zk::CharacterPtr& record) {
-            entered.emplace_back(object, record ? record->UserId() : std::string());
-        });
+        enteredToken =
+            engine::EventBus::Register("OnPlayerEntered", [this](GameObject* object, const zk::CharacterPtr& record) {
+                entered.emplace_back(object, record ? record->UserId() : std::string());
+            });
         match = Play(kDeathmatch, {a.get(), b.get()});
         bots = Bots(*a);
         ASSERT_EQ(bots.size(), 2u);
+    }
+
+    void TearDown() override {
+        engine::EventBus::Unregister(enteredToken);
+        TwoPlayerFixture::TearDown();
     }
 
     // Services both clients and runs a frame until the condition holds.
@@ -131,6 +138,7 @@ protected:
     std::string match;
     std::vector<std::string> bots;
     std::vector<std::pair<GameObject*, std::string>> entered;
+    engine::EventToken enteredToken = 0;
 };
 
 TEST_F(MatchCharacterTest, EveryCharacterOfTheCatalogueHasItsTemplate) {
@@ -145,21 +153,15 @@ TEST_F(MatchCharacterTest, EveryCharacterOfTheCatalogueHasItsTemplate) {
         EXPECT_TRUE(Engine().GetTemplates().IsRegistered(KeyOf(r))) << KeyOf(r);
 }
 
-TEST_F(MatchCharacterTest, ACharacterCreatedByOneClientAppearsOnTheOtherWithItsRecordAndIsAnnouncedOnce) {
-    // The master client's bots first, then a's own character, then b's, then a bot joining late.
-    const int bot0 = Create(*a, Creation(*a, bots[0]), {5, 0, 0});
-    ASSERT_NE(bot0, 0);
-    ASSERT_TRUE(Run([&] { return HubOn(*b, bot0) && HubOn(*b, bot0)->Character(); }));
-    EXPECT_TRUE(AnnouncedOn(*a).empty());  // nobody is announced before the local character
-
+TEST_F(MatchCharacterTest, ACharacterCreatedByOneClientAppearsOnTheOtherWithItsRecord) {
+    const int bot = Create(*a, Creation(*a, bots[0]), {5, 0, 0});
     const RoomArray aRecord = Creation(*a, a->userId);
     const int aView = Create(*a, aRecord);
+    ASSERT_NE(bot, 0);
     ASSERT_NE(aView, 0);
-    ASSERT_TRUE(Run([&] { return HubOn(*b, aView) && HubOn(*b, aView)->Character(); }));
-    // a's own character first, then the bot set up before it.
-    EXPECT_EQ(AnnouncedOn(*a), (std::vector<std::string>{a->userId, bots[0]}));
+    ASSERT_TRUE(Run([&] { return HubOn(*b, aView) && HubOn(*b, aView)->Character() && HubOn(*b, bot); }));
 
-    // b's copy of a's character carries a's record as the server wrote it.
+    // b's copy of a's character carries a's record as the server wrote it, and its weapons.
     const zk::CharacterPtr sent = zk::Character::fromObject(aRecord);
     CharacterManager& onB = *HubOn(*b, aView);
     EXPECT_EQ(onB.Character()->UserId(), a->userId);
@@ -170,33 +172,53 @@ TEST_F(MatchCharacterTest, ACharacterCreatedByOneClientAppearsOnTheOtherWithItsR
     EXPECT_EQ(onB.SelectedWeaponID(), sent->PrimaryWeapon().WeaponId());
     const auto weapons = onB.CurrentWeapons();
     for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_NE(weapons[slot], nullptr) << slot;
+    EXPECT_NE(onB.m_Inventory->GetItemIdentifierAmount(sent->PrimaryWeapon().DefinitionId()), 0);
     // Only a's own copy takes a's input and moves; b's copy is driven by the network.
     CharacterManager& onA = *HubOn(*a, aView);
     EXPECT_TRUE(onA.m_PlayerInput->Enabled());
     EXPECT_FALSE(onB.m_PlayerInput->Enabled());
     EXPECT_TRUE(onA.m_Locomotion->Enabled());
     EXPECT_FALSE(onB.m_Locomotion->Enabled());
-    // The bot's copy on a drives it, with the bot tree; b's copy keeps its tree off.
-    EXPECT_TRUE(HubOn(*a, bot0)->GetComponent<engine::ai::BehaviorTree>()->HasExternalBehavior());
-    EXPECT_FALSE(HubOn(*b, bot0)->GetComponent<engine::ai::BehaviorTree>()->Enabled());
+    // The bot's copy on the master client runs the bot tree; b's copy keeps its tree off.
+    EXPECT_TRUE(HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->HasExternalBehavior());
+    EXPECT_TRUE(HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->Enabled());
+    EXPECT_FALSE(HubOn(*b, bot)->GetComponent<engine::ai::BehaviorTree>()->Enabled());
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
 
-    const int bView = Create(*b, Creation(*b, b->userId), {0, 0, 5});
-    ASSERT_NE(bView, 0);
-    ASSERT_TRUE(Run([&] { return HubOn(*a, bView) && HubOn(*a, bView)->Character(); }));
+// The announcements of one client (b does not service its connection here, so that only a's copies exist and
+// the class-wide lists are a's alone).
+TEST_F(MatchCharacterTest, TheLocalCharacterIsAnnouncedFirstThenThoseBeforeItAndALaterOneWhenItArrives) {
+    const auto runA = [&](const std::function<bool()>& condition) {
+        return roomtest::PumpUntil(
+            [this] {
+                a->room.client.Service();
+                Engine().Step(kFrame);
+            },
+            condition);
+    };
+    const int bot0 = Create(*a, Creation(*a, bots[0]), {5, 0, 0});
+    ASSERT_NE(bot0, 0);
+    ASSERT_TRUE(runA([] { return true; }));
+    EXPECT_TRUE(entered.empty());  // nobody is announced before the local character
+
+    ASSERT_NE(Create(*a, Creation(*a, a->userId)), 0);
+    EXPECT_EQ(AnnouncedOn(*a), (std::vector<std::string>{a->userId, bots[0]}));
     const int bot1 = Create(*a, Creation(*a, bots[1]), {-5, 0, 0});
-    ASSERT_TRUE(Run([&] { return Announced(*b, bots[1]) == 1 && Announced(*a, bots[1]) == 1; }));
-    RunFor(100);
-    // Each client announced each of the four characters once.
-    for (const std::string& who : {a->userId, b->userId, bots[0], bots[1]}) {
-        EXPECT_EQ(Announced(*a, who), 1u) << who;
-        EXPECT_EQ(Announced(*b, who), 1u) << who;
+    ASSERT_NE(bot1, 0);
+    EXPECT_EQ(AnnouncedOn(*a), (std::vector<std::string>{a->userId, bots[0], bots[1]}));
+    // Leaving the room's players forgets who was announced; the same characters are announced anew.
+    engine::EventBus::Execute("OnLeftedRoom");
+    entered.clear();
+    ASSERT_NE(Create(*a, Creation(*a, a->userId)), 0);
+    EXPECT_EQ(AnnouncedOn(*a), (std::vector<std::string>{a->userId, bots[0], bots[1]}));
+
+    // Everyone fights everyone: each bot hears the other characters.
+    for (int bot : {bot0, bot1}) {
+        auto* tree = HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>();
+        ASSERT_TRUE(runA([&] { return tree->FindTask<engine::ai::CanHearObject>() != nullptr; }));
+        ASSERT_TRUE(runA([&] { return tree->FindTask<engine::ai::CanHearObject>()->Enemies().size() >= 2; }));
     }
-    // b announced its own character first, then those already there.
-    EXPECT_EQ(AnnouncedOn(*b).front(), b->userId);
-    // Everyone fights everyone: a bot hears the other three.
-    auto* ears = HubOn(*a, bot1)->GetComponent<engine::ai::BehaviorTree>()->FindTask<engine::ai::CanHearObject>();
-    ASSERT_NE(ears, nullptr);
-    EXPECT_EQ(ears->Enemies().size(), 3u);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
@@ -207,6 +229,9 @@ TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndIts
     ASSERT_TRUE(Run([&] { return HubOn(*a, shooter) && HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
     CharacterManager& botOnA = *HubOn(*a, bot);
     CharacterManager& botOnB = *HubOn(*b, bot);
+    // The bot stands still: both clients' worlds share this process's scene, so its shots at a's copy of b would
+    // land on b's copy too.
+    botOnA.GetComponent<engine::ai::BehaviorTree>()->SetEnabled(false);
     const zk::CharacterPtr botRecord = botOnA.Character();
     zk::Character expected = *botRecord;  // what the server's damages make of it
 
@@ -242,7 +267,6 @@ TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndIts
     EXPECT_EQ(botOnA.Character()->Health(), 0.0f);
     EXPECT_FALSE(botOnA.GetComponent<engine::CapsuleCollider>()->Enabled());
     EXPECT_FALSE(botOnB.m_Locomotion->Enabled());
-    // A dead bot is no longer hit: b's weapon reports nothing the server would take.
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

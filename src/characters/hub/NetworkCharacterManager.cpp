@@ -12,9 +12,9 @@
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/ai/DeathmatchAgent.hpp"
-#include "engine/kit/ai/bots/BotTrees.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
 #include "match/NetworkSpawner.hpp"
+#include "match/bots/ExternalTreePool.hpp"
 
 namespace zk {
 
@@ -34,23 +34,6 @@ std::string ActiveSceneName() {
 bool Contains(const std::vector<std::string>& ids, const std::string& id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
-
-// The spawner's registration of a character: the hub under the user id and the hashed user id, the respawner
-// under the hashed user id, earlier entries under those keys replaced; then "OnPlayerAddedToPool".
-void AddPlayer(const Character& character, CharacterManager& manager) {
-    NetworkSpawner::PlayerPool.erase(character.UserId());
-    NetworkSpawner::PlayerHashPool.erase(character.HashedUserId());
-    NetworkSpawner::PlayerPoolRespawner.erase(character.HashedUserId());
-    NetworkSpawner::PlayerPool[character.UserId()] = &manager;
-    NetworkSpawner::PlayerHashPool[character.HashedUserId()] = &manager;
-    NetworkSpawner::PlayerPoolRespawner[character.HashedUserId()] =
-        manager.GetComponent<engine::kit::CharacterRespawner>();
-    engine::EventBus::Execute("OnPlayerAddedToPool", &manager);
-}
-
-// A bot's behaviour: the fighting tree of the kit, new for each bot (the prepared pool of the match scene takes
-// this place once it is there).
-std::shared_ptr<engine::ai::ExternalBehaviorTree> TakeBotBehavior() { return engine::kit::DeathmatchBotTree(); }
 
 // Waits until the hub's weapons are loaded, then hands them to the bot's agent.
 engine::Routine StartDeathmatchAgentBot(engine::Ref<CharacterManager> hub) {
@@ -121,7 +104,7 @@ void NetworkCharacterManager::OnNetworkInstantiate(const engine::rooms::NetworkM
     engine::ai::BehaviorTree* tree = m_BehaviorTree.Get();
     if (record->IsBot() && tree && !tree->HasExternalBehavior()) {
         tree->SetEnabled(false);
-        tree->SetExternalBehavior(TakeBotBehavior());
+        tree->SetExternalBehavior(ExternalTreePool::GetBehavior());
         tree->SetEnabled(true);
     }
     if (!hub->Character()) hub->Initialize(record);
@@ -137,8 +120,8 @@ void NetworkCharacterManager::OnNetworkInstantiate(const engine::rooms::NetworkM
     if (character->IsBot()) {
         auto kept = NetworkSpawner::m_LeftedPlayers.find(character->UserId());
         if (kept != NetworkSpawner::m_LeftedPlayers.end()) {
-            position = kept->second.position;
-            rotation = kept->second.rotation;
+            position = kept->second.Position;
+            rotation = kept->second.Rotation;
             NetworkSpawner::m_LeftedPlayers.erase(kept);
         }
     }
@@ -150,7 +133,7 @@ void NetworkCharacterManager::OnNetworkInstantiate(const engine::rooms::NetworkM
             GetTransform().SetPositionAndRotation(position, rotation);
     }
 
-    AddPlayer(*character, *hub);
+    NetworkSpawner::AddPlayer(*character, *hub);
     m_ScenedPlayers[scene][character->UserId()] = hub;
     m_Sended[scene];
     Announce(scene);
