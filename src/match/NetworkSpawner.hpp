@@ -1,35 +1,66 @@
 #pragma once
-// The match-wide registries of the spawner: every match component finds a character by user id or by hashed
-// user id here, and the non-character damage objects (a base, the storm) by team. They are class-wide and
-// live for the process; the Loading scene empties the two character registries, the game starter all six
-// before every match. The spawner's instantiation, spawn points and rejoin come with the match flow.
+// The match scenes' spawner: turns the room server's character records into networked characters and keeps
+// the match-wide registries through which every match component finds a character.
+//
+//   PlayerReceived (117)         preload the record's template, then acknowledge it ("PlayerLoadedRPC") to the
+//                                client that creates the character (the master client for a bot)
+//   InstantiatePlayerEvent (100) one at a time: wait for the template and the acknowledgements, ask the master
+//                                client for a spawn point, create the character (RoomNetwork), at a kept pose
+//                                when the player had left
+//   DestroyPlayer (109)          the character leaves the registries; the master keeps and broadcasts its pose
+//   RespawnPlayer (111)          revive; the client that moves the character asks for a point and respawns it
+//   AllPlayersOperative (118)    the master client's start countdown, followed by the others through remote
+//                                calls; RoundEnded (120) / RestartRound (121) the round feedback and stop
+//   "OnLeftedRoom" / "OnJoinedRoom"  keep the poses when the local player leaves; recreate it on a rejoin
+//
+// Remote calls that only the master client sends (the countdown calls, "OnFreeSpawnPointRPC") are taken only
+// from the current master client; anything else is refused with one log line.
+//
+// The registries are class-wide and live for the process; the Loading scene empties the two character
+// registries, the game starter all six before every match (ClearRegistries). The spawner acts on
+// RoomNetwork::Client(). Main thread only.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "characters/records/Character.hpp"
 #include "engine/Component.hpp"
+#include "engine/EventList.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Task.hpp"
+#include "engine/kit/SurfaceImpact.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
+#include "engine/media/AudioClip.hpp"
+#include "engine/rooms/NetworkView.hpp"
+#include "engine/rooms/RoomClient.hpp"
+#include "match/spawn/LeftedPlayer.hpp"
 
 namespace zk {
 
-// The character hub of a match character (the characters' own subsystem).
 class CharacterManager;
+class MatchStartCountdown;
+class NetworkObjectPool;
+class Spawn;
 
-// The last pose of a player who left the match, kept for a return.
-struct LeftedPlayer {
-    std::string userId;
-    std::int32_t hashedUserId = 0;
-    engine::Vector3 position;
-    engine::Quaternion rotation;
-};
-
-// The scene component of the match scenes; so far its class-wide registries.
 class NetworkSpawner : public engine::Behaviour {
 public:
+    // Remote calls through m_NetworkView.
+    static constexpr const char* kPlayerLoadedRpc = "PlayerLoadedRPC";
+    static constexpr const char* kAskSpawnPointRpc = "OnAskSpawnPointRPC";
+    static constexpr const char* kFreeSpawnPointRpc = "OnFreeSpawnPointRPC";
+    static constexpr const char* kLeftedPlayerRpc = "OnLeftedPlayer";
+    static constexpr const char* kCountdownInitializeRpc = "OnMatchStartCountdownInitializeRPC";
+    static constexpr const char* kCountdownRpc = "OnMatchStartCountdownRPC";
+    static constexpr const char* kCountdownToggleRpc = "OnMatchStartCountdownToggleRPC";
+    static constexpr const char* kFinishCountdownRpc = "OnFinishCountdownRPC";
+    static constexpr const char* kFinalizeCountdownRpc = "FinalizeCountdownRPC";
+
+    // --- Class-wide registries.
     // User id -> character hub.
     static inline std::map<std::string, engine::Ref<CharacterManager>> PlayerPool;
     // Hashed user id -> character hub.
@@ -48,6 +79,158 @@ public:
         PlayerPool.clear();
         PlayerHashPool.clear();
     }
+    // All six (the game starter's reset before a match).
+    static void ClearRegistries();
+
+    // Registers the hub under the record's user id and hashed user id (replacing), with the respawner of its
+    // object, then raises "OnPlayerAddedToPool" (CharacterManager*).
+    static void AddPlayer(const Character& character, CharacterManager& characterManager);
+    static void AddPlayer(const CharacterPtr& character, CharacterManager* characterManager);
+    // Removes the hub's keys from the three registries, then raises "OnPlayerRemovedFromPool" (CharacterManager*).
+    static void RemovePlayer(CharacterManager& characterManager);
+
+    // --- Designer-set.
+    int m_CountdownTime = 3;
+    engine::Ref<engine::rooms::NetworkView> m_NetworkView;
+    bool m_RandomSpawn = false;
+    bool m_RandomizeAfterFirstSpawn = false;
+    std::vector<engine::Ref<Spawn>> m_Spawns;
+    bool m_AutoSpawn = true;
+    bool m_AwaitForPlayers = false;
+    engine::Ref<engine::GameObject> m_AwaitForPlayersGUI;
+    engine::EventList<> m_WhileInstantiation;
+    engine::EventList<> m_OnLocalPlayerFinishInitialization;
+    engine::Ref<MatchStartCountdown> m_MatchStartCountdown;
+    std::shared_ptr<engine::AudioClip> m_CountdownStartMatchClip;
+    std::shared_ptr<engine::AudioClip> m_StartMatchClip;
+    engine::Ref<NetworkObjectPool> m_NetworkObjectPool;
+    std::shared_ptr<engine::kit::SurfaceImpact> m_FootEffectsSurfaceImpact;
+    std::shared_ptr<engine::kit::SurfaceImpact> m_JumpEffectsSurfaceImpact;
+    std::shared_ptr<engine::kit::SurfaceImpact> m_LandEffectsSurfaceImpact;
+    // The teams of the match's mode (a record's team must be below it); 0: as many as the room has places.
+    int m_TeamCount = 0;
+    // How long an instantiation waits for its template before that character is left out.
+    int m_TemplateWaitMs = 10000;
+
+    // --- State.
+    bool m_FirstSpawn = false;
+    bool m_MatchStarted = false;
+    bool m_Started = false;
+    bool m_Instantiating = false;
+    bool m_IsMasterClientSwitched = true;
+    bool m_ShouldAskSpawnOnMasterClientSwitched = false;
+    std::vector<engine::Ref<Spawn>> m_SpawnsArray;
+    std::vector<engine::Ref<Spawn>> m_UsedSpawns;
+    std::vector<engine::rooms::Player> m_CurrentToLoadPlayers;
+    int m_CurrentToLoadPlayersCount = 0;
+    std::map<std::string, std::vector<std::string>> m_PlayersHasLoaded;
+    std::map<std::int32_t, engine::Ref<Spawn>> m_AvailableSpawnMasters;
+    std::map<std::int32_t, std::string> m_TemplateNames;
+    std::map<std::string, engine::rooms::RoomArray> m_InitialData;
+    std::map<std::int32_t, bool> m_LeftedPlayerInstantiated;
+
+    // --- Operations.
+    // "SmartCharacter/<skin>/<skin>_<asset>" for a player, "BotCharacter/SX/SX<skin>_<asset>" for a bot, built
+    // once per hashed user id.
+    std::string BuildTemplateNameCached(const std::string& skin, const std::string& assetObject, bool isBot,
+                                        std::int32_t hashedUserId);
+    void AddLoadedPlayer(const std::string& userId, const std::string& key);
+    // Every player of the instantiation's snapshot acknowledged the key (true for an empty snapshot).
+    bool AllPlayersHasLoaded(const std::string& key);
+    // Sends PlayerReady / PlayerOperative with the local user id.
+    void PlayerReady();
+    void PlayerOperative();
+
+    // Spawn points: the master's choice for a team (marking it taken), a granted index read back, and a free
+    // point for a fallback pose.
+    int GetSpawnArrayIndex(std::int32_t team);
+    engine::Ref<Spawn> GetSpawnArrayByIndex(std::int32_t team, int index);
+    engine::Ref<Spawn> GetSpawnArray(std::int32_t team);
+
+    // The routine form of an instantiation (rejoin).
+    virtual engine::Routine AsyncInstantiatePlayer(engine::rooms::RoomArray record);
+    // The master client's start countdown.
+    virtual engine::Routine StartMatch();
+
+    void OnMatchStartCountdownInitialize();
+    void OnMatchStartCountdown(const std::string& text);
+    void OnMatchStartCountdownToggle();
+    void OnFinishCountdown();
+    engine::Routine FinalizeCountdown();
+
+    // Room events.
+    void OnPlayerReceived(const engine::rooms::RoomArray& payload);
+    void OnInstantiatePlayer(const engine::rooms::RoomArray& payload);
+    void OnDestroyPlayer(const engine::rooms::RoomArray& payload);
+    void OnRespawnPlayer(const engine::rooms::RoomArray& payload);
+    void OnAllPlayersOperative(const engine::rooms::RoomArray& payload);
+    void OnRoundEnded(const engine::rooms::RoomArray& payload);
+    void OnRestartRound(const engine::rooms::RoomArray& payload);
+
+    // Bus events.
+    void OnLocalPlayerFinishInitialization();
+    void OnLeftedRoom();
+    void OnJoinRoom();
+    void OnOtherPlayerLeftRoom(const engine::rooms::Player& player);
+    void OnSpawnAvailable(Spawn* spawn);
+    void OnPlayerAddedToPool(CharacterManager* manager);
+
+    // Instantiations that ended without a character (a template that never came, a failed creation...).
+    [[nodiscard]] int FailedInstantiations() const { return m_FailedInstantiations; }
+
+protected:
+    // When the object is first active: copies the spawn points, its remote calls and its subscriptions.
+    void Awake() override;
+    // Each time it is enabled: listens for the master client's changes.
+    void OnEnable() override;
+    // When disabled: stops listening for them.
+    void OnDisable() override;
+    // Before the first update: the waiting display and the while-instantiation list.
+    void Start() override;
+    // When destroyed: drops its subscriptions, frees the cursor, forgets the kept poses.
+    void OnDestroy() override;
+    // When the application quits: empties the character registries and the kept poses.
+    void OnApplicationQuit() override;
+
+    [[nodiscard]] static engine::rooms::RoomClient& Client();
+    [[nodiscard]] static std::string LocalUserId();
+    // Whether a remote call that only the master client sends came from it; one log line when not.
+    bool FromMaster(const char* method, const engine::rooms::NetworkMessageInfo& info) const;
+    // The spawn points a team may take (the random-mode rules), in m_SpawnsArray order.
+    [[nodiscard]] std::vector<engine::Ref<Spawn>> Candidates(std::int32_t team, bool availableOnly) const;
+    // The record's checks before anything is made of it: its shape, a known team. False with a log line.
+    bool AcceptRecord(const engine::rooms::RoomArray& record, const char* event) const;
+    void MarkUnavailable(Spawn& spawn) const;
+    void RemoveUsed(const Spawn* spawn);
+    void Release(engine::GameObject* object) const;
+    void ApplyStartState(engine::GameObject& object, float speed, const engine::Ref<Spawn>& point) const;
+
+    int m_FailedInstantiations = 0;
+    // Hashed user ids whose granted spawn index could not be read: their wait ends without a character.
+    std::map<std::int32_t, bool> m_RefusedGrants;
+
+private:
+    static engine::Task<void> PreloadPlayerAddressablesTask(engine::Ref<NetworkSpawner> self,
+                                                            engine::rooms::RoomArray record);
+    static engine::Task<void> InstantiateInTurn(engine::Ref<NetworkSpawner> self, engine::rooms::RoomArray record);
+    static engine::Task<bool> AsyncInstantiatePlayerTask(engine::Ref<NetworkSpawner> self,
+                                                         engine::rooms::RoomArray record);
+    static engine::Routine SetLeftedPlayer(engine::Ref<NetworkSpawner> self, std::string userId,
+                                           std::int32_t hashedUserId, engine::Vector3 position,
+                                           engine::Quaternion rotation);
+    static engine::Routine StartRespawnPlayer(engine::Ref<NetworkSpawner> self, std::string userId,
+                                              std::int32_t hashedUserId);
+    void OnAskSpawnPointRPC(std::int32_t hashedUserId, std::int32_t team, bool isBot);
+    void OnFreeSpawnPointRPC(std::int32_t index, std::int32_t team, std::int32_t hashedUserId);
+    void AskSpawnPoint(std::int32_t hashedUserId, std::int32_t team, bool isBot);
+    void RegisterRemoteCalls();
+    void Subscribe();
+    void Unsubscribe();
+
+    std::vector<engine::EventToken> m_BusTokens;
+    engine::EventToken m_MasterSwitchToken = 0;
+    engine::rooms::RoomClient* m_MasterSwitchClient = nullptr;
+    bool m_Subscribed = false;
 };
 
 }  // namespace zk
