@@ -4,16 +4,19 @@
 
 #include "backend/APIRequest.hpp"
 #include "backend/LoadingScreen.hpp"
+#include "backend/ZentrikEnvironment.hpp"
 #include "characters/spawn/NetworkObjectPool.hpp"
 #include "content/Catalogue.hpp"
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
+#include "content/scenes/MatchCharacterKeeper.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/assets/Addressables.hpp"
 #include "engine/input/TouchControls.hpp"
+#include "engine/media/AudioListener.hpp"
 #include "engine/nav/NavMeshBox.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/render/Camera.hpp"
@@ -33,6 +36,7 @@
 #include "match/boards/DeathmatchScoreController.hpp"
 #include "match/boards/NetworkScoreControllers.hpp"
 #include "match/boards/RoundScoreController.hpp"
+#include "match/bots/ExternalTreePool.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
 #include "match/game/NetworkGame.hpp"
@@ -41,6 +45,7 @@
 #include "match/hud/MatchEndingCountdown.hpp"
 #include "match/hud/MatchFeed.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
+#include "match/loader/NetworkLoader.hpp"
 #include "match/reconnect/ReconnectHandler.hpp"
 #include "match/spawn/NetworkSpawn.hpp"
 #include "match/world/Base.hpp"
@@ -243,6 +248,7 @@ struct Hud {
     engine::CanvasGroup* group = nullptr;
     zk::MatchStartCountdown* start = nullptr;
     zk::MatchEndingCountdown* ending = nullptr;
+    GameObject* awaiting = nullptr;
 };
 
 zk::LocalFeedbackItem& FeedbackItem(GameObject& parent, const char* name, std::int32_t id, const char* message) {
@@ -302,7 +308,10 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
     parts.start->m_CountText = &Label(countdown, "Count", "3");
     parts.start->m_CountText->SetFontSize(64);
     parts.start->m_StartText = &Label(countdown, "Start", "Fight!");
-    parts.start->m_StartText->GetGameObject().SetActive(false);
+    parts.start->m_StartText->SetEnabled(false);  // the countdown's toggle turns it on
+
+    parts.awaiting = &Panel(hud, "Awaiting", false);
+    Label(*parts.awaiting, "Text", "Get ready");
 
     GameObject& ending = Panel(hud, "Ending", false);
     Label(ending, "Title", "The match ends in");
@@ -357,10 +366,12 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
     services.AddComponent<zk::RoomController>();
+    services.AddComponent<zk::MatchCharacterKeeper>();
 
     std::vector<zk::NetworkSpawn*> spawns = AddSpawnPoints(scene, layout, mode, views);
     GameObject& pool = scene.CreateGameObject("Pool");
     auto& objects = pool.AddComponent<zk::NetworkObjectPool>();
+    pool.AddComponent<zk::ExternalTreePool>();  // the bots' behaviour trees, prepared ahead
 
     GameObject& spawnerObject = scene.CreateGameObject("Spawner");
     spawnerObject.SetActive(false);
@@ -371,6 +382,9 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     spawner.m_NetworkObjectPool = &objects;
     spawner.m_MatchStartCountdown = parts.hud.start;
     spawner.m_TeamCount = mode.teams ? 2 : 0;
+    // On the map the characters stand still until the start countdown lets them play.
+    spawner.m_AwaitForPlayers = !parts.waiting;
+    spawner.m_AwaitForPlayersGUI = parts.hud.awaiting;
     spawnerObject.SetActive(true);
 
     GameObject& gameObject = scene.CreateGameObject("Game");
@@ -487,12 +501,44 @@ void BuildNetworkLoaderScene(engine::Scene& scene) {
     canvas.AddComponent<engine::Canvas>();
     Label(canvas, "Title", "Finding a match").SetFontSize(36);
     Label(canvas, "Mode", SelectedMode().name);
-    Bar(canvas);
+    zk::LoadingBarController& bar = Bar(canvas);
     engine::Button& back = Button(canvas, "Back", "Back");
-    engine::Ref<zk::SceneLoader> to(&loader);
-    back.OnClick().AddPersistent(engine::Ref<engine::Object>(&loader), [to] {
-        if (to) to->LoadAddressable(kMainSceneName);
-    });
+    back.GetGameObject().SetActive(false);  // the loader offers it when entering or waiting takes too long
+
+    // The backend's queue and team services the loader asks, through the same use cases as the game starter.
+    GameObject& backend = scene.CreateGameObject("Backend");
+    auto& request = backend.AddComponent<zk::APIRequest>();
+    auto& matches = backend.AddComponent<zk::APIMatchRepository>();
+    matches.m_Request = &request;
+    auto& queue = backend.AddComponent<zk::QueueFinder>();
+    queue.m_Repository = &matches;
+    auto& queueById = backend.AddComponent<zk::QueueByIdFinder>();
+    queueById.m_Repository = &matches;
+    auto& injector = backend.AddComponent<zk::DependencyInjector>();
+    injector.m_Injections = {&queue, &queueById};
+    auto& getQueue = backend.AddComponent<zk::GetMatchQueueService>();
+    getQueue.m_DependencyInjector = &injector;
+    auto& getQueueById = backend.AddComponent<zk::GetMatchQueueByIdService>();
+    getQueueById.m_DependencyInjector = &injector;
+    auto& currentTeam = backend.AddComponent<zk::GetCurrentTeamService>();
+    currentTeam.m_Request = &request;
+    auto& broadcast = backend.AddComponent<zk::BroadcastMatchIdTeamService>();
+    broadcast.m_Request = &request;
+
+    GameObject& loaderObject = scene.CreateGameObject("NetworkLoader");
+    loaderObject.SetActive(false);
+    auto& form = loaderObject.AddComponent<zk::NetworkLoader>();
+    form.m_Slider = &bar;
+    form.m_SceneLoader = &loader;
+    form.m_LoadingAudioListener = &loaderObject.AddComponent<engine::AudioListener>();
+    form.m_BackButton = &back.GetGameObject();
+    form.m_FallbackRegion = zk::ZentrikEnvironment::roomServiceFallback();
+    form.m_GetMatchQueueService = &getQueue;
+    form.m_GetMatchQueueByIdService = &getQueueById;
+    form.m_GetCurrentTeamService = &currentTeam;
+    form.m_BroadcastMatchIdTeamService = &broadcast;
+    OnClick(back, form, &zk::NetworkLoader::Back);
+    loaderObject.SetActive(true);
 }
 
 void BuildMapPasserScene(engine::Scene& scene) {
@@ -586,6 +632,8 @@ void BuildMvpScene(engine::Scene& scene) {
     scene.CreateGameObject("Main Camera");
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
+    // The match is over: leaving its room takes its characters and networked objects with it.
+    zk::RoomController::ExitRoom();
     GameObject& canvas = Screen(scene);
     Label(canvas, "Title", "Match over").SetFontSize(48);
     const auto outcome = zk::MatchOutcomeRecorder::Last();
