@@ -1,6 +1,7 @@
 #include "social/TeamServices.hpp"
 
 #include <exception>
+#include <optional>
 
 #include "engine/Log.hpp"
 #include "framework/Params.hpp"
@@ -11,16 +12,6 @@ namespace {
 
 constexpr const char* kCurrentTeamPath = "/team/v2";
 
-std::string Reason(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
-
 }  // namespace
 
 engine::Task<TeamPtr> RequestCurrentTeam(engine::Ref<APIRequest> request) {
@@ -28,17 +19,17 @@ engine::Task<TeamPtr> RequestCurrentTeam(engine::Ref<APIRequest> request) {
         engine::Log::Warning("[team] no REST client to ask for the current team: no team");
         co_return nullptr;
     }
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     std::shared_ptr<CurrentTeamHttpResponse> answer;
     try {
         engine::Task<std::shared_ptr<CurrentTeamHttpResponse>> pending =
             request->Get<CurrentTeamHttpResponse>(kCurrentTeamPath);
         answer = co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Info(std::string("[team] GET /team/v2 failed (") + Reason(failure) + "): no team");
+        engine::Log::Info(std::string("[team] GET /team/v2 failed (") + *failure + "): no team");
         co_return nullptr;
     }
     if (!answer || !answer->data.team || answer->data.team->id.empty()) co_return nullptr;
@@ -49,45 +40,38 @@ engine::Task<TeamPtr> CurrentTeamFinder::Execute() { return RequestCurrentTeam(m
 
 engine::Task<TeamPtr> GetCurrentTeamService::Execute() { return RequestCurrentTeam(m_Request); }
 
-engine::Task<void> BroadcastMatchIdTeamService::Execute(std::string matchId) {
-    engine::Ref<APIRequest> request = m_Request;
-    if (!request) {
-        engine::Log::Warning("[team] no REST client to broadcast the match with");
-        co_return;
-    }
-    std::exception_ptr failure;
-    try {
-        engine::WebForm form;
-        form.AddField("matchId", matchId);
-        engine::Task<std::shared_ptr<APIResponse>> pending =
-            request->Post<APIResponse>("/team/broadcast-match", std::move(form));
-        co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) engine::Log::Warning("[team] POST /team/broadcast-match failed: " + Reason(failure));
-}
+namespace {
 
-engine::Task<bool> MatchTeamStarter::Execute() {
-    engine::Ref<APIRequest> request = m_Request;
+// One team POST; false (with a log line) when there is no REST client or the backend did not take it.
+engine::Task<bool> PostToTeam(engine::Ref<APIRequest> request, std::string path, std::optional<engine::WebForm> form) {
     if (!request) {
-        engine::Log::Warning("[team] no REST client to start the team's match with");
+        engine::Log::Warning("[team] no REST client for POST " + path);
         co_return false;
     }
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
-        engine::Task<std::shared_ptr<APIResponse>> pending =
-            request->Post<APIResponse>("/team/start-match", std::nullopt);
+        engine::Task<std::shared_ptr<APIResponse>> pending = request->Post<APIResponse>(path, form);
         co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Warning("[team] POST /team/start-match failed: " + Reason(failure));
+        engine::Log::Warning("[team] POST " + path + " failed: " + *failure);
         co_return false;
     }
     co_return true;
 }
+
+}  // namespace
+
+engine::Task<void> BroadcastMatchIdTeamService::Execute(std::string matchId) {
+    engine::WebForm form;
+    form.AddField("matchId", matchId);
+    engine::Task<bool> pending = PostToTeam(m_Request, "/team/broadcast-match", std::move(form));
+    co_await pending;
+}
+
+engine::Task<bool> MatchTeamStarter::Execute() { return PostToTeam(m_Request, "/team/start-match", std::nullopt); }
 
 void TeamMatchStartCountdownController::Initialize(const ParamsPtr& params) {
     const auto count = std::dynamic_pointer_cast<NativeTypeControllerParams<int>>(params);

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "backend/HttpException.hpp"
 #include "backend/PreferenceKeys.hpp"
@@ -28,16 +29,6 @@ namespace zk {
 namespace {
 
 constexpr int kNotFoundStatus = 404;
-
-std::string Reason(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown failure";
-    }
-}
 
 // A loadout with a slot left empty is not all NFT heroes either.
 bool AllNftHeroes(const std::shared_ptr<Zentrik::HeroesArmy>& army) {
@@ -117,16 +108,16 @@ engine::Task<bool> GameStarterService::Run(engine::Ref<GameStarterService> self,
 }
 
 engine::FireAndForget GameStarterService::StartAndLoad(engine::Ref<GameStarterService> self, bool checkTeam) {
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     bool go = false;
     try {
         engine::Task<bool> pending = Run(self, checkTeam);
         go = co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Error("[match] the match could not start: " + Reason(failure));
+        engine::Log::Error("[match] the match could not start: " + *failure);
         co_return;
     }
     if (!self || !go) co_return;
@@ -158,7 +149,7 @@ engine::FireAndForget GameStarterService::JoinPrivate(engine::Ref<GameStarterSer
         co_return;
     }
     std::string roomId;
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     bool unknown = false;
     try {
         engine::Task<std::string> pending = getter->Execute(tag);
@@ -166,12 +157,12 @@ engine::FireAndForget GameStarterService::JoinPrivate(engine::Ref<GameStarterSer
     } catch (const HttpException& e) {
         // The backend answers an unknown code with "not found": that is an answer, not a failure.
         unknown = e.StatusCode() == kNotFoundStatus;
-        if (!unknown) failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
+        if (!unknown) failure = e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     if (failure) {
-        engine::Log::Error("[match] the private room could not be looked up: " + Reason(failure));
+        engine::Log::Error("[match] the private room could not be looked up: " + *failure);
         co_return;
     }
     if (unknown || roomId.empty()) {
@@ -219,14 +210,14 @@ void PrivateRoomService::OnPrivateRoomCreated(const std::string& m_Tag, const st
 
 engine::FireAndForget PrivateRoomService::Register(engine::Ref<PrivateRoomCreator> creator, std::string tag,
                                                    std::string roomId) {
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
         engine::Task<void> pending = creator->Execute(tag, roomId);
         co_await pending;
-    } catch (...) {
-        failure = std::current_exception();
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
-    if (failure) engine::Log::Error("[match] the private room " + tag + " was not registered: " + Reason(failure));
+    if (failure) engine::Log::Error("[match] the private room " + tag + " was not registered: " + *failure);
 }
 
 engine::Task<MatchQueuePtr> GetMatchQueueService::Execute(std::int32_t m_GameModeId, TeamPtr m_CurrentTeam) {
