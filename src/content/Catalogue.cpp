@@ -8,6 +8,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/assets/Addressables.hpp"
+#include "heroes/DumbCharacterController.hpp"
 
 namespace content {
 
@@ -27,8 +28,12 @@ void AddLobbyModels(engine::AssetCatalogue& catalogue) {
         for (int model = 0; model < kCharacterModels; ++model) {
             const std::string asset = (model + 1 < 10 ? "0" : "") + std::to_string(model + 1);
             const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + asset;
-            catalogue.AddTemplate(
-                key, [key](engine::GameObject& root) { root.SetName(key); }, {.labels = {kDefaultLabel}, .size = 8 * kKiB});
+            catalogue.AddTemplate(key,
+                                  [key](engine::GameObject& root) {
+                                      root.SetName(key);
+                                      root.AddComponent<zk::DumbCharacterController>();
+                                  },
+                                  {.labels = {kDefaultLabel}, .size = 8 * kKiB});
         }
     }
 }

@@ -4,9 +4,11 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <random>
 #include <utility>
 
+#include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/records/CharacterRecordLayout.hpp"
 #include "characters/spawn/NetworkObjectPool.hpp"
@@ -87,7 +89,6 @@ CharacterManager* LocalCharacter(const std::string& userId) {
     return found == NetworkSpawner::PlayerPool.end() ? nullptr : found->second.Get();
 }
 
-
 // Clears m_Instantiating however the instantiation ends.
 class InstantiatingFlag {
 public:
@@ -103,17 +104,6 @@ public:
 private:
     Ref<NetworkSpawner> m_Spawner;
 };
-
-// A creation that a routine polls for (routines cannot await tasks).
-struct Creation {
-    Ref<GameObject> object;
-    bool done = false;
-};
-engine::Task<void> AwaitCreation(engine::Task<Ref<GameObject>> creating, std::shared_ptr<Creation> out) {
-    Ref<GameObject> object = co_await std::move(creating);
-    out->object = object;
-    out->done = true;
-}
 
 }  // namespace
 
@@ -183,7 +173,8 @@ void NetworkSpawner::OnEnable() {
 }
 
 void NetworkSpawner::OnDisable() {
-    if (m_MasterSwitchClient && m_MasterSwitchToken) m_MasterSwitchClient->OnMasterClientSwitched.Remove(m_MasterSwitchToken);
+    if (m_MasterSwitchClient && m_MasterSwitchToken)
+        m_MasterSwitchClient->OnMasterClientSwitched.Remove(m_MasterSwitchToken);
     m_MasterSwitchToken = 0;
     m_MasterSwitchClient = nullptr;
 }
@@ -213,7 +204,8 @@ void NetworkSpawner::Subscribe() {
         NetworkEventHandler::Register(entry.code, RoomEventCallback(this, entry.method));
     using engine::EventBus;
     m_BusTokens = {
-        EventBus::Register("OnLocalPlayerFinishInitialization", this, &NetworkSpawner::OnLocalPlayerFinishInitialization),
+        EventBus::Register("OnLocalPlayerFinishInitialization", this,
+                           &NetworkSpawner::OnLocalPlayerFinishInitialization),
         EventBus::Register("OnLeftedRoom", this, &NetworkSpawner::OnLeftedRoom),
         EventBus::Register("OnJoinedRoom", this, &NetworkSpawner::OnJoinRoom),
         EventBus::Register("OnOtherPlayerLeftRoom", this, &NetworkSpawner::OnOtherPlayerLeftRoom),
@@ -246,9 +238,8 @@ void NetworkSpawner::RegisterRemoteCalls() {
     using Info = NetworkMessageInfo;
     view->AddTypedRpc<std::string, std::string>(
         kPlayerLoadedRpc, *this,
-        std::function<void(std::string, std::string)>([this](std::string user, std::string key) {
-            AddLoadedPlayer(user, key);
-        }));
+        std::function<void(std::string, std::string)>(
+            [this](const std::string& user, const std::string& key) { AddLoadedPlayer(user, key); }));
     view->AddTypedRpc<std::int32_t, std::int32_t, bool>(
         kAskSpawnPointRpc, *this,
         std::function<void(std::int32_t, std::int32_t, bool)>(
@@ -258,13 +249,14 @@ void NetworkSpawner::RegisterRemoteCalls() {
         const std::int32_t* index = args.size() == 3 ? args[0].Get<std::int32_t>() : nullptr;
         const std::int32_t* team = args.size() == 3 ? args[1].Get<std::int32_t>() : nullptr;
         const std::int32_t* hashed = args.size() == 3 ? args[2].Get<std::int32_t>() : nullptr;
-        if (!index || !team || !hashed) return LogError(std::string(kFreeSpawnPointRpc) + " skipped: malformed arguments");
+        if (!index || !team || !hashed)
+            return LogError(std::string(kFreeSpawnPointRpc) + " skipped: malformed arguments");
         OnFreeSpawnPointRPC(*index, *team, *hashed);
     });
     view->AddTypedRpc<std::string, std::int32_t, engine::Vector3, engine::Quaternion>(
         kLeftedPlayerRpc, *this,
         std::function<void(std::string, std::int32_t, engine::Vector3, engine::Quaternion)>(
-            [](std::string user, std::int32_t hashed, engine::Vector3 position, engine::Quaternion rotation) {
+            [](const std::string& user, std::int32_t hashed, engine::Vector3 position, engine::Quaternion rotation) {
                 m_LeftedPlayers[user] = LeftedPlayer(user, hashed, position, rotation);
             }));
     // The countdown: the master client's sends; the receivers do what the master did, sending nothing.
@@ -291,8 +283,19 @@ void NetworkSpawner::RegisterRemoteCalls() {
 
 // ---- templates and acknowledgements
 
-std::string NetworkSpawner::BuildTemplateNameCached(const std::string& skin, const std::string& assetObject,
-                                                    bool isBot, std::int32_t hashedUserId) {
+void NetworkSpawner::LogTemplateMissing(const std::string& userId, const std::string& key, int waitedMs) {
+    std::string line = "the character of '";
+    line += userId;
+    line += "' is left out: its template '";
+    line += key;
+    line += "' did not load within ";
+    line += std::to_string(waitedMs);
+    line += " ms";
+    LogError(line);
+}
+
+std::string NetworkSpawner::BuildTemplateNameCached(const std::string& skin, const std::string& assetObject, bool isBot,
+                                                    std::int32_t hashedUserId) {
     auto found = m_TemplateNames.find(hashedUserId);
     if (found != m_TemplateNames.end()) return found->second;
     std::string key = isBot ? "BotCharacter/SX/SX" + skin + "_" + assetObject
@@ -357,10 +360,9 @@ engine::Task<void> NetworkSpawner::PreloadPlayerAddressablesTask(Ref<NetworkSpaw
     NetworkSpawner* spawner = self.Get();
     if (!spawner) co_return;
     const bool isBot = payload::BoolAt(record, slot::IsBot);
-    const std::string key =
-        spawner->BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
-                                         payload::StringAt(record, slot::CharacterAssetObject), isBot,
-                                         payload::IntAt(record, slot::HashedUserId));
+    const std::string key = spawner->BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
+                                                             payload::StringAt(record, slot::CharacterAssetObject),
+                                                             isBot, payload::IntAt(record, slot::HashedUserId));
     AddressablesCache* cache = AddressablesCache::Instance();
     NetworkObjectPool* pool = spawner->m_NetworkObjectPool.Get();
     if (!cache || !pool) {
@@ -433,15 +435,11 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
     NetworkSpawner* spawner = self.Get();
     if (!spawner) co_return false;
     InstantiatingFlag flag(self);
-    const std::string userId = payload::StringAt(record, slot::UserId);
-    const float speed = payload::NumberAt(record, slot::Speed);
-    const bool isBot = payload::BoolAt(record, slot::IsBot);
-    const std::int32_t team = payload::IntAt(record, slot::Team);
-    const std::int32_t hashed = payload::IntAt(record, slot::HashedUserId);
-    const std::string key = spawner->BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
-                                                             payload::StringAt(record, slot::CharacterAssetObject),
-                                                             isBot, hashed);
-    spawner->m_InitialData.try_emplace(userId, record);
+    const SpawnRecord r = spawner->ReadRecord(record);
+    const std::string& userId = r.userId;
+    const bool isBot = r.isBot;
+    const std::int32_t hashed = r.hashed;
+    const std::string& key = r.key;
 
     // The template: the preload fills the caches; one that never comes leaves this character out.
     AddressablesCache* cache = AddressablesCache::Instance();
@@ -462,8 +460,7 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
         const NetworkObjectPool* pool = spawner->m_NetworkObjectPool.Get();
         if (pool && pool->ContainsTemplateAddressable(key)) break;
         if (waited >= spawner->m_TemplateWaitMs) {
-            LogError("the character of '" + userId + "' is left out: its template '" + key + "' did not load within " +
-                     std::to_string(spawner->m_TemplateWaitMs) + " ms");
+            LogTemplateMissing(userId, key, spawner->m_TemplateWaitMs);
             co_return false;
         }
         co_await engine::DelayMs(kPollMs);
@@ -476,7 +473,7 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
          elapsed += kPollMs)
         co_await engine::DelayMs(kPollMs);
     if (!self) co_return false;
-    self->AskSpawnPoint(hashed, team, isBot);
+    self->AskSpawnPoint(hashed, r.team, isBot);
     while (true) {
         spawner = self.Get();
         if (!spawner) co_return false;
@@ -487,32 +484,15 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
         }
         if (spawner->m_ShouldAskSpawnOnMasterClientSwitched) {
             spawner->m_ShouldAskSpawnOnMasterClientSwitched = false;
-            spawner->AskSpawnPoint(hashed, team, isBot);
+            spawner->AskSpawnPoint(hashed, r.team, isBot);
         }
         co_await engine::DelayMs(kPollMs);
     }
-    Ref<Spawn> point = spawner->m_AvailableSpawnMasters[hashed];
-    engine::Vector3 position{};
-    engine::Quaternion rotation{};
-    if (Spawn* p = point.Get()) {
-        position = p->Transform().Position();
-        rotation = p->Transform().Rotation();
-        if (!Client().IsMasterClient() &&
-            std::find(spawner->m_UsedSpawns.begin(), spawner->m_UsedSpawns.end(), point) == spawner->m_UsedSpawns.end())
-            spawner->m_UsedSpawns.push_back(point);
-    }
-    auto kept = m_LeftedPlayers.find(userId);
-    if (kept != m_LeftedPlayers.end()) {
-        spawner->RemoveUsed(point.Get());
-        bool& used = spawner->m_LeftedPlayerInstantiated[hashed];
-        if (used) {
-            spawner->m_AvailableSpawnMasters.erase(hashed);
-            co_return true;  // the character already came back once
-        }
-        position = kept->second.Position;
-        rotation = kept->second.Rotation;
-        used = true;
-    }
+    const Ref<Spawn> point = spawner->m_AvailableSpawnMasters[hashed];
+    const std::optional<SpawnPose> pose = spawner->PoseAt(r, point);
+    if (!pose) co_return true;  // the character already came back once
+    const engine::Vector3 position = pose->position;
+    const engine::Quaternion rotation = pose->rotation;
 
     engine::Task<Ref<GameObject>> creating =
         isBot ? RoomNetwork::InstantiateRoomObjectAsync(key, position, rotation, 0, record)
@@ -520,14 +500,71 @@ engine::Task<bool> NetworkSpawner::AsyncInstantiatePlayerTask(Ref<NetworkSpawner
     Ref<GameObject> object = co_await std::move(creating);
     spawner = self.Get();
     if (!spawner) co_return false;
-    spawner->m_AvailableSpawnMasters.erase(hashed);
-    if (!object) {
-        LogError("the character of '" + userId + "' was not created");
-        co_return false;
+    co_return spawner->Finish(r, object.Get(), point);
+}
+
+engine::Task<void> NetworkSpawner::AwaitCreation(engine::Task<Ref<GameObject>> creating,
+                                                 std::shared_ptr<Creation> out) {
+    Ref<GameObject> object = co_await std::move(creating);
+    out->object = object;
+    out->done = true;
+}
+
+std::shared_ptr<NetworkSpawner::Creation> NetworkSpawner::StartCreation(const SpawnRecord& r, engine::Vector3 position,
+                                                                        engine::Quaternion rotation,
+                                                                        const RoomArray& record) {
+    auto creation = std::make_shared<Creation>();
+    engine::Forget(AwaitCreation(r.isBot ? RoomNetwork::InstantiateRoomObjectAsync(r.key, position, rotation, 0, record)
+                                         : RoomNetwork::InstantiateAsync(r.key, position, rotation, 0, record),
+                                 creation));
+    return creation;
+}
+
+NetworkSpawner::SpawnRecord NetworkSpawner::ReadRecord(const RoomArray& record) {
+    SpawnRecord r;
+    r.userId = payload::StringAt(record, slot::UserId);
+    r.speed = payload::NumberAt(record, slot::Speed);
+    r.isBot = payload::BoolAt(record, slot::IsBot);
+    r.team = payload::IntAt(record, slot::Team);
+    r.hashed = payload::IntAt(record, slot::HashedUserId);
+    r.key = BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
+                                    payload::StringAt(record, slot::CharacterAssetObject), r.isBot, r.hashed);
+    m_InitialData.try_emplace(r.userId, record);
+    return r;
+}
+
+std::optional<NetworkSpawner::SpawnPose> NetworkSpawner::PoseAt(const SpawnRecord& r, const Ref<Spawn>& point) {
+    SpawnPose pose;
+    if (Spawn* p = point.Get()) {
+        pose.position = p->Transform().Position();
+        pose.rotation = p->Transform().Rotation();
+        if (!Client().IsMasterClient() &&
+            std::find(m_UsedSpawns.begin(), m_UsedSpawns.end(), point) == m_UsedSpawns.end())
+            m_UsedSpawns.push_back(point);
     }
-    spawner->ApplyStartState(*object, speed, point);
-    if (!isBot && spawner->m_AutoSpawn) engine::EventBus::Execute("OnLocalPlayerFinishInitialization");
-    co_return true;
+    auto kept = m_LeftedPlayers.find(r.userId);
+    if (kept == m_LeftedPlayers.end()) return pose;
+    RemoveUsed(point.Get());
+    bool& used = m_LeftedPlayerInstantiated[r.hashed];
+    if (used) {
+        m_AvailableSpawnMasters.erase(r.hashed);
+        return std::nullopt;
+    }
+    used = true;
+    pose.position = kept->second.Position;
+    pose.rotation = kept->second.Rotation;
+    return pose;
+}
+
+bool NetworkSpawner::Finish(const SpawnRecord& r, GameObject* object, const Ref<Spawn>& point) {
+    m_AvailableSpawnMasters.erase(r.hashed);
+    if (!object) {
+        LogError("the character of '" + r.userId + "' was not created");
+        return false;
+    }
+    ApplyStartState(*object, r.speed, point);
+    if (!r.isBot && m_AutoSpawn) engine::EventBus::Execute("OnLocalPlayerFinishInitialization");
+    return true;
 }
 
 void NetworkSpawner::ApplyStartState(GameObject& object, float speed, const Ref<Spawn>& point) const {
@@ -547,42 +584,48 @@ void NetworkSpawner::ApplyStartState(GameObject& object, float speed, const Ref<
     }
 }
 
-engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
-    // Runs on the routine holder, not on the spawner: every step after a wait checks that it is still here.
-    Ref<NetworkSpawner> self(this);
-    m_Instantiating = true;
-    const std::string userId = payload::StringAt(record, slot::UserId);
-    const float speed = payload::NumberAt(record, slot::Speed);
-    const bool isBot = payload::BoolAt(record, slot::IsBot);
-    const std::int32_t team = payload::IntAt(record, slot::Team);
-    const std::int32_t hashed = payload::IntAt(record, slot::HashedUserId);
-    const std::string key = BuildTemplateNameCached(payload::StringAt(record, slot::CharacterSkin),
-                                                    payload::StringAt(record, slot::CharacterAssetObject), isBot,
-                                                    hashed);
-    m_InitialData.try_emplace(userId, record);
+engine::Routine NetworkSpawner::WaitForTemplate(Ref<NetworkSpawner> self, std::string key,
+                                                std::shared_ptr<bool> present) {
     while (self && !self->AllPlayersHasLoaded(key)) co_await engine::NextFrame{};
     if (!self) co_return;
     AddressablesCache* cache = AddressablesCache::Instance();
-    if (cache && cache->Contains(key) && m_NetworkObjectPool)
+    if (cache && cache->Contains(key) && self->m_NetworkObjectPool)
         if (AddressablesCache::TemplatePtr value = cache->LoadSync(key))
-            m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
+            self->m_NetworkObjectPool->AddTemplateToCacheAddressable(key, value);
     co_await engine::EndOfFrame{};
-    for (int waited = 0; self && !(self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key));
-         waited += kPollMs) {
-        if (waited >= m_TemplateWaitMs) {
-            LogError("the character of '" + userId + "' is left out: its template '" + key + "' did not load");
-            m_Instantiating = false;
-            ++m_FailedInstantiations;
+    // A frame counts as one poll of the awaitable form.
+    for (int waited = 0; self && waited < self->m_TemplateWaitMs; waited += kPollMs) {
+        if (self->m_NetworkObjectPool && self->m_NetworkObjectPool->ContainsTemplateAddressable(key)) {
+            *present = true;
             co_return;
         }
         co_await engine::NextFrame{};
     }
+}
+
+engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
+    // Runs on the routine holder, not on the spawner: every step after a wait checks that it is still here.
+    Ref<NetworkSpawner> self(this);
+    m_Instantiating = true;
+    const SpawnRecord r = ReadRecord(record);
+    const std::string& userId = r.userId;
+    const bool isBot = r.isBot;
+    const std::int32_t hashed = r.hashed;
+    const std::string& key = r.key;
+    auto present = std::make_shared<bool>(false);
+    co_await WaitForTemplate(self, key, present);
     if (!self) co_return;
+    if (!*present) {
+        LogTemplateMissing(userId, key, m_TemplateWaitMs);
+        m_Instantiating = false;
+        ++m_FailedInstantiations;
+        co_return;
+    }
     if (isBot && !Client().IsMasterClient()) {
         m_Instantiating = false;
         co_return;
     }
-    AskSpawnPoint(hashed, team, isBot);
+    AskSpawnPoint(hashed, r.team, isBot);
     while (self && self->m_AvailableSpawnMasters.count(hashed) == 0) {
         if (m_RefusedGrants.erase(hashed) != 0) {
             m_Instantiating = false;
@@ -591,55 +634,32 @@ engine::Routine NetworkSpawner::AsyncInstantiatePlayer(RoomArray record) {
         }
         if (m_ShouldAskSpawnOnMasterClientSwitched) {
             m_ShouldAskSpawnOnMasterClientSwitched = false;
-            AskSpawnPoint(hashed, team, isBot);
+            AskSpawnPoint(hashed, r.team, isBot);
         }
         co_await engine::NextFrame{};
     }
     if (!self) co_return;
-    Ref<Spawn> point = m_AvailableSpawnMasters[hashed];
-    engine::Vector3 position{};
-    engine::Quaternion rotation{};
-    if (Spawn* p = point.Get()) {
-        position = p->Transform().Position();
-        rotation = p->Transform().Rotation();
-        if (!Client().IsMasterClient() && std::find(m_UsedSpawns.begin(), m_UsedSpawns.end(), point) == m_UsedSpawns.end())
-            m_UsedSpawns.push_back(point);
+    const Ref<Spawn> point = m_AvailableSpawnMasters[hashed];
+    const std::optional<SpawnPose> pose = PoseAt(r, point);
+    if (!pose) {
+        m_Instantiating = false;
+        co_return;
     }
-    auto kept = m_LeftedPlayers.find(userId);
-    if (kept != m_LeftedPlayers.end()) {
-        RemoveUsed(point.Get());
-        if (m_LeftedPlayerInstantiated[hashed]) {
-            m_AvailableSpawnMasters.erase(hashed);
-            m_Instantiating = false;
-            co_return;
-        }
-        position = kept->second.Position;
-        rotation = kept->second.Rotation;
-        m_LeftedPlayerInstantiated[hashed] = true;
-    }
+    const engine::Vector3 position = pose->position;
+    const engine::Quaternion rotation = pose->rotation;
     // A rejoin as the same actor gets the room's cached creation of its own character back before the grant
     // (the grant comes after it in the room's order): that copy is placed instead of making a second one.
     if (CharacterManager* back = LocalCharacter(userId); back && !isBot) {
         m_AvailableSpawnMasters.erase(hashed);
         back->GetTransform().SetPositionAndRotation(position, rotation);
-        ApplyStartState(back->GetGameObject(), speed, point);
+        ApplyStartState(back->GetGameObject(), r.speed, point);
         m_Instantiating = false;
         co_return;
     }
-    auto creation = std::make_shared<Creation>();
-    engine::Forget(AwaitCreation(isBot ? RoomNetwork::InstantiateRoomObjectAsync(key, position, rotation, 0, record)
-                                       : RoomNetwork::InstantiateAsync(key, position, rotation, 0, record),
-                                 creation));
+    const std::shared_ptr<Creation> creation = StartCreation(r, position, rotation, record);
     while (!creation->done) co_await engine::NextFrame{};
     if (!self) co_return;
-    m_AvailableSpawnMasters.erase(hashed);
-    if (GameObject* object = creation->object.Get()) {
-        ApplyStartState(*object, speed, point);
-        if (!isBot && m_AutoSpawn) engine::EventBus::Execute("OnLocalPlayerFinishInitialization");
-    } else {
-        LogError("the character of '" + userId + "' was not created");
-        ++m_FailedInstantiations;
-    }
+    if (!Finish(r, creation->object.Get(), point)) ++m_FailedInstantiations;
     m_Instantiating = false;
     co_await engine::EndOfFrame{};
 }
@@ -653,7 +673,8 @@ std::vector<Ref<Spawn>> NetworkSpawner::Candidates(std::int32_t team, bool avail
     for (const Ref<Spawn>& point : m_SpawnsArray) {
         const Spawn* p = point.Get();
         if (!p) continue;
-        const bool candidate = (random && p->m_SpawnTeam == SpawnTeam::NO_TEAM) || (!m_RandomSpawn && p->m_SpawnTeam == side);
+        const bool candidate =
+            (random && p->m_SpawnTeam == SpawnTeam::NO_TEAM) || (!m_RandomSpawn && p->m_SpawnTeam == side);
         if (candidate && (!availableOnly || p->IsAvailable())) out.push_back(point);
     }
     return out;
@@ -725,7 +746,9 @@ Ref<Spawn> NetworkSpawner::GetSpawnArray(std::int32_t team) {
 }
 
 void NetworkSpawner::AskSpawnPoint(std::int32_t hashedUserId, std::int32_t team, bool isBot) {
-    if (NetworkView* view = m_NetworkView.Get()) view->RPC(kAskSpawnPointRpc, RpcTarget::MasterClient, hashedUserId, team, isBot);
+    m_RefusedGrants.erase(hashedUserId);  // a refusal counts for the ask it answered only
+    if (NetworkView* view = m_NetworkView.Get())
+        view->RPC(kAskSpawnPointRpc, RpcTarget::MasterClient, hashedUserId, team, isBot);
 }
 
 void NetworkSpawner::OnAskSpawnPointRPC(std::int32_t hashedUserId, std::int32_t team, bool /*isBot*/) {
@@ -734,7 +757,8 @@ void NetworkSpawner::OnAskSpawnPointRPC(std::int32_t hashedUserId, std::int32_t 
         return;
     }
     const int index = GetSpawnArrayIndex(team);
-    if (NetworkView* view = m_NetworkView.Get()) view->RPC(kFreeSpawnPointRpc, RpcTarget::All, index, team, hashedUserId);
+    if (NetworkView* view = m_NetworkView.Get())
+        view->RPC(kFreeSpawnPointRpc, RpcTarget::All, index, team, hashedUserId);
 }
 
 void NetworkSpawner::OnFreeSpawnPointRPC(std::int32_t index, std::int32_t team, std::int32_t hashedUserId) {
@@ -759,7 +783,8 @@ void NetworkSpawner::OnPlayerAddedToPool(CharacterManager* manager) {
         if (auto* jump = locomotion->GetAbility<kit::Jump>()) jump->m_JumpSurfaceImpact = m_JumpEffectsSurfaceImpact;
         if (auto* fall = locomotion->GetAbility<kit::Fall>()) fall->m_LandSurfaceImpact = m_LandEffectsSurfaceImpact;
     }
-    if (auto* feet = object.GetComponent<kit::CharacterFootEffects>()) feet->m_SurfaceImpact = m_FootEffectsSurfaceImpact;
+    if (auto* feet = object.GetComponent<kit::CharacterFootEffects>())
+        feet->m_SurfaceImpact = m_FootEffectsSurfaceImpact;
 }
 
 // ---- leaving, rejoining, respawning
@@ -797,9 +822,8 @@ void NetworkSpawner::OnDestroyPlayer(const RoomArray& payload) {
     Release(&object);
 }
 
-engine::Routine NetworkSpawner::SetLeftedPlayer(Ref<NetworkSpawner> self, std::string userId,
-                                                std::int32_t hashedUserId, engine::Vector3 position,
-                                                engine::Quaternion rotation) {
+engine::Routine NetworkSpawner::SetLeftedPlayer(Ref<NetworkSpawner> self, std::string userId, std::int32_t hashedUserId,
+                                                engine::Vector3 position, engine::Quaternion rotation) {
     while (self && !self->m_IsMasterClientSwitched) co_await engine::NextFrame{};
     if (!self || !Client().IsMasterClient()) co_return;
     m_LeftedPlayers[userId] = LeftedPlayer(userId, hashedUserId, position, rotation);
@@ -837,9 +861,8 @@ void NetworkSpawner::OnLeftedRoom() {
             if (!bot || !bot->m_Character) continue;
             bot->DisableBehavior();
             m_LeftedPlayerInstantiated[hashed] = false;
-            m_LeftedPlayers[bot->m_Character->UserId()] =
-                LeftedPlayer(bot->m_Character->UserId(), hashed, bot->GetTransform().Position(),
-                             bot->GetTransform().Rotation());
+            m_LeftedPlayers[bot->m_Character->UserId()] = LeftedPlayer(
+                bot->m_Character->UserId(), hashed, bot->GetTransform().Position(), bot->GetTransform().Rotation());
         }
         if (manager) Release(&manager->GetGameObject());
     } else {
@@ -878,6 +901,7 @@ engine::Routine NetworkSpawner::StartRespawnPlayer(Ref<NetworkSpawner> self, std
     auto found = PlayerHashPool.find(hashedUserId);
     if (found == PlayerHashPool.end() || !found->second) co_return;
     Ref<CharacterManager> manager = found->second;
+    if (auto* death = manager->GetGameObject().GetComponent<CharacterDeathAnimation>()) death->StopAnimation();
     manager->Revive();
     const bool isBot = manager->IsBot();
     const bool mine = isBot ? Client().IsMasterClient() : userId == LocalUserId();

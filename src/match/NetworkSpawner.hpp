@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -200,7 +201,40 @@ protected:
     [[nodiscard]] std::vector<engine::Ref<Spawn>> Candidates(std::int32_t team, bool availableOnly) const;
     // The record's checks before anything is made of it: its shape, a known team. False with a log line.
     bool AcceptRecord(const engine::rooms::RoomArray& record, const char* event) const;
+    // What an instantiation reads of a record; reading it builds the key and keeps the first record.
+    struct SpawnRecord {
+        std::string userId;
+        float speed = 0;
+        bool isBot = false;
+        std::int32_t team = 0;
+        std::int32_t hashed = 0;
+        std::string key;
+    };
+    struct SpawnPose {
+        engine::Vector3 position{};
+        engine::Quaternion rotation{};
+    };
+    SpawnRecord ReadRecord(const engine::rooms::RoomArray& record);
+    // A networked creation that a routine polls for (routines cannot await tasks).
+    struct Creation {
+        engine::Ref<engine::GameObject> object;
+        bool done = false;
+    };
+    // Starts creating the record's character through RoomNetwork (a bot as a room object).
+    static std::shared_ptr<Creation> StartCreation(const SpawnRecord& record, engine::Vector3 position,
+                                                   engine::Quaternion rotation, const engine::rooms::RoomArray& data);
+    // The granted point's pose, or the kept pose of a player who left (once); nothing when that character
+    // already came back.
+    std::optional<SpawnPose> PoseAt(const SpawnRecord& record, const engine::Ref<Spawn>& point);
+    // The grant is spent; a made character gets its start state. False (a log line) without an object.
+    bool Finish(const SpawnRecord& record, engine::GameObject* object, const engine::Ref<Spawn>& point);
+    // The routine forms' wait: every acknowledgement, then the template in the pool's caches (at most
+    // m_TemplateWaitMs, a frame counting as one 10 ms poll); *present tells which.
+    static engine::Routine WaitForTemplate(engine::Ref<NetworkSpawner> self, std::string key,
+                                           std::shared_ptr<bool> present);
     void MarkUnavailable(Spawn& spawn) const;
+    // The one line for a character left out because its template did not come.
+    static void LogTemplateMissing(const std::string& userId, const std::string& key, int waitedMs);
     void RemoveUsed(const Spawn* spawn);
     void Release(engine::GameObject* object) const;
     void ApplyStartState(engine::GameObject& object, float speed, const engine::Ref<Spawn>& point) const;
@@ -210,6 +244,8 @@ protected:
     std::map<std::int32_t, bool> m_RefusedGrants;
 
 private:
+    static engine::Task<void> AwaitCreation(engine::Task<engine::Ref<engine::GameObject>> creating,
+                                            std::shared_ptr<Creation> out);
     static engine::Task<void> PreloadPlayerAddressablesTask(engine::Ref<NetworkSpawner> self,
                                                             engine::rooms::RoomArray record);
     static engine::Task<void> InstantiateInTurn(engine::Ref<NetworkSpawner> self, engine::rooms::RoomArray record);

@@ -48,9 +48,11 @@ engine::Task<engine::Ref<engine::GameObject>> RoomNetwork::InstantiateAsync(std:
     return Created(std::move(creating), std::move(key));
 }
 
-engine::Task<engine::Ref<engine::GameObject>> RoomNetwork::InstantiateRoomObjectAsync(
-    std::string key, engine::Vector3 position, engine::Quaternion rotation, std::uint8_t group,
-    engine::rooms::RoomArray data) {
+engine::Task<engine::Ref<engine::GameObject>> RoomNetwork::InstantiateRoomObjectAsync(std::string key,
+                                                                                      engine::Vector3 position,
+                                                                                      engine::Quaternion rotation,
+                                                                                      std::uint8_t group,
+                                                                                      engine::rooms::RoomArray data) {
     engine::Task<engine::Ref<engine::GameObject>> creating =
         Client().Network().InstantiateRoomObjectAsync(key, position, rotation, group, std::move(data));
     return Created(std::move(creating), std::move(key));

@@ -337,6 +337,8 @@ TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRu
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card1/Open  Button  \"Read more\"  [click]\n"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Profile/Tag  Text  \"#"));
+    // The backend's catalogue holds one free product: the shop button counts it once the lobby has fetched it.
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Menu/Shop/Alert/Count  Text  \"1\""));
     EXPECT_THAT(first.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
 

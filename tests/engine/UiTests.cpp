@@ -335,6 +335,47 @@ TEST_F(UiTest, FieldTextFollowsContentTypeAndLimit) {
     }
 }
 
+TEST_F(UiTest, ACharacterValidatorSeesEachCharacterAfterTheFilterAndMayRefuseOrReplaceIt) {
+    auto& field = Add<InputField>("Field");
+    field.SetTextWithoutNotify(
+        "a\x01"
+        "b");
+    std::vector<std::string> seen;
+    field.SetCharacterValidator([&seen](std::string_view text, int index, char32_t added) -> char32_t {
+        seen.push_back(std::string(text) + "|" + std::to_string(index) + "|" + std::to_string(added));
+        if (added == 0x01) return U'\0';
+        if (added == U'x') return U'\u00e9';  // a replacement of another length
+        return added;
+    });
+    EXPECT_EQ(field.GetText(), "ab") << "the text held is checked again";
+    EXPECT_THAT(seen, ElementsAre("|0|97", "a|1|1", "a|1|98"));
+
+    field.SetContentType(InputField::ContentType::Standard);
+    field.SetCharacterLimit(3);
+    field.OnValueChanged().AddListener(Note("changed"));
+    seen.clear();
+    ASSERT_TRUE(InputDriver::Type("Canvas/Field", "\xc3\xa9x\x01yz").Ok());
+    // Positions count characters of the text kept so far; the limit cuts after the check.
+    EXPECT_THAT(seen, ElementsAre("|0|233", "\xc3\xa9|1|120", "\xc3\xa9\xc3\xa9|2|1", "\xc3\xa9\xc3\xa9|2|121",
+                                  "\xc3\xa9\xc3\xa9y|3|122"));
+    EXPECT_EQ(field.GetText(), "\xc3\xa9\xc3\xa9y");
+    EXPECT_THAT(notices, ElementsAre("changed:\xc3\xa9\xc3\xa9y"));
+
+    // A stray byte passes as it came when the check keeps it; no check, no change.
+    field.SetCharacterValidator(nullptr);
+    field.SetCharacterLimit(0);
+    field.SetText(
+        "\xff"
+        "ok");
+    EXPECT_EQ(field.GetText(),
+              "\xff"
+              "ok");
+    field.SetCharacterValidator([](std::string_view, int, char32_t added) { return added; });
+    EXPECT_EQ(field.GetText(),
+              "\xff"
+              "ok");
+}
+
 // ---- Dropdown ----
 
 class DropdownTest : public UiTest {

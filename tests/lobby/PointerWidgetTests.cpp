@@ -151,6 +151,23 @@ TEST_F(PointerWidgetTest, TabMovesBetweenInputsBothWaysAndAPressedInputBecomesTh
     EXPECT_EQ(current(), ".*. Input1") << "navigation goes on from the pressed input";
 }
 
+TEST_F(PointerWidgetTest, ANavigableInputRefusesTheEndOfMediumCharacterAndTakesEveryOther) {
+    GameObject& object = GameObject::Create("Input");
+    auto& field = object.AddComponent<engine::InputField>();
+    auto& navigable = object.AddComponent<zk::InputNavigable>();
+    navigable.m_Input = &field;
+    field.SetText("before\x19");
+    Frames(1);
+    EXPECT_EQ(field.GetText(), "before") << "the check is installed on the input when the widget starts";
+    field.SetText(
+        "a\x19"
+        "b\t\x18\x1a\xc3\xa9");
+    EXPECT_EQ(field.GetText(), "ab\t\x18\x1a\xc3\xa9");
+    EXPECT_EQ(navigable.Value(), field.GetText());
+    EXPECT_EQ(zk::InputNavigable::Validator("", 0, 0x19), U'\0');
+    EXPECT_EQ(zk::InputNavigable::Validator("x", 1, U'\t'), U'\t');
+}
+
 TEST_F(PointerWidgetTest, ANavigatorWithoutInputsDoesNothing) {
     auto& navigator = GameObject::Create("Form").AddComponent<zk::InputNavigator>();
     Frames(1);

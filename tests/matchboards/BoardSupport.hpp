@@ -21,19 +21,33 @@ using engine::rooms::RoomValue;
 
 inline std::string UserOf(std::int32_t hashed) { return "user" + std::to_string(hashed); }
 
-// A character of the team, registered under its user id and hashed id and announced to the boards.
+// The character of a record, registered under its user id and hashed id (as the spawner's AddPlayer does) and
+// announced to the boards.
+inline zk::CharacterManager& Register(const RoomArray& record, bool announce = true) {
+    zk::CharacterPtr character = zk::Character::fromObject(record);
+    engine::GameObject& object = engine::GameObject::Create(character->UserId());
+    auto& manager = object.AddComponent<zk::CharacterManager>();
+    manager.m_Character = character;
+    zk::NetworkSpawner::PlayerPool[character->UserId()] = engine::Ref<zk::CharacterManager>(&manager);
+    zk::NetworkSpawner::PlayerHashPool[character->HashedUserId()] = engine::Ref<zk::CharacterManager>(&manager);
+    if (announce) engine::EventBus::Execute("OnPlayerAddedToPool", &manager);
+    return manager;
+}
+
+// A character of the team with a made-up record.
 inline zk::CharacterManager& Join(std::int32_t hashed, std::int32_t team, bool announce = true) {
     RoomArray record = charactertest::SampleCharacterRecord();
     record[zk::CharacterSlot::UserId] = RoomValue{UserOf(hashed)};
     record[zk::CharacterSlot::Team] = RoomValue{team};
     record[zk::CharacterSlot::HashedUserId] = RoomValue{hashed};
-    engine::GameObject& object = engine::GameObject::Create(UserOf(hashed));
-    auto& manager = object.AddComponent<zk::CharacterManager>();
-    manager.m_Character = zk::Character::fromObject(record);
-    zk::NetworkSpawner::PlayerPool[UserOf(hashed)] = engine::Ref<zk::CharacterManager>(&manager);
-    zk::NetworkSpawner::PlayerHashPool[hashed] = engine::Ref<zk::CharacterManager>(&manager);
-    if (announce) engine::EventBus::Execute("OnPlayerAddedToPool", &manager);
-    return manager;
+    return Register(record, announce);
+}
+
+// An object created inactive, so that its components wake when the test activates it.
+inline engine::GameObject& Inactive(const std::string& name) {
+    engine::GameObject& g = engine::GameObject::Create(name);
+    g.SetActive(false);
+    return g;
 }
 
 inline void ClearRegistries() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "BoardSupport.hpp"
 #include "bots/BotSupport.hpp"
 #include "engine/EventBus.hpp"
 #include "kit/KitFixture.hpp"
@@ -13,15 +14,9 @@
 #include "match/world/NetworkDropSpawner.hpp"
 
 using namespace bottest;
+using boardtest::Inactive;
 
 namespace {
-
-// An object created inactive, so that its components wake when the test activates it.
-engine::GameObject& Inactive(const std::string& name) {
-    engine::GameObject& g = engine::GameObject::Create(name);
-    g.SetActive(false);
-    return g;
-}
 
 class BotSupportTest : public kittest::KitTest {
 protected:

@@ -20,13 +20,6 @@ using engine::Vector3;
 
 namespace {
 
-// An object created inactive, so that its components wake when the test activates it.
-engine::GameObject& Inactive(const std::string& name) {
-    engine::GameObject& g = engine::GameObject::Create(name);
-    g.SetActive(false);
-    return g;
-}
-
 class ScoreBoardTest : public testsupport::EngineFixture {
 protected:
     void SetUp() override {

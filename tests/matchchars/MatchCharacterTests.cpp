@@ -224,14 +224,14 @@ TEST_F(MatchCharacterTest, TheLocalCharacterIsAnnouncedFirstThenThoseBeforeItAnd
 
 TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndItsDeathKillsEveryCopy) {
     const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 10});
+    ASSERT_NE(bot, 0);
+    // The bot stands still, so that the bot's own hits change nothing here.
+    HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->SetEnabled(false);
     const RoomArray bRecord = Creation(*b, b->userId);
     const int shooter = Create(*b, bRecord);
     ASSERT_TRUE(Run([&] { return HubOn(*a, shooter) && HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
     CharacterManager& botOnA = *HubOn(*a, bot);
     CharacterManager& botOnB = *HubOn(*b, bot);
-    // The bot stands still: both clients' worlds share this process's scene, so its shots at a's copy of b would
-    // land on b's copy too.
-    botOnA.GetComponent<engine::ai::BehaviorTree>()->SetEnabled(false);
     const zk::CharacterPtr botRecord = botOnA.Character();
     zk::Character expected = *botRecord;  // what the server's damages make of it
 

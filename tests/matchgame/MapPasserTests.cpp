@@ -254,6 +254,33 @@ TEST_F(MapPasser, TheOtherPlayerShowsAndLoadsTheMapTheMasterChoseNotItsOwnDraw) 
     EXPECT_FALSE(IsLoaded("MapA"));
 }
 
+TEST_F(MapPasser, APlayerWhoLeavesIsNotWaitedForAndTheSearchAllModeDrawsFromTheModeEntered) {
+    auto searchAll = std::make_shared<zk::GameModeData>();
+    searchAll->m_ModeId = zk::kSearchAllModeId;
+    auto entered = std::make_shared<zk::GameModeData>();
+    entered->m_ModeId = 4;
+    entered->m_MapItemDatas = {{"MapA", "Map A", ""}};
+    zk::SharedData<zk::GameModeData>::Instance().Store(zk::SharedDataKeys::GameModeData, searchAll);
+    zk::SharedData<zk::GameModeData>::Instance().Store(zk::SharedDataKeys::FallbackGameModeData, entered);
+    TestClient& ann = m_First;
+    TestClient& bob = m_Second;
+    ASSERT_NO_FATAL_FAILURE(Room(ann, bob));
+    g_PasserClient = &ann.client;
+    AddCharacter("ann", false, "S1", "02", 11);
+    AddCharacter("bob", false, "S1", "02", 12);
+
+    LoadScene(NetworkMapPasserController::kSceneName, BuildPasser);
+    NetworkMapPasserController& passer = *g_Passer.passer;
+    Frames(2);
+    EXPECT_FALSE(passer.PreloadStarted());
+    bob.client.LeaveRoom();
+    ASSERT_TRUE(Run({&ann, &bob}, [&] { return passer.PreloadStarted(); }));
+    EXPECT_FALSE(zk::NetworkSpawner::PlayerPool.contains("bob"));
+    EXPECT_EQ(passer.m_NoBotsLength, 1u);
+    ASSERT_TRUE(Run({&ann}, [&] { return Active() == "MapA"; }));
+    EXPECT_EQ(g_Passer.mapName->GetText(), "Map A");
+}
+
 TEST_F(MapPasser, SharesOfNothingReadZeroAndTheBarStaysSound) {
     LoadScene(NetworkMapPasserController::kSceneName, BuildPasser);
     NetworkMapPasserController& passer = *g_Passer.passer;

@@ -80,7 +80,9 @@ protected:
         m_Handler->SetClient(game.client);
         TestClient& first = otherIsMaster ? other : game;
         TestClient& second = otherIsMaster ? game : other;
-        ASSERT_TRUE(m_Rooms.Create(first, "ann", "m"));
+        engine::rooms::RoomOptions options;
+        options.publishUserId = true;  // as match rooms do
+        ASSERT_TRUE(m_Rooms.Create(first, "ann", "m", options));
         ASSERT_TRUE(m_Rooms.Join(second, "bob", "m"));
         ASSERT_EQ(game.client.IsMasterClient(), !otherIsMaster);
         // The handler subscribed to the client before it had a room: resubscribe to be sure.

@@ -337,6 +337,31 @@ TEST_P(NetworkGameLobbyRoad, LeavesPushesFlowingOnceBackInTheLobby) {
 INSTANTIATE_TEST_SUITE_P(Roads, NetworkGameLobbyRoad,
                          ::testing::Values("OnJoinRoomFailed", "OnReconnectError", "OnLeftedRoom"));
 
+TEST_F(NetworkGameTest, TheAirborneRevealEnablesTheHudAndReportsOperativeWithoutTheInMatchFlag) {
+    TestClient& game = m_First;
+    TestClient& other = m_Second;
+    ASSERT_NO_FATAL_FAILURE(Room(game, other));
+    engine::Scene& scene = LoadScene("Air", [](engine::Scene& s) { BuildGame(s, false, false); });
+    auto& air = scene.CreateGameObject("AirGame").AddComponent<zk::NetworkAirGame>();
+    auto& main = scene.CreateGameObject("MainCanvas").AddComponent<engine::Canvas>();
+    main.SetEnabled(false);
+    air.m_MainCanvas = &main;
+    air.m_MainCamera = g_Parts.camera;
+    air.m_MainCanvasGroup = g_Parts.mainGroup;
+    air.m_DisabledCanvases = {g_Parts.hidden};
+    air.m_ShowMap = g_Parts.showMap;
+    g_Parts.showMap->SetActive(true);
+    air.Initialize();
+    EXPECT_TRUE(main.Enabled());
+    EXPECT_TRUE(g_Parts.camera->Enabled());
+    EXPECT_TRUE(g_Parts.hidden->Enabled());
+    EXPECT_FALSE(g_Parts.showMap->ActiveSelf());
+    EXPECT_EQ(g_Parts.mainGroup->Alpha(), 0.0f);
+    EXPECT_FALSE(zk::WSClient::OnGame);
+    EXPECT_EQ(m_InitializedCount, 0);
+    ASSERT_TRUE(Run({&game}, [&] { return !LogicEvents(C2S::PlayerOperative).empty(); }));
+}
+
 TEST_F(NetworkGameTest, AnyLoadOfTheLobbyClearsTheInMatchFlag) {
     TestClient& game = m_First;
     TestClient& other = m_Second;

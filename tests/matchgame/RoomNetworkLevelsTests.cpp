@@ -33,6 +33,13 @@ protected:
     }
 
     static const engine::rooms::RoomMap& Props(TestClient& c) { return c.client.CurrentRoom()->customProperties; }
+
+    // The game's client follows a master that is the other client, with the level loads installed.
+    void FollowerRoom(TestClient& follower, TestClient& master) {
+        ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
+        RoomNetwork::InstallLevelLoads();
+        follower.client.Levels().SetAutomaticallySyncScene(true);
+    }
 };
 
 TEST_F(RoomNetworkLevels, TheMasterWritesTheLoadInOneUpdateAndLoadsTheMapWithItsQueuePaused) {
@@ -74,9 +81,7 @@ TEST_F(RoomNetworkLevels, TheMasterWritesTheLoadInOneUpdateAndLoadsTheMapWithIts
 TEST_F(RoomNetworkLevels, AFollowerLoadsTheAddressableLevelTheRoomNames) {
     TestClient& follower = m_First;
     TestClient& master = m_Second;
-    ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
-    RoomNetwork::InstallLevelLoads();
-    follower.client.Levels().SetAutomaticallySyncScene(true);
+    ASSERT_NO_FATAL_FAILURE(FollowerRoom(follower, master));
     master.client.Levels().SetAutomaticallySyncScene(true);
 
     ASSERT_TRUE(master.client.Levels().SetSyncedLevelName(
@@ -102,9 +107,7 @@ TEST_F(RoomNetworkLevels, AFollowerLoadsTheAddressableLevelTheRoomNames) {
 TEST_F(RoomNetworkLevels, ABuiltInRoomLoadMarksTheLevelNotAddressableAndTheFollowerLoadsItByName) {
     TestClient& follower = m_First;
     TestClient& master = m_Second;
-    ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
-    RoomNetwork::InstallLevelLoads();
-    follower.client.Levels().SetAutomaticallySyncScene(true);
+    ASSERT_NO_FATAL_FAILURE(FollowerRoom(follower, master));
 
     // The master's side, through the same facade.
     RoomNetwork::SetClient(&master.client);
@@ -138,9 +141,7 @@ class RoomNetworkBadLevels : public RoomNetworkLevels, public ::testing::WithPar
 TEST_P(RoomNetworkBadLevels, AreLoggedAndNotFollowed) {
     TestClient& follower = m_First;
     TestClient& master = m_Second;
-    ASSERT_NO_FATAL_FAILURE(Room(follower, master, true));
-    RoomNetwork::InstallLevelLoads();
-    follower.client.Levels().SetAutomaticallySyncScene(true);
+    ASSERT_NO_FATAL_FAILURE(FollowerRoom(follower, master));
     engine::rooms::RoomMap properties = GetParam().properties;
     properties[RoomNetwork::kAddressableProperty] = RoomValue{true};
     ASSERT_TRUE(master.client.Levels().SetSyncedLevelName("MapB", properties));

@@ -20,6 +20,7 @@
 #include "engine/rooms/RoomClient.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/AddressablesCache.hpp"
+#include "framework/DependencyInjector.hpp"
 #include "framework/NotificationBridge.hpp"
 #include "framework/SceneLoader.hpp"
 #include "framework/SharedData.hpp"
@@ -27,6 +28,7 @@
 #include "heroes/GameModeData.hpp"
 #include "heroes/Hero.hpp"
 #include "heroes/HeroesArmy.hpp"
+#include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
@@ -54,7 +56,12 @@ protected:
             scene.CreateGameObject("Game").AddComponent<ResumeRoomQueue>();
         });
         catalogue.AddScene("Main", [](engine::Scene& scene) { scene.CreateGameObject("Lobby"); });
-        catalogue.AddTemplate(kLocalTemplate, [](engine::GameObject& root) { root.SetName("Hero"); });
+        // Every plain character model a queued guest may bring.
+        for (int model = 0; model <= 21; ++model) {
+            const std::string code = (model < 10 ? "0" : "") + std::to_string(model);
+            catalogue.AddTemplate("SmartCharacter/SX/SX_" + code,
+                                  [](engine::GameObject& root) { root.SetName("Hero"); });
+        }
         engine::Addressables::SetCatalogue(std::move(catalogue));
 
         auto mode = std::make_shared<zk::GameModeData>();
@@ -86,11 +93,34 @@ protected:
         localbackend::SignInResult signedIn = state->SignUpGuest();
         ASSERT_TRUE(signedIn);
         userId = signedIn.tokens.userId;
+        zk::APIRequest::m_Cookie = "session=" + signedIn.tokens.session;
         engine::Preferences::SetString("user_id", userId);
         zk::RoomServicePump::Ensure();
         Rooms().ConnectToMaster("127.0.0.1", server->Port(), "2.4.3",
                                 roomtest::TestAuth(userId, signedIn.tokens.session));
         ASSERT_TRUE(UntilIo([] { return Rooms().IsConnectedAndReady(); }));
+    }
+
+    // The queue services of a loader, over the backend's REST side.
+    template <typename L>
+    void WireQueue(L& form, engine::Scene& scene) {
+        scene.CreateGameObject("ItemNames").AddComponent<zk::Zentrik::ItemNames>();
+        auto& api = scene.CreateGameObject("API").AddComponent<zk::APIRequest>();
+        auto& repository = scene.CreateGameObject("Matches").AddComponent<zk::APIMatchRepository>();
+        repository.m_Request = &api;
+        engine::GameObject& services = scene.CreateGameObject("Services");
+        auto& finder = services.AddComponent<zk::QueueFinder>();
+        finder.m_Repository = &repository;
+        auto& byId = services.AddComponent<zk::QueueByIdFinder>();
+        byId.m_Repository = &repository;
+        auto& injector = services.AddComponent<zk::DependencyInjector>();
+        injector.m_Injections = {engine::Ref<zk::Service>(&finder), engine::Ref<zk::Service>(&byId)};
+        auto& queue = services.AddComponent<zk::GetMatchQueueService>();
+        queue.m_DependencyInjector = &injector;
+        auto& queueById = services.AddComponent<zk::GetMatchQueueByIdService>();
+        queueById.m_DependencyInjector = &injector;
+        form.m_GetMatchQueueService = &queue;
+        form.m_GetMatchQueueByIdService = &queueById;
     }
 
     // Loads the loader scene with the form L set up by `setup` (its bar, scene loader, listener and back

@@ -161,4 +161,45 @@ TEST_F(NetworkLoaderTest, AJoinerWithoutQueueOrTeamRevealsOnceTheAnnouncedCharac
     EXPECT_TRUE(hostRef->ActiveSelf());
 }
 
+TEST_F(NetworkLoaderTest, AJoinerNoLongerWaitsForTheCharacterOfAPlayerWhoLeft) {
+    std::unique_ptr<matchtest::Player> host = OpenRoom("left-room");
+    PlayerLoads(*host);
+    ASSERT_TRUE(AwaitEvents({host.get()}, matchtest::S2C::InstantiatePlayerEvent));
+    RoomController::PrivateRoomId = "left-room";
+    ConnectGame();
+    RecordGameEvents();
+    LoadLoader<NetworkLoader>();
+    ASSERT_TRUE(Await([&] { return AnnouncedOf(userId) && AnnouncedOf(host->userId); }, {host.get()}));
+    Enter(*AnnouncedOf(userId));
+    Frames(10);
+    ASSERT_TRUE(Loaded("NetworkLoader"));
+    ASSERT_TRUE(host->room.client.LeaveRoom());
+    EXPECT_TRUE(Await([] { return !Loaded("NetworkLoader"); }, {host.get()}));
+}
+
+TEST_F(NetworkLoaderTest, AQueuedPlayerJoinsTheQueuesRoomAndRevealsOnceTheQueuedPlayersAndItselfHaveEntered) {
+    std::unique_ptr<matchtest::Player> host = NewPlayer();
+    const std::string match = Queue(*host, loadertest::kMode);
+    ASSERT_TRUE(Join(*host, match));
+    PlayerLoads(*host);
+    ConnectGame();
+    RecordGameEvents();
+    NetworkLoader& loader =
+        LoadLoader<NetworkLoader>([this](NetworkLoader& form) { WireQueue(form, *form.GetGameObject().GetScene()); });
+    ASSERT_TRUE(Await([] { return Rooms().InRoom(); }, {host.get()}));
+    EXPECT_EQ(Rooms().CurrentRoom()->name, match);
+    ASSERT_TRUE(loader.m_MatchQueue);
+    ASSERT_EQ(loader.m_MatchQueue->Players().size(), 1u);  // the host, queued before this player
+    ASSERT_TRUE(Await([&] { return AnnouncedOf(userId) && AnnouncedOf(host->userId); }, {host.get()}));
+
+    engine::Ref<engine::GameObject> hostCharacter(&Enter(*AnnouncedOf(host->userId)));
+    Frames(10);
+    EXPECT_TRUE(Loaded("NetworkLoader")) << "one of the two expected characters has entered";
+    EXPECT_FALSE(hostCharacter->ActiveSelf());
+    Enter(*AnnouncedOf(userId));
+    ASSERT_TRUE(Await([] { return !Loaded("NetworkLoader"); }, {host.get()}));
+    ASSERT_TRUE(hostCharacter);
+    EXPECT_TRUE(hostCharacter->ActiveSelf());
+}
+
 }  // namespace

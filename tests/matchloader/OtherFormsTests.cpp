@@ -70,6 +70,17 @@ TEST_F(OtherFormsTest, SecondFormJoinerWithoutQueueOrTeamFollowsTheAnnouncements
     ASSERT_TRUE(Await([] { return !Loaded("NetworkLoader"); }, {host.get()}));
 }
 
+TEST_F(OtherFormsTest, SecondFormEntersByTheRoomSettingsWhenTheQueueRefusesTheQuery) {
+    ConnectGame();
+    zk::APIRequest::m_Cookie = "session=not-a-live-session";  // the queue answers 401
+    NetworkLoaderV2& loader = LoadLoader<NetworkLoaderV2>(
+        [this](NetworkLoaderV2& form) { WireQueue(form, *form.GetGameObject().GetScene()); });
+    ASSERT_TRUE(Await([&] { return loader.m_AllResourcesLoaded && Active() == "MatchMaking"; }));
+    EXPECT_FALSE(loader.m_MatchQueue);
+    EXPECT_TRUE(Rooms().IsMasterClient());  // no room to join by the settings: it made one
+    EXPECT_TRUE(Logged("the match queue did not answer"));
+}
+
 TEST_F(OtherFormsTest, GameLoaderOnAJoinerHidesEveryCharacterItsOwnTooUntilTheAnnouncedHaveEntered) {
     std::unique_ptr<matchtest::Player> host = Host("game-room");
     ConnectGame();

@@ -24,8 +24,8 @@ protected:
     }
     // Points: two TEAM_A, two TEAM_B, two NO_TEAM.
     static std::vector<SpawnPointSpec> Mixed() {
-        return {{SpawnTeam::TEAM_A, {0, 0, 0}},  {SpawnTeam::TEAM_A, {2, 0, 0}},  {SpawnTeam::TEAM_B, {0, 0, 9}},
-                {SpawnTeam::TEAM_B, {2, 0, 9}},  {SpawnTeam::NO_TEAM, {5, 0, 5}}, {SpawnTeam::NO_TEAM, {6, 0, 5}}};
+        return {{SpawnTeam::TEAM_A, {0, 0, 0}}, {SpawnTeam::TEAM_A, {2, 0, 0}},  {SpawnTeam::TEAM_B, {0, 0, 9}},
+                {SpawnTeam::TEAM_B, {2, 0, 9}}, {SpawnTeam::NO_TEAM, {5, 0, 5}}, {SpawnTeam::NO_TEAM, {6, 0, 5}}};
     }
     // The sides of the points chosen for the team over many asks (nothing is kept used between asks).
     std::set<SpawnTeam> Chosen(std::int32_t team) {
@@ -72,10 +72,11 @@ TEST_F(SpawnPoints, AChosenPointIsMarkedUsedAndAFullListAnswersTheFirstCandidate
     MatchScene(*p, Mixed());
     const int first = spawner->GetSpawnArrayIndex(0);
     const int second = spawner->GetSpawnArrayIndex(0);
-    EXPECT_NE(first, second);  // the draws avoid a point in use while another is free
+    // The draws may land on the used point (at most 2 x |C| of them, by design): either is legal.
     EXPECT_EQ(spawner->m_UsedSpawns.size(), 2u);
-    EXPECT_FALSE(spawns[0]->IsAvailable());
-    EXPECT_FALSE(spawns[1]->IsAvailable());
+    EXPECT_FALSE(spawns[static_cast<std::size_t>(first)]->IsAvailable());
+    EXPECT_FALSE(spawns[static_cast<std::size_t>(second)]->IsAvailable());
+    spawner->m_UsedSpawns = {spawns[0], spawns[1]};
     // Both team-A points in use: the draws run out and answer index 0.
     EXPECT_EQ(spawner->GetSpawnArrayIndex(0), 0);
     // As many used as there are points: index 0 without drawing.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "characters/hub/CharacterManager.hpp"
@@ -16,6 +17,7 @@
 #include "content/KitCharacterTemplate.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/assets/Addressables.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/AddressablesCache.hpp"
@@ -26,7 +28,6 @@
 #include "match/hud/MatchStartCountdown.hpp"
 #include "match/spawn/NetworkSpawn.hpp"
 #include "match/world/TriggerCollisionEvent.hpp"
-#include "engine/physics/Collider.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
 namespace spawntest {
@@ -104,8 +105,9 @@ protected:
     }
 
     // The match scene of the player's client; `configure` sets the spawner's designer values before it wakes.
-    zk::NetworkSpawner& MatchScene(Player& p, const std::vector<SpawnPointSpec>& points,
-                                   const std::function<void(zk::NetworkSpawner&)>& configure = {}) {
+    template <typename S = zk::NetworkSpawner>
+    S& MatchScene(Player& p, const std::vector<SpawnPointSpec>& points,
+                  const std::function<void(std::type_identity_t<S>&)>& configure = {}) {
         zk::RoomNetwork::SetClient(&p.room.client);
         engine::Scene& scene = LoadScene("Match", [](engine::Scene&) {});
         (void)scene;
@@ -152,14 +154,15 @@ protected:
             auto& view = g.AddComponent<engine::rooms::NetworkView>();
             view.SetClient(p.room.client);
             view.SetViewId(kSpawnerView);
-            spawner = &g.AddComponent<zk::NetworkSpawner>();
+            S& made = g.AddComponent<S>();
+            spawner = &made;
             spawner->m_NetworkView = &view;
             spawner->m_NetworkObjectPool = pool;
             spawner->m_MatchStartCountdown = countdown;
             for (zk::NetworkSpawn* point : spawns) spawner->m_Spawns.emplace_back(point);
-            if (configure) configure(*spawner);
+            if (configure) configure(made);
         });
-        return *spawner;
+        return static_cast<S&>(*spawner);
     }
 
     // A scene object of this client's with a view of the id, to send remote calls as that client.
@@ -222,6 +225,15 @@ protected:
                 {zk::SpawnTeam::TEAM_B, {0, 0, 20}},
                 {zk::SpawnTeam::TEAM_B, {4, 0, 20}},
                 {zk::SpawnTeam::TEAM_B, {8, 0, 20}}};
+    }
+
+    // Four team-A and eight team-B points: the master's draws (2 x the candidates, then index 0) all but
+    // never land on a taken point.
+    static std::vector<SpawnPointSpec> ManyPoints() {
+        std::vector<SpawnPointSpec> points;
+        for (int i = 0; i < 4; ++i) points.push_back({zk::SpawnTeam::TEAM_A, {4.0f * static_cast<float>(i), 0, 0}});
+        for (int i = 0; i < 8; ++i) points.push_back({zk::SpawnTeam::TEAM_B, {4.0f * static_cast<float>(i), 0, 20}});
+        return points;
     }
 
     zk::NetworkSpawner* spawner = nullptr;

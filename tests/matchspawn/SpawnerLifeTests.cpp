@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpawnTestSupport.hpp"
+#include "characters/hub/CharacterDeathAnimation.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "match/hud/LocalFeedbackItemData.hpp"
 
@@ -69,17 +70,47 @@ TEST_F(SpawnerLife, ARespawnRevivesTheCharacterAndPutsItAtANewlyGrantedPoint) {
     for (zk::CharacterManager* c : {own, bot}) {
         SCOPED_TRACE(c->m_Character->UserId());
         c->SetDead(true);
+        auto* death = c->GetGameObject().GetComponent<zk::CharacterDeathAnimation>();
+        if (!death) death = &c->GetGameObject().AddComponent<zk::CharacterDeathAnimation>();
+        death->m_StartDelay = 100;  // still pending unless stopped
+        death->StartAnimation();
+        ASSERT_TRUE(death->Pending());
         c->GetTransform().SetPosition({50, 0, 50});
         spawner->OnRespawnPlayer(Respawn(*c));
         ASSERT_TRUE(Frames({p.get()}, [&] { return !c->IsDead() && AtASpawnPoint(*c); }));
         EXPECT_EQ(c->m_Character->Team() == 0, c->GetTransform().Position().z == 0.0f);
         EXPECT_EQ(spawner->m_AvailableSpawnMasters.count(c->m_Character->HashedUserId()), 0u);
+        EXPECT_FALSE(death->Pending());  // the death animation was stopped
     }
     // A respawn for a character nobody has changes nothing.
     spawner->OnRespawnPlayer({RoomValue{"nobody"}, RoomValue{std::int32_t{99}}});
     FramesFor({p.get()}, 30);
     EXPECT_EQ(Characters(), 4u);
     EXPECT_FALSE(Logged("[spawn]"));
+}
+
+TEST_F(SpawnerLife, ACharacterWhoseUserLeftIsAnnouncedWhileRegisteredThenItsPoseIsKeptAndItGoes) {
+    const std::string userId = bot->m_Character->UserId();
+    const std::int32_t hashed = bot->m_Character->HashedUserId();
+    const engine::Vector3 at = bot->GetTransform().Position();
+    Ref<GameObject> object(&bot->GetGameObject());
+    bool registeredWhenAnnounced = false;
+    engine::EventToken token = engine::EventBus::Register<std::string>("OnPlayerLeaved", [&](const std::string& who) {
+        registeredWhenAnnounced = who == userId && zk::NetworkSpawner::PlayerPool.count(who) == 1;
+    });
+    spawner->OnDestroyPlayer({RoomValue{userId}});
+    EXPECT_TRUE(registeredWhenAnnounced);
+    EXPECT_EQ(zk::NetworkSpawner::PlayerPool.count(userId), 0u);
+    EXPECT_EQ(zk::NetworkSpawner::PlayerHashPool.count(hashed), 0u);
+    // The master client keeps the pose (and tells later joiners); the object goes back to the pool.
+    ASSERT_TRUE(Frames({p.get()}, [&] { return zk::NetworkSpawner::m_LeftedPlayers.count(userId) == 1; }));
+    EXPECT_EQ(zk::NetworkSpawner::m_LeftedPlayers[userId].Position, at);
+    EXPECT_EQ(zk::NetworkSpawner::m_LeftedPlayers[userId].HashUserId, hashed);
+    EXPECT_TRUE(!object || !object->ActiveSelf());
+    // A user nobody registered: nothing.
+    spawner->OnDestroyPlayer({RoomValue{"nobody"}});
+    EXPECT_EQ(Characters(), 3u);
+    engine::EventBus::Unregister(token);
 }
 
 TEST_F(SpawnerLife, RoundsShowTheLocalOutcomeStopTheCharactersAndArmTheNextCountdown) {
@@ -89,7 +120,8 @@ TEST_F(SpawnerLife, RoundsShowTheLocalOutcomeStopTheCharactersAndArmTheNextCount
         "OnLocalFeedback", [&](int id, zk::LocalFeedbackItemDataPtr item) {
             feedback.emplace_back(id, std::dynamic_pointer_cast<zk::GameWinFeedbackItemData>(item) != nullptr);
         });
-    engine::EventToken closing = engine::EventBus::Register<int>("OnCloseFeedback", [&](int id) { closed.push_back(id); });
+    engine::EventToken closing =
+        engine::EventBus::Register<int>("OnCloseFeedback", [&](int id) { closed.push_back(id); });
     const std::int32_t ownTeam = own->m_Character->Team();
 
     spawner->OnRoundEnded({RoomValue{ownTeam}, RoomValue{std::int32_t{1}}});
@@ -145,8 +177,8 @@ TEST_F(SpawnerLife, TheLastHumanLeavingKeepsEveryPoseAndComesBackToItsOwnOnARejo
     // One character of the player, not two.
     int mine = 0;
     for (engine::GameObject* g : Scenes().GetActiveScene()->RootObjects())
-        if (auto* hub = g->GetComponent<zk::CharacterManager>(); hub && hub->m_Character &&
-                                                               hub->m_Character->UserId() == p->userId && g->ActiveSelf())
+        if (auto* hub = g->GetComponent<zk::CharacterManager>();
+            hub && hub->m_Character && hub->m_Character->UserId() == p->userId && g->ActiveSelf())
             ++mine;
     EXPECT_EQ(mine, 1);
 }

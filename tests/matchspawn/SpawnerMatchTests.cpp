@@ -34,10 +34,13 @@ protected:
         PlayerLoads(*p);
         ASSERT_TRUE(Frames({p.get()}, [&] { return p->Count(S2C::InstantiatePlayerEvent) > 0; }));
         clock.Advance(rules->timing.waitForPlayers);
-        ASSERT_TRUE(Frames({p.get()}, [&] {
-            return Characters() + static_cast<std::size_t>(spawner->FailedInstantiations()) == expected &&
-                   p->Count(S2C::InstantiatePlayerEvent) == 4 && !spawner->m_Instantiating;
-        })) << Characters() << " characters, " << spawner->FailedInstantiations() << " failed";
+        ASSERT_TRUE(Frames({p.get()},
+                           [&] {
+                               return Characters() + static_cast<std::size_t>(spawner->FailedInstantiations()) ==
+                                          expected &&
+                                      p->Count(S2C::InstantiatePlayerEvent) == 4 && !spawner->m_Instantiating;
+                           }))
+            << Characters() << " characters, " << spawner->FailedInstantiations() << " failed";
     }
 
     static engine::Vector3 PositionOf(const zk::CharacterManager& c) { return c.GetTransform().Position(); }
@@ -47,7 +50,7 @@ protected:
 
 TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
     CharacterCatalogue();
-    MatchScene(*p, TeamPoints());
+    MatchScene(*p, ManyPoints());
     ArriveAndSpawn(4);
 
     EXPECT_EQ(spawner->FailedInstantiations(), 0);
@@ -70,9 +73,8 @@ TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
     ASSERT_NE(CharacterOf(p->userId), nullptr);
     EXPECT_FALSE(CharacterOf(p->userId)->IsBot());
     // The points handed out are marked taken.
-    const auto used = static_cast<std::size_t>(std::count_if(spawns.begin(), spawns.end(), [](zk::NetworkSpawn* s) {
-        return !s->IsAvailable();
-    }));
+    const auto used = static_cast<std::size_t>(
+        std::count_if(spawns.begin(), spawns.end(), [](zk::NetworkSpawn* s) { return !s->IsAvailable(); }));
     EXPECT_EQ(used, 4u);
     EXPECT_FALSE(Logged("[spawn]"));
 }

@@ -22,9 +22,8 @@ protected:
         ASSERT_TRUE(Join(*master, match));
         ASSERT_TRUE(Join(*watched, match));
         ASSERT_TRUE(Join(*member, match));
-        ASSERT_TRUE(Pump({master.get(), watched.get(), member.get()}, [&] {
-            return watched->room.client.CurrentRoom()->PlayerCount() == 3;
-        }));
+        ASSERT_TRUE(Pump({master.get(), watched.get(), member.get()},
+                         [&] { return watched->room.client.CurrentRoom()->PlayerCount() == 3; }));
         ASSERT_TRUE(master->room.client.IsMasterClient());
         CharacterCatalogue();
         MatchScene(*watched, TeamPoints());

@@ -35,7 +35,8 @@ void CharacterImpactHandler::OnHitscanImpact(int victimViewId, int attackerViewI
     auto* victimImpact = victimView->GetComponent<CharacterImpactHandler>();
     if (victimImpact && !victimImpact->IsImpactable()) return;
     engine::rooms::NetworkView* attackerView = client.Network().Find(attackerViewId);
-    if (!attackerView) return;
+    // Only the client that drives the shooter speaks for it (the server refuses any other's report).
+    if (!attackerView || !attackerView->IsMine()) return;
     auto* victim = victimView->GetComponent<CharacterManager>();
     auto* attacker = attackerView->GetComponent<CharacterManager>();
     if (!victim || !attacker || !victim->Character() || !attacker->Character()) return;

@@ -2,8 +2,9 @@
 // Turns a hit-scan hit on this character, seen by the shooting client (the master client for a bot's shot),
 // into PlayerHitted for the room server: attacker, victim, the attacker's selected weapon id, the multiplier of
 // the hit point's distance to the victim's critical point, and the reducer (1, or the reduced hit's). Nothing
-// is reported without the victim's view, while the victim is not impactable, without the attacker's view or
-// when the attacker carries no character hub. The server decides what the hit does. Main thread only.
+// is reported without the victim's view, while the victim is not impactable, without the attacker's view, when
+// this client does not drive the attacker, or when the attacker carries no character hub. The server decides what the
+// hit does. Main thread only.
 #include "engine/Component.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/Math.hpp"

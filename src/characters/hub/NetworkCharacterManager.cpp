@@ -56,7 +56,7 @@ void NetworkCharacterManager::Awake() {
     FindIfUnset(*this, m_Locomotion);
     FindIfUnset(*this, m_Respawner);
     FindIfUnset(*this, m_View);
-    m_LeavedToken = engine::EventBus::Register("OnPlayerLeaved", [this](const std::string& userId) {
+    m_LeavedToken = engine::EventBus::Register("OnPlayerLeaved", [](const std::string& userId) {
         auto at = m_Sended.find(ActiveSceneName());
         if (at == m_Sended.end()) return;
         std::erase(at->second, userId);

@@ -32,6 +32,8 @@
 #include "lobby/shell/UiUtilities.hpp"
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
+#include "shop/RewardTrackUseCases.hpp"
+#include "shop/ShopRepository.hpp"
 
 namespace content {
 
@@ -112,6 +114,16 @@ void AddServices(engine::Scene& scene, GameObject& services, zk::DependencyInjec
     auto& saver = services.AddComponent<zk::MessageTokenSaver>();
     saver.m_ProfileRepository = &profiles;
     injector.m_Injections.emplace_back(&saver);
+
+    // What the notification buttons fetch: the shop's products and the game modes' unlock rewards.
+    auto& shop = services.AddComponent<zk::Zentrik::APIShopRepository>();
+    shop._request = request;
+    auto& products = services.AddComponent<zk::Zentrik::ProductsFinder>();
+    products.m_ShopRepository = &shop;
+    auto& modeRewards = services.AddComponent<zk::Zentrik::UnlockModeRewardsFinder>();
+    modeRewards.m_Repository = &profiles;
+    injector.m_Injections.emplace_back(&products);
+    injector.m_Injections.emplace_back(&modeRewards);
     // Its token road starts when it wakes: the injector must be set first.
     GameObject& messaging = GameObject::Create("MessagingToken", &services);
     messaging.SetActive(false);
@@ -187,9 +199,10 @@ T& Notification(GameObject& menu, const char* name, const char* label) {
     return button;
 }
 
-void AddNotificationMenu(GameObject& canvas) {
+void AddNotificationMenu(GameObject& canvas, zk::DependencyInjector* injector) {
     GameObject& menu = GameObject::Create("Menu", &canvas);
     auto& handler = menu.AddComponent<zk::NotificationButtonHandler>();
+    handler.m_DependencyInjector = injector;
     using Counter = zk::CounterNotificationButtonController;
     using Alert = zk::AlertNotificationButtonController;
     handler.m_QuestNotificationButtonController = &Notification<Counter>(menu, "Quests", "Quests");
@@ -381,7 +394,7 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     scene.CreateGameObject("Display").AddComponent<zk::ResolutionService>();
 
     AddProfileRow(canvas);
-    AddNotificationMenu(canvas);
+    AddNotificationMenu(canvas, injector);
 
     GameObject& bar = GameObject::Create("Tabs", &canvas);
     GameObject& pages = GameObject::Create("Pages", &canvas);

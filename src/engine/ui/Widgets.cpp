@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
@@ -48,6 +49,52 @@ bool LogIfNaN(float value, const Widget& widget, const char* what) {
 std::size_t CodePoints(std::string_view text) {
     return static_cast<std::size_t>(
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The code point that starts at text[i], and its length in bytes. A byte that starts no well-formed
+// sequence stands alone, read as its own value.
+std::pair<char32_t, std::size_t> DecodeAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 1;
+    char32_t value = lead;
+    if (lead >= 0xF0 && lead < 0xF8) {
+        length = 4;
+        value = lead & 0x07u;
+    } else if (lead >= 0xE0) {
+        length = 3;
+        value = lead & 0x0Fu;
+    } else if (lead >= 0xC0) {
+        length = 2;
+        value = lead & 0x1Fu;
+    }
+    if (length == 1 || lead >= 0xF8 || i + length > text.size()) return {lead, 1};
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80) return {lead, 1};
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    return {value, length};
+}
+
+// false for a value that is no Unicode scalar value (nothing is appended).
+bool AppendUtf8(std::string& out, char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+    return true;
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -322,6 +369,7 @@ std::string InputField::Constrain(std::string_view text) const {
         }
         if (keep) out.push_back(c);
     }
+    if (m_CharacterValidator) out = Validate(out);
     if (m_CharacterLimit > 0) {
         std::size_t count = 0;
         for (std::size_t i = 0; i < out.size(); ++i) {
@@ -333,6 +381,30 @@ std::string InputField::Constrain(std::string_view text) const {
         }
     }
     return out;
+}
+
+std::string InputField::Validate(std::string_view text) const {
+    std::string out;
+    out.reserve(text.size());
+    int index = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto [added, length] = DecodeAt(text, i);
+        const char32_t kept = m_CharacterValidator(out, index, added);
+        if (kept == added) {
+            // The bytes as they came, even a stray one.
+            out.append(text.substr(i, length));
+            ++index;
+        } else if (kept != U'\0' && AppendUtf8(out, kept)) {
+            ++index;
+        }
+        i += length;
+    }
+    return out;
+}
+
+void InputField::SetCharacterValidator(CharacterValidator validator) {
+    m_CharacterValidator = std::move(validator);
+    m_Text = Constrain(m_Text);
 }
 
 void InputField::Set(std::string_view text, bool notify) {

@@ -11,6 +11,7 @@
 //
 // Value setters raise the value-changed notice when the value changes; the ...WithoutNotify
 // forms change it silently.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -320,6 +321,13 @@ public:
     [[nodiscard]] int CharacterLimit() const { return m_CharacterLimit; }
     void SetCharacterLimit(int limit);
 
+    // A check of each character the field takes, after the content type's filter: given the text kept so
+    // far, the character's position in it (in code points) and the character, it answers the character to
+    // keep, or U'\0' to refuse it. Unset: every character passes. Setting it filters the text again, silently.
+    using CharacterValidator = std::function<char32_t(std::string_view text, int charIndex, char32_t addedChar)>;
+    void SetCharacterValidator(CharacterValidator validator);
+    [[nodiscard]] bool HasCharacterValidator() const { return static_cast<bool>(m_CharacterValidator); }
+
     [[nodiscard]] EventList<const std::string&>& OnValueChanged() { return m_OnValueChanged; }
     [[nodiscard]] EventList<const std::string&>& OnEndEdit() { return m_OnEndEdit; }
     // Ends an edit: raises OnEndEdit with the current text.
@@ -334,9 +342,12 @@ public:
 private:
     void Set(std::string_view text, bool notify);
 
+    [[nodiscard]] std::string Validate(std::string_view text) const;
+
     std::string m_Text;
     ContentType m_ContentType = ContentType::Standard;
     int m_CharacterLimit = 0;
+    CharacterValidator m_CharacterValidator;
     EventList<const std::string&> m_OnValueChanged;
     EventList<const std::string&> m_OnEndEdit;
 };

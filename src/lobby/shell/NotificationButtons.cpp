@@ -1,14 +1,23 @@
 #include "lobby/shell/NotificationButtons.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <stdexcept>
 
+#include "backend/HttpException.hpp"
+#include "engine/Log.hpp"
+#include "framework/DependencyInjector.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
+#include "heroes/CategoryModeController.hpp"
+#include "heroes/ChangeModeService.hpp"
 #include "heroes/HeroesCollection.hpp"
 #include "profile/Quest.hpp"
 #include "shop/LevelRewardService.hpp"
+#include "shop/RewardTrackUseCases.hpp"
 #include "shop/RewardTracks.hpp"
 #include "shop/ShopDeal.hpp"
+#include "shop/ShopRepository.hpp"
 #include "shop/TrophyRoadService.hpp"
 
 namespace zk {
@@ -21,6 +30,44 @@ std::shared_ptr<NativeTypeControllerParams<T>> Native(const ParamsPtr& params) {
 }
 
 std::shared_ptr<Profile> StoredProfile() { return SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile); }
+
+// The use case of class T in the handler's injector; a missing one is a wiring fault of the scene, told once
+// per check.
+template <typename T>
+T* Injected(const engine::Ref<DependencyInjector>& injector, const char* what) {
+    T* found = injector ? injector->Get<T>() : nullptr;
+    if (!found)
+        engine::Log::Error(std::string("[lobby] the scene's injector has no ") + what + ": the " +
+                           "notification button is not checked");
+    return found;
+}
+
+// A failed fetch ends a check. The request layer has written its own line for a transport or status
+// failure; an answer that maps to nothing, or a missing repository, is told here.
+void TellFetchFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MalformedAnswer& e) {
+        engine::Log::Error(e.what());
+    } catch (const std::logic_error& e) {
+        engine::Log::Error(e.what());
+    } catch (...) {
+    }
+}
+
+// The fetch's answer, or none when it failed (told as above).
+template <typename T>
+engine::Task<std::shared_ptr<T>> AnswerOrNone(engine::Task<std::shared_ptr<T>> fetch) {
+    std::shared_ptr<T> answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await fetch;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) TellFetchFailure(failure);
+    co_return answer;
+}
 
 }  // namespace
 
@@ -92,6 +139,7 @@ void NotificationButtonHandler::Start() {
     Zentrik::LevelRewardService::OnLevelRewardsReceived.Add(this, &NotificationButtonHandler::OnLevelRewardsReceved);
     Zentrik::TrophyRoadService::OnTrophyRoadRewardsReceived.Add(
         this, &NotificationButtonHandler::OnTrophyRoadRewardsReceived);
+    ChangeModeService::OnGameModesBuilded.Add(this, &NotificationButtonHandler::OnChangeModeBuilded);
     auto& heroes = SharedData<Zentrik::HeroesCollection>::Instance();
     if (!heroes.HasOnStore(SharedDataKeys::Heroes)) {
         engine::Ref<NotificationButtonHandler> self(this);
@@ -100,12 +148,71 @@ void NotificationButtonHandler::Start() {
         });
         m_Listening = true;
     }
-    OnHeroesReceived(heroes.GetStored(SharedDataKeys::Heroes));
+    GetShopProducts();
+    GetHeroes();
+}
+
+void NotificationButtonHandler::GetHeroes() {
+    OnHeroesReceived(SharedData<Zentrik::HeroesCollection>::Instance().GetStored(SharedDataKeys::Heroes));
+}
+
+void NotificationButtonHandler::GetShopProducts() { CheckShop(engine::Ref<NotificationButtonHandler>(this)); }
+
+engine::FireAndForget NotificationButtonHandler::CheckShop(engine::Ref<NotificationButtonHandler> self) {
+    auto* finder = Injected<Zentrik::ProductsFinder>(self->m_DependencyInjector, "ProductsFinder");
+    if (!finder) {
+        self->m_ShopCheckSettled = true;
+        co_return;
+    }
+    self->m_ShopCheckSettled = false;
+    auto fetch = AnswerOrNone(finder->Execute());
+    std::shared_ptr<Zentrik::ShopCategories> products = co_await fetch;
+    if (!self) co_return;
+    self->m_ShopCheckSettled = true;
+    if (products) self->OnProductsReceived(products);
+}
+
+void NotificationButtonHandler::OnProductsReceived(const std::shared_ptr<Zentrik::ShopCategories>& products) {
+    if (products && !products->FreeProducts().empty())
+        OnFreeProductsReceived(static_cast<int>(products->FreeProducts().size()));
+}
+
+void NotificationButtonHandler::OnChangeModeBuilded(const std::vector<CategoryModeDataPtr>& categories,
+                                                    const std::vector<engine::Ref<CategoryModeController>>& widgets) {
+    // An earlier check still waiting goes on: each applies its own answer.
+    CheckModeRewards(engine::Ref<NotificationButtonHandler>(this), categories, widgets);
+}
+
+engine::FireAndForget NotificationButtonHandler::CheckModeRewards(
+    engine::Ref<NotificationButtonHandler> self, std::vector<CategoryModeDataPtr> categories,
+    std::vector<engine::Ref<CategoryModeController>> widgets) {
+    auto* finder = Injected<Zentrik::UnlockModeRewardsFinder>(self->m_DependencyInjector, "UnlockModeRewardsFinder");
+    if (!finder) co_return;
+    ++self->m_ModeChecksRunning;
+    auto fetch = AnswerOrNone(finder->Execute());
+    std::shared_ptr<Zentrik::UnlockModeRewardCollection> rewards = co_await fetch;
+    // The handler destroyed meanwhile: its buttons are gone with it.
+    if (!self) co_return;
+    --self->m_ModeChecksRunning;
+    const auto profile = StoredProfile();
+    // Without the player's cups nothing can be judged claimable; the buttons keep their look.
+    if (!rewards || !profile || !profile->Cups()) co_return;
+    std::vector<CategoryModeDataPtr> rewarded;
+    const bool contains = rewards->ContainsRewards(*profile, categories, rewarded);
+    if (self->m_ChangeModeNotificationButtonController) self->m_ChangeModeNotificationButtonController->Alert(contains);
+    if (!contains) co_return;
+    for (const CategoryModeDataPtr& category : rewarded) {
+        const auto widget = std::find_if(widgets.begin(), widgets.end(), [&category](const auto& w) {
+            return w && w->m_CategoryModeData && w->m_CategoryModeData->m_Id == category->m_Id;
+        });
+        if (widget != widgets.end()) (*widget)->Alerted();
+    }
 }
 
 void NotificationButtonHandler::OnDestroy() {
     Zentrik::LevelRewardService::OnLevelRewardsReceived.RemoveAll(this);
     Zentrik::TrophyRoadService::OnTrophyRoadRewardsReceived.RemoveAll(this);
+    ChangeModeService::OnGameModesBuilded.RemoveAll(this);
     if (m_Listening) SharedData<Zentrik::HeroesCollection>::Instance().RemoveOnStore(SharedDataKeys::Heroes);
     m_Listening = false;
 }

@@ -10,19 +10,24 @@
 #include "engine/Event.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Object.hpp"
+#include "engine/Task.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/Controller.hpp"
+#include "heroes/GameModeData.hpp"
 #include "profile/Profile.hpp"
 
 namespace zk {
 
 class QuestCollection;
+class CategoryModeController;
+class DependencyInjector;
 namespace Zentrik {
 class LevelRewardCollection;
 class TrophyRoadRewardCollection;
 class HeroesCollection;
 class ShopDealCollection;
+class ShopCategories;
 }  // namespace Zentrik
 
 class NotificationButtonController : public Controller {
@@ -84,19 +89,45 @@ public:
     engine::Ref<AlertNotificationButtonController> m_HeroesNotificationButtonController;
     engine::Ref<AlertNotificationButtonController> m_ChangeModeNotificationButtonController;
 
+    engine::Ref<NotificationButtonController> m_RankedNotificationButtonController;  // held, driven by nothing here
+    // The scene's injector: the shop's ProductsFinder and the rewards' UnlockModeRewardsFinder.
+    engine::Ref<DependencyInjector> m_DependencyInjector;
+
     void OnQuestsReceived(const std::shared_ptr<QuestCollection>& quests);
     void OnLevelRewardsReceved(const std::shared_ptr<Zentrik::LevelRewardCollection>& rewards);
     void OnTrophyRoadRewardsReceived(const std::shared_ptr<Zentrik::TrophyRoadRewardCollection>& rewards);
     void OnHeroesReceived(const std::shared_ptr<Zentrik::HeroesCollection>& heroes);
+    void OnProductsReceived(const std::shared_ptr<Zentrik::ShopCategories>& products);
     // The shop's free products: counted when there are any; none leaves the button as it was.
     void OnFreeProductsReceived(int freeProducts);
+    void OnProfileReceived(const std::shared_ptr<Profile>& /*profile*/) {}
+    // The picker built its categories: the change-mode button shows whether a mode of them holds an unlock
+    // reward that can be claimed now, and each category holding one gets its red dot. A failed fetch, or no
+    // stored profile, leaves the buttons as they were.
+    void OnChangeModeBuilded(const std::vector<CategoryModeDataPtr>& categories,
+                             const std::vector<engine::Ref<CategoryModeController>>& widgets);
+    // Fetches the shop's products through the injector's ProductsFinder, then OnProductsReceived.
+    void GetShopProducts();
+    void GetHeroes();
+    void GetProfile() {}
+
+    // The latest mode-reward check has ended (with a verdict or without one); for tests and the presenter.
+    [[nodiscard]] bool ModeRewardCheckSettled() const { return m_ModeChecksRunning == 0; }
+    [[nodiscard]] bool ShopCheckSettled() const { return m_ShopCheckSettled; }
 
 protected:
     void Start() override;
     void OnDestroy() override;
 
 private:
+    static engine::FireAndForget CheckShop(engine::Ref<NotificationButtonHandler> self);
+    static engine::FireAndForget CheckModeRewards(engine::Ref<NotificationButtonHandler> self,
+                                                  std::vector<CategoryModeDataPtr> categories,
+                                                  std::vector<engine::Ref<CategoryModeController>> widgets);
+
     bool m_Listening = false;
+    bool m_ShopCheckSettled = false;
+    int m_ModeChecksRunning = 0;
 };
 
 // The shop button: the pending deals and whether one of them is free.

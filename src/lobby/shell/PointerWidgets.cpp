@@ -49,6 +49,15 @@ void InputNavigable::Select() {
     if (m_Input) engine::Navigation::Select(&m_Input->GetGameObject());
 }
 
+void InputNavigable::Start() {
+    if (m_Input) m_Input->SetCharacterValidator(&InputNavigable::Validator);
+}
+
+char32_t InputNavigable::Validator(std::string_view /*m_Input*/, int /*m_CharIndex*/, char32_t m_CharToValidate) {
+    constexpr char32_t kRefused = 0x19;  // U+0019
+    return m_CharToValidate == kRefused ? U'\0' : m_CharToValidate;
+}
+
 void InputNavigable::OnPointerDown(engine::PointerEventData& /*data*/) { Focus(); }
 
 void InputNavigator::Start() {

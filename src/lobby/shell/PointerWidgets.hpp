@@ -4,6 +4,7 @@
 // the room client's no-op connection listener.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.hpp"
@@ -60,8 +61,15 @@ public:
     void Select();
     void Unselect() { m_Selected = false; }
     void OnFocused(std::function<void(InputNavigable&)> callback) { m_OnFocused = std::move(callback); }
+    // The input's character check: U+0019 is refused (answered with the null character), every other
+    // character passes unchanged.
+    static char32_t Validator(std::string_view m_Input, int m_CharIndex, char32_t m_CharToValidate);
 
     void OnPointerDown(engine::PointerEventData& data) override;
+
+protected:
+    // Before its first update (the builder has set the input by then): installs Validator on the input.
+    void Start() override;
 };
 
 // m_KeyCode (Tab) moves to the next input, with Shift to the previous one; both wrap around.

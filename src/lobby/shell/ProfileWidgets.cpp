@@ -6,9 +6,11 @@
 
 #include "engine/Log.hpp"
 #include "engine/Templates.hpp"
+#include "framework/AddressablesCache.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
 #include "framework/SpriteHttpCache.hpp"
+#include "heroes/DumbCharacterController.hpp"
 #include "lobby/shell/NotificationButtons.hpp"
 #include "lobby/shell/TextFormat.hpp"
 
@@ -135,6 +137,69 @@ engine::FireAndForget PlayerAvatarController::Fill(engine::Ref<PlayerAvatarContr
     if (!self) co_return;
     self->m_Settled = true;
     if (sprite && self->m_Avatar) self->m_Avatar->SetSpriteId(sprite->id);
+}
+
+// ----- another player's card
+
+void PlayerProfileController::Initialize(const ParamsPtr& params) {
+    const auto profile = As<PlayerProfile>(params);
+    if (!profile) return;
+    SetText(m_Nickname, profile->Nickname());
+    if (m_Verified) m_Verified->SetActive(profile->Verified());
+    if (m_PrimarySlotController) m_PrimarySlotController->Initialize(profile->Primary());
+    if (m_SecondarySlotController) m_SecondarySlotController->Initialize(profile->Secondary());
+    if (m_ComplementSlotController) m_ComplementSlotController->Initialize(profile->Complement());
+    m_Settled = false;
+    LoadFigure(engine::Ref<PlayerProfileController>(this), ++m_Fill, profile);
+}
+
+engine::FireAndForget PlayerProfileController::LoadFigure(engine::Ref<PlayerProfileController> self, std::uint64_t fill,
+                                                          std::shared_ptr<PlayerProfile> profile) {
+    std::string key;
+    AddressablesCache* cache = AddressablesCache::Instance();
+    try {
+        if (profile->Character()) key = DumbCharacterController::TemplateKey(*profile->Character());
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("[lobby] the player's character does not read: ") + e.what());
+    }
+    if (key.empty() || !cache) {
+        if (!cache && !key.empty()) engine::Log::Error("[lobby] no template cache for the figure '" + key + "'");
+        self->m_Settled = true;
+        co_return;
+    }
+    AddressablesCache::TemplatePtr figure;
+    try {
+        auto load = cache->LoadTask(key);
+        AddressablesCache::TemplatePtr loaded = co_await load;
+        figure = std::move(loaded);
+    } catch (const std::exception&) {
+        // The asset system has written the failed load's line.
+    }
+    // Gone with its scene, or filled again meanwhile: the newer fill shows its own figure.
+    if (!self || self->m_Fill != fill) co_return;
+    self->m_Settled = true;
+    if (figure) self->ShowFigure(*figure, profile);
+}
+
+void PlayerProfileController::ShowFigure(const engine::TemplateAsset& figure,
+                                         const std::shared_ptr<PlayerProfile>& profile) {
+    engine::InstantiateOptions options;
+    if (m_Position) {
+        options.position = m_Position->Position();
+        options.rotation = m_Position->Rotation();
+    }
+    if (m_Parent) options.parent = &m_Parent->GetGameObject();
+    engine::GameObject* copy = figure.Instantiate(options);
+    if (!copy) return;  // the template's builder failed and said so
+    if (m_Figure) engine::Destroy(m_Figure.Get());
+    m_Figure = copy;
+    auto* dumb = copy->GetComponent<DumbCharacterController>();
+    if (!dumb) {
+        engine::Log::Error("[lobby] the figure '" + figure.Key() + "' carries no DumbCharacterController");
+        return;
+    }
+    dumb->Initialize(std::make_shared<Zentrik::HeroesArmy>(profile->Character(), profile->Primary(),
+                                                           profile->Secondary(), profile->Complement()));
 }
 
 // ----- wallet

@@ -4,14 +4,18 @@
 //
 //   info.Initialize(profile);                       // experience, level, nickname, trophies, battle pass
 //   wallet.Initialize(profile->Wallet());           // gems, zeko and kv, in short form ("1.5B")
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/GameObject.hpp"
 #include "engine/Object.hpp"
 #include "engine/Task.hpp"
+#include "engine/assets/TemplateAsset.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "framework/Controller.hpp"
+#include "heroes/HeroArmySlotController.hpp"
+#include "profile/PlayerProfile.hpp"
 #include "profile/Profile.hpp"
 #include "shop/RewardTracks.hpp"
 
@@ -107,6 +111,39 @@ public:
     engine::Ref<engine::GameObject> m_AvatarItem;
     using Controller::Initialize;
     void Initialize(const ParamsPtr& params) override;
+};
+
+// Another player's card: nickname and verified mark, the three weapon slots, and the figure of the player's
+// character made from its template at m_Position's pose under m_Parent. A card filled again shows only the
+// newest player's figure: the earlier one is destroyed, and a figure still loading for an earlier fill is
+// never made. A figure that does not load leaves the card as it was, with one error line.
+class PlayerProfileController : public Controller {
+public:
+    engine::Ref<engine::Text> m_Nickname;
+    engine::Ref<engine::GameObject> m_Verified;
+    engine::Ref<HeroArmySlotController> m_PrimarySlotController;
+    engine::Ref<HeroArmySlotController> m_SecondarySlotController;
+    engine::Ref<HeroArmySlotController> m_ComplementSlotController;
+    engine::Ref<engine::Transform> m_Parent;
+    engine::Ref<engine::Transform> m_Position;
+
+    using Controller::Initialize;
+    // A PlayerProfile; any other record is ignored. The figure follows once its template has loaded.
+    void Initialize(const ParamsPtr& params) override;
+
+    // The figure shown, or none.
+    [[nodiscard]] engine::GameObject* Figure() const { return m_Figure.Get(); }
+    // The latest fill has ended (figure shown or not).
+    [[nodiscard]] bool Settled() const { return m_Settled; }
+
+private:
+    static engine::FireAndForget LoadFigure(engine::Ref<PlayerProfileController> self, std::uint64_t fill,
+                                            std::shared_ptr<PlayerProfile> profile);
+    void ShowFigure(const engine::TemplateAsset& figure, const std::shared_ptr<PlayerProfile>& profile);
+
+    engine::Ref<engine::GameObject> m_Figure;
+    std::uint64_t m_Fill = 0;
+    bool m_Settled = false;
 };
 
 // The wallet's balances in short form; fills itself from the stored profile when it starts.

@@ -33,7 +33,7 @@ void LocalFeedbackController::OnDisable() {
     m_FeedbackToken = m_CloseToken = 0;
 }
 
-void LocalFeedbackController::OnLocalFeedback(std::int32_t id, LocalFeedbackItemDataPtr data) {
+void LocalFeedbackController::OnLocalFeedback(std::int32_t id, const LocalFeedbackItemDataPtr& data) {
     if (!data) {
         engine::Log::Error("[match] local feedback " + std::to_string(id) + " without data; not shown");
         return;

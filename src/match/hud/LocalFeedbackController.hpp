@@ -38,7 +38,7 @@ public:
     std::vector<engine::Ref<LocalFeedbackItem>> m_Items;
 
     // Every free item of the id takes the data and shows; an empty data is refused with an error line.
-    void OnLocalFeedback(std::int32_t id, LocalFeedbackItemDataPtr data);
+    void OnLocalFeedback(std::int32_t id, const LocalFeedbackItemDataPtr& data);
     // Every item of the id closes.
     void OnCloseFeedback(std::int32_t id);
 

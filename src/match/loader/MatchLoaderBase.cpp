@@ -8,6 +8,7 @@
 #include "backend/RoomServicePump.hpp"
 #include "characters/SensitivityValuesManager.hpp"
 #include "engine/Engine.hpp"
+#include "engine/EventBus.hpp"
 #include "engine/Log.hpp"
 #include "engine/assets/Resources.hpp"
 #include "engine/rooms/LevelSync.hpp"
@@ -134,8 +135,29 @@ void MatchLoaderBase<Base>::OnEnable() {
 
 template <typename Base>
 void MatchLoaderBase<Base>::OnDisable() {
+    for (engine::EventToken token : m_Tokens) engine::EventBus::Unregister(token);
+    m_Tokens.clear();
     RoomController::Client().OnEvent.Remove(m_RoomEventToken);
     m_RoomEventToken = 0;
+}
+
+template <typename Base>
+bool MatchLoaderBase<Base>::JoinedRoom() {
+    Progress(kLoadingText, 0.25f);
+    engine::rooms::RoomClient& client = RoomController::Client();
+    client.SetMessageQueueRunning(false);
+    return !client.IsMasterClient();
+}
+
+template <typename Base>
+bool MatchLoaderBase<Base>::EnteredOnMaster(const CharacterPtr& record) {
+    if (!record) {
+        engine::Log::Error("[loader] a character entered without its record; left out");
+        return true;
+    }
+    if (!RoomController::Client().IsMasterClient()) return false;
+    if (record->UserId() == LocalUserId()) RequestReveal();
+    return true;
 }
 
 template <typename Base>
@@ -263,7 +285,7 @@ engine::Routine MatchLoaderBase<Base>::LoadAssetAddressable(std::string asset, s
         if (outcome) outcome->ok = false;
         co_return;
     }
-    AddressablesCache::TemplatePtr loaded = load.Result();
+    const AddressablesCache::TemplatePtr& loaded = load.Result();
     if (loaded) {
         loaded->SetActive(false);
         if (AddressablesCache* now = AddressablesCache::Instance()) now->Add(key, loaded);

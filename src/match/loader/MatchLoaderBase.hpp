@@ -126,6 +126,24 @@ protected:
 
     // The waiting map could not be loaded; by default the player is told and taken back to the lobby.
     virtual void OnMapLoadFailed();
+    // Starts the reveal routine of the form; called at most once per loader through RequestReveal.
+    virtual void StartUnload() = 0;
+    void RequestReveal() {
+        if (m_Unloading) return;
+        m_Unloading = true;
+        StartUnload();
+    }
+    // "OnJoinedRoom": the bar at 0.25 and the room's messages paused until the waiting map's networked game
+    // resumes them; true when this client is to preload now (it is not the master client, which preloads
+    // on "OnCreatedRoom").
+    bool JoinedRoom();
+    // The part of "OnPlayerEntered" every form shares: a notice without a record is left out, and on the
+    // master client the reveal starts with its own character. True when the notice is dealt with.
+    bool EnteredOnMaster(const CharacterPtr& record);
+
+    // The bus registrations of the form, withdrawn when it is disabled.
+    std::vector<engine::EventToken> m_Tokens;
+    bool m_Unloading = false;
 
     // The follow rule (see the top of this file): the local character has entered and every character the
     // room server announced is among the recorded ones.

@@ -11,7 +11,6 @@
 namespace zk {
 
 using engine::EventBus;
-using engine::rooms::RoomClient;
 
 void NetworkGameLoader::Awake() {
     PrepareRoomClient();
@@ -29,12 +28,6 @@ void NetworkGameLoader::OnEnable() {
     };
 }
 
-void NetworkGameLoader::OnDisable() {
-    for (engine::EventToken token : m_Tokens) EventBus::Unregister(token);
-    m_Tokens.clear();
-    MatchLoaderBase::OnDisable();
-}
-
 void NetworkGameLoader::OnDestroy() { m_Instantiated.Clear(); }
 
 engine::Routine NetworkGameLoader::Enter() { co_await engine::EndOfFrame{}; }
@@ -46,37 +39,22 @@ void NetworkGameLoader::OnJoinRandomFailed() { RoomController::CreateRoom(*GameD
 void NetworkGameLoader::OnCreatedRoom() { StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this))); }
 
 void NetworkGameLoader::OnJoinedRoom() {
-    Progress(kLoadingText, 0.25f);
-    RoomClient& client = RoomController::Client();
-    // Room messages wait until the waiting map's networked game resumes them.
-    client.SetMessageQueueRunning(false);
-    if (!client.IsMasterClient()) StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this)));
+    if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this)));
 }
 
 void NetworkGameLoader::OnPlayerEntered(engine::GameObject* object, const CharacterPtr& record) {
     Progress(kLoadingText, 0.75f);
-    if (!record) {
-        engine::Log::Error("[loader] a character entered without its record; left out");
-        return;
-    }
-    if (RoomController::Client().IsMasterClient()) {
-        if (record->UserId() == LocalUserId()) StartUnload();
-        return;
-    }
+    if (EnteredOnMaster(record)) return;
     // Every character waits hidden for the reveal, the local player's own too.
     if (object) object->SetActive(false);
     m_Instantiated.Record(record->UserId(), record, object);
     // This form never has a queue entry: it follows the room server's announcements.
     if (m_MatchQueue ? m_Instantiated.Count() == m_MatchQueue->Players().size() + 1
                      : AnnouncedAllEntered(m_Instantiated))
-        StartUnload();
+        RequestReveal();
 }
 
-void NetworkGameLoader::StartUnload() {
-    if (m_Unloading) return;
-    m_Unloading = true;
-    StartRoutine(Unload(engine::Ref<NetworkGameLoader>(this)));
-}
+void NetworkGameLoader::StartUnload() { StartRoutine(Unload(engine::Ref<NetworkGameLoader>(this))); }
 
 engine::Routine NetworkGameLoader::Preload(engine::Ref<NetworkGameLoader> self) {
     engine::Routine step1 = LoadMap(self, kWaitingMap, false);

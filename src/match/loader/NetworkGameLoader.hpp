@@ -30,18 +30,13 @@ protected:
     void Awake() override;
     // Each time it is enabled: listens to the room notices.
     void OnEnable() override;
-    // Each time it is disabled: stops listening.
-    void OnDisable() override;
     // When destroyed: this form's records are emptied.
     void OnDestroy() override;
 
 private:
     static engine::Routine Preload(engine::Ref<NetworkGameLoader> self);
     static engine::Routine Unload(engine::Ref<NetworkGameLoader> self);
-    void StartUnload();
-
-    std::vector<engine::EventToken> m_Tokens;
-    bool m_Unloading = false;
+    void StartUnload() override;
 };
 
 }  // namespace zk

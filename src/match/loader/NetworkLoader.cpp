@@ -90,12 +90,6 @@ void NetworkLoader::OnEnable() {
     };
 }
 
-void NetworkLoader::OnDisable() {
-    for (engine::EventToken token : m_Tokens) EventBus::Unregister(token);
-    m_Tokens.clear();
-    MatchLoaderBase::OnDisable();
-}
-
 void NetworkLoader::OnDestroy() { m_Instantiated.Clear(); }
 
 void NetworkLoader::OnApplicationQuit() {
@@ -206,48 +200,24 @@ void NetworkLoader::OnCreatedRoom() {
 
 void NetworkLoader::OnJoinedRoom() {
     m_WaitingForEntering = false;
-    Progress(kLoadingText, 0.25f);
-    RoomClient& client = RoomController::Client();
-    // Room messages wait until the waiting map's networked game resumes them.
-    client.SetMessageQueueRunning(false);
-    if (!client.IsMasterClient()) StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
+    if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
 }
 
 void NetworkLoader::OnPlayerEntered(engine::GameObject* object, const CharacterPtr& record) {
-    if (!record) {
-        engine::Log::Error("[loader] a character entered without its record; left out");
-        return;
-    }
+    if (EnteredOnMaster(record)) return;
     const std::string local = LocalUserId();
     const std::string& userId = record->UserId();
-    if (RoomController::Client().IsMasterClient()) {
-        if (userId == local) StartUnload();
-        return;
-    }
     if (userId != local && object) object->SetActive(false);
     m_Instantiated.Record(userId, record, object);
-    if (m_MatchQueue) {
-        if (m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1) StartUnload();
-    } else if (m_TeamMatchId) {
-        StartUnload();
-    } else if (AnnouncedAllEntered(m_Instantiated)) {
-        StartUnload();
-    }
+    // Expected: the queued players and this one; with the leader's match id, anyone; else the announced.
+    const bool expectedHere = m_MatchQueue ? m_Instantiated.Count() >= m_MatchQueue->Players().size() + 1
+                                           : m_TeamMatchId || AnnouncedAllEntered(m_Instantiated);
+    if (expectedHere) RequestReveal();
 }
 
-void NetworkLoader::OnOtherPlayerLeftRoom(const engine::rooms::Player& player) {
-    ForgetPlayer(player, m_Instantiated);
-    // The players who are left may be all the loader still waited for.
-    if (!m_Unloading && !RoomController::Client().IsMasterClient() && !m_MatchQueue && !m_TeamMatchId &&
-        !AnnouncedCharacters().empty() && AnnouncedAllEntered(m_Instantiated))
-        StartUnload();
-}
+void NetworkLoader::OnOtherPlayerLeftRoom(const engine::rooms::Player& player) { ForgetPlayer(player, m_Instantiated); }
 
-void NetworkLoader::StartUnload() {
-    if (m_Unloading) return;
-    m_Unloading = true;
-    StartRoutine(Unload(engine::Ref<NetworkLoader>(this)));
-}
+void NetworkLoader::StartUnload() { StartRoutine(Unload(engine::Ref<NetworkLoader>(this))); }
 
 // ---- timers ----
 
@@ -314,13 +284,8 @@ engine::Routine NetworkLoader::EnterSingle(engine::Ref<NetworkLoader> self) {
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    engine::Routine step3 = AwaitTeamMatchId(self);
+    engine::Routine step3 = EnterAsTeamMember(self, settings);
     co_await std::move(step3);
-    if (!self) co_return;
-    if (self->m_TeamMatchId)
-        RoomController::EnterRoom(*self->m_TeamMatchId);
-    else
-        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine NetworkLoader::EnterAll(engine::Ref<NetworkLoader> self) {

@@ -75,8 +75,6 @@ protected:
     void Awake() override;
     // Each time it is enabled: listens to the room notices.
     void OnEnable() override;
-    // Each time it is disabled: stops listening.
-    void OnDisable() override;
     // Every frame: the two timers and the waiting map's progress.
     void Update() override;
     // When the application quits while loading a new player's practice room: a diagnostic event.
@@ -93,11 +91,8 @@ private:
     static engine::Routine Unload(engine::Ref<NetworkLoader> self);
     // The first id of "available_mode_ids", its game mode stored as the fallback; nothing for an empty list.
     static std::optional<std::int32_t> TakeFallbackMode();
-    void StartUnload();
+    void StartUnload() override;
     void ShowBack(const std::string& text, bool keepValue);
-
-    std::vector<engine::EventToken> m_Tokens;
-    bool m_Unloading = false;
 };
 
 }  // namespace zk

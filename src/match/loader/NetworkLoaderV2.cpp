@@ -42,12 +42,6 @@ void NetworkLoaderV2::OnEnable() {
     };
 }
 
-void NetworkLoaderV2::OnDisable() {
-    for (engine::EventToken token : m_Tokens) EventBus::Unregister(token);
-    m_Tokens.clear();
-    MatchLoaderBase::OnDisable();
-}
-
 void NetworkLoaderV2::OnDestroy() {
     if (m_RoomLeftToken != 0) RoomController::OnRoomLeft.Remove(m_RoomLeftToken);
     m_RoomLeftToken = 0;
@@ -65,30 +59,19 @@ void NetworkLoaderV2::OnJoinRandomFailed() { RoomController::CreateRoom(*GameDat
 void NetworkLoaderV2::OnCreatedRoom() { StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this))); }
 
 void NetworkLoaderV2::OnJoinedRoom() {
-    Progress(kLoadingText, 0.25f);
-    RoomClient& client = RoomController::Client();
-    // Room messages wait until the waiting map's networked game resumes them.
-    client.SetMessageQueueRunning(false);
-    if (!client.IsMasterClient()) StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this)));
+    if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this)));
 }
 
 void NetworkLoaderV2::OnPlayerEntered(engine::GameObject* object, const CharacterPtr& record) {
-    if (!record) {
-        engine::Log::Error("[loader] a character entered without its record; left out");
-        return;
-    }
+    if (EnteredOnMaster(record)) return;
     const std::string local = LocalUserId();
-    if (RoomController::Client().IsMasterClient()) {
-        if (record->UserId() == local) StartUnload();
-        return;
-    }
     if (record->UserId() != local && object) object->SetActive(false);
     m_Instantiated.Record(record->UserId(), record, object);
     if (m_MatchQueue) {
         // This form waits for exactly the queued players and itself.
-        if (m_Instantiated.Count() == m_MatchQueue->Players().size() + 1) StartUnload();
+        if (m_Instantiated.Count() == m_MatchQueue->Players().size() + 1) RequestReveal();
     } else if (m_TeamMatchId || AnnouncedAllEntered(m_Instantiated)) {
-        StartUnload();
+        RequestReveal();
     }
 }
 
@@ -96,11 +79,7 @@ void NetworkLoaderV2::OnOtherPlayerLeftRoom(const engine::rooms::Player& player)
     ForgetPlayer(player, m_Instantiated);
 }
 
-void NetworkLoaderV2::StartUnload() {
-    if (m_Unloading) return;
-    m_Unloading = true;
-    StartRoutine(Unload(engine::Ref<NetworkLoaderV2>(this)));
-}
+void NetworkLoaderV2::StartUnload() { StartRoutine(Unload(engine::Ref<NetworkLoaderV2>(this))); }
 
 engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self) {
     std::shared_ptr<RoomSettings> settings = GameDataManager::RoomSettings();
@@ -127,13 +106,8 @@ engine::Routine NetworkLoaderV2::EnterRoutine(engine::Ref<NetworkLoaderV2> self)
             RoomController::EnterRoom(*settings);
         co_return;
     }
-    engine::Routine step3 = AwaitTeamMatchId(self);
+    engine::Routine step3 = EnterAsTeamMember(self, settings);
     co_await std::move(step3);
-    if (!self) co_return;
-    if (self->m_TeamMatchId)
-        RoomController::EnterRoom(*self->m_TeamMatchId);
-    else
-        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine NetworkLoaderV2::Preload(engine::Ref<NetworkLoaderV2> self) {

@@ -33,8 +33,6 @@ protected:
     void Awake() override;
     // Each time it is enabled: listens to the room notices.
     void OnEnable() override;
-    // Each time it is disabled: stops listening.
-    void OnDisable() override;
     // Every frame: the waiting map's progress.
     void Update() override;
     // When destroyed: this form's records are emptied and the room-left callback withdrawn.
@@ -44,11 +42,9 @@ private:
     static engine::Routine EnterRoutine(engine::Ref<NetworkLoaderV2> self);
     static engine::Routine Preload(engine::Ref<NetworkLoaderV2> self);
     static engine::Routine Unload(engine::Ref<NetworkLoaderV2> self);
-    void StartUnload();
+    void StartUnload() override;
 
-    std::vector<engine::EventToken> m_Tokens;
     engine::EventToken m_RoomLeftToken = 0;
-    bool m_Unloading = false;
 };
 
 }  // namespace zk

@@ -65,7 +65,8 @@ engine::Routine QueueLoaderBase::AskQueue(engine::Ref<QueueLoaderBase> self, std
     answer->entry = query.Result();
 }
 
-engine::Routine QueueLoaderBase::AwaitTeamMatchId(engine::Ref<QueueLoaderBase> self) {
+engine::Routine QueueLoaderBase::EnterAsTeamMember(engine::Ref<QueueLoaderBase> self,
+                                                   std::shared_ptr<::zk::RoomSettings> settings) {
     if (!self) co_return;
     self->startTime = engine::Time::GameTime();
     self->Progress(kTeamMatchingText, 0.05f);
@@ -73,6 +74,11 @@ engine::Routine QueueLoaderBase::AwaitTeamMatchId(engine::Ref<QueueLoaderBase> s
         return !self || self->m_TeamMatchId || engine::Time::GameTime() - self->startTime >= kTeamMatchIdSeconds;
     }};  // named: g++ 12 and awaited temporaries
     co_await until4;
+    if (!self) co_return;
+    if (self->m_TeamMatchId)
+        RoomController::EnterRoom(*self->m_TeamMatchId);
+    else
+        RoomController::EnterRoom(*settings);
 }
 
 engine::Routine QueueLoaderBase::PreloadMaterials(engine::Ref<QueueLoaderBase> self) {
@@ -105,6 +111,9 @@ void QueueLoaderBase::ForgetPlayer(const engine::rooms::Player& player, Instanti
     ForgetAnnounced(player.userId);
     auto found = NetworkSpawner::PlayerPool.find(player.userId);
     if (found != NetworkSpawner::PlayerPool.end() && found->second) NetworkSpawner::RemovePlayer(*found->second.Get());
+    // Following the room server, the characters still to come may have been only the leaver's (this client
+    // may even be the master client now, its own character long entered).
+    if (!m_MatchQueue && !m_TeamMatchId && AnnouncedAllEntered(records)) RequestReveal();
 }
 
 }  // namespace zk

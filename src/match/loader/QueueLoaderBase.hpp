@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/rooms/RoomClient.hpp"
-#include "match/flow/GetMatchQueueByIdService.hpp"
-#include "match/flow/GetMatchQueueService.hpp"
+#include "match/RoomSettings.hpp"
+#include "match/flow/GameStarterService.hpp"
 #include "match/loader/MatchLoaderBase.hpp"
 #include "social/Team.hpp"
 #include "social/TeamServices.hpp"
@@ -46,12 +46,15 @@ protected:
     };
     static engine::Routine AskQueue(engine::Ref<QueueLoaderBase> self, std::int32_t gameModeId,
                                     std::shared_ptr<QueueAnswer> answer);
-    // A team member's wait: "Team matching..." and up to 30 s for the leader's match id.
-    static engine::Routine AwaitTeamMatchId(engine::Ref<QueueLoaderBase> self);
+    // A team member's wait: "Team matching..." and up to 30 s for the leader's match id; then that room by
+    // name, or the room settings.
+    static engine::Routine EnterAsTeamMember(engine::Ref<QueueLoaderBase> self,
+                                             std::shared_ptr<::zk::RoomSettings> settings);
     static engine::Routine PreloadMaterials(engine::Ref<QueueLoaderBase> self);
     // The team leader tells the members the room's name.
     static engine::Routine BroadcastRoom(engine::Ref<QueueLoaderBase> self);
-    // A player left: out of the queue entry, the records, the announcements and the spawner's registries.
+    // A player left: out of the queue entry, the records, the announcements and the spawner's registries;
+    // a loader following the room server reveals when the leaver was all it still waited for.
     void ForgetPlayer(const engine::rooms::Player& player, InstantiatedCharacters& records);
 };
 

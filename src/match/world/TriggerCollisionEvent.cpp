@@ -7,8 +7,7 @@
 namespace zk {
 
 bool TriggerCollisionEvent::IsCharacter(const engine::Collider& collider) {
-    return collider.GetGameObject().GetTransform().Root().GetGameObject().GetComponent<CharacterManager>() !=
-           nullptr;
+    return collider.GetGameObject().GetTransform().Root().GetGameObject().GetComponent<CharacterManager>() != nullptr;
 }
 
 void TriggerCollisionEvent::OnTriggerEnter(engine::Collider& other) {
