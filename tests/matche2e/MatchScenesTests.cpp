@@ -137,12 +137,6 @@ TEST_F(MatchScenesTest, EveryMapOfTheModesLoadsWithSpawnPointsJoinedByTheNavigat
 
 TEST_F(MatchScenesTest, TheLoaderPasserWaitingMapsAndPostGameSceneAreThere) {
     EmptyScene();
-    ASSERT_TRUE(Scenes().LoadScene(content::kNetworkLoaderSceneName));
-    Frames(2);
-    engine::Scene* loader = Scenes().GetSceneByName(content::kNetworkLoaderSceneName);
-    ASSERT_NE(loader, nullptr);
-    EXPECT_NE(Find<engine::Slider>(*loader, "Loader/Bar"), nullptr);
-    EXPECT_NE(Find<engine::Button>(*loader, "Loader/Back"), nullptr);
     for (const char* waiting : {content::kMatchMakingSceneName, content::kBlankMatchMakingSceneName}) {
         SCOPED_TRACE(waiting);
         engine::Scene* scene = LoadAddressable(waiting);
@@ -159,6 +153,14 @@ TEST_F(MatchScenesTest, TheLoaderPasserWaitingMapsAndPostGameSceneAreThere) {
     ASSERT_NE(passer, nullptr);
     EXPECT_NE(Find<engine::Slider>(*passer, "Passer/Bar"), nullptr);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    // The loader sets out for a room at once: here, with no room server, it only fails to connect.
+    ASSERT_TRUE(Scenes().LoadScene(content::kNetworkLoaderSceneName));
+    Frames(2);
+    engine::Scene* loader = Scenes().GetSceneByName(content::kNetworkLoaderSceneName);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_NE(Find<engine::Slider>(*loader, "Loader/Bar"), nullptr);
+    EXPECT_NE(Find<engine::Button>(*loader, "Loader/Back"), nullptr);
 }
 
 TEST_F(MatchScenesTest, TheFeedShowsTheServersMessagesAndRespawnsByNicknameKeepingTheLastLines) {
