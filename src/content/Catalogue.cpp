@@ -4,6 +4,7 @@
 
 #include "content/MatchCharacters.hpp"
 #include "content/scenes/LobbyScenes.hpp"
+#include "content/scenes/MatchMaps.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/assets/Addressables.hpp"
@@ -53,6 +54,7 @@ void RegisterCatalogue() {
     catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kPlaceholderMapKey, BuildPlaceholderMap, {.labels = {kMapsLabel}, .size = 1024 * kKiB});
+    AddMatchScenes(catalogue);
     engine::Addressables::SetCatalogue(std::move(catalogue));
 }
 

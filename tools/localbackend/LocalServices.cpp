@@ -29,7 +29,7 @@ LocalServices::LocalServices(LocalServicesOptions options) {
         options.rooms.sessionUser = [state](const std::string& token) { return state->SessionUser(token); };
         if (!options.rooms.logicFactory) {
             m_Matches = MatchStore::Of(state);
-            options.rooms.logicFactory = rooms::match::MatchLogicFactory(m_Matches);
+            options.rooms.logicFactory = rooms::match::MatchLogicFactory(m_Matches, options.matchRules);
         }
     } else {
         options.rooms.sessionUser = [](const std::string&) { return std::optional<std::string>(); };

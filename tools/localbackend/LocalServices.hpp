@@ -24,6 +24,9 @@ namespace localbackend {
 
 class GameState;
 class MatchStore;
+namespace rooms::match {
+struct MatchRules;
+}
 
 struct LocalServicesOptions {
     BackendOptions backend;
@@ -36,6 +39,8 @@ struct LocalServicesOptions {
     std::string caFile;
     // An encrypted room listener on this port (0: the system picks), with the generated certificate.
     std::optional<std::uint16_t> roomTlsPort;
+    // The rules the rooms' matches play by (shorter times in tests); null: MatchRules::Default().
+    std::shared_ptr<const rooms::match::MatchRules> matchRules;
 };
 
 class LocalServices {

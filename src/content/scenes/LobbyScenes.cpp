@@ -7,6 +7,7 @@
 #include "backend/WSClient.hpp"
 #include "content/localization/RegisterLocalization.hpp"
 #include "content/scenes/LobbyShell.hpp"
+#include "content/scenes/MatchMaps.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -63,6 +64,7 @@ void BuildMainScene(engine::Scene& scene) {
     Label(canvas, "Title", "Zentrik").SetFontSize(48);
     Label(canvas, "Lobby", "Lobby");
     BuildLobbyShell(scene, services, canvas, logout);
+    AddMatchEntry(scene, canvas, loader);
     OnClick(Button(canvas, "SignOut", "Sign out"), logout, &zk::LogoutService::Execute);
     OnClick(Button(canvas, "Quit", "Quit"), logout, &zk::LogoutService::Quit);
 

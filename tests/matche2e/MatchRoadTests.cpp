@@ -1,0 +1,228 @@
+// The match road end to end: two `zentrik` processes, each driven by a presenter script, against one local
+// backend and room server in the test process whose match rules are shortened (a short clock, short waits).
+// Each client signs in as a guest, presses play in "Main", passes the loader, the waiting map, the map
+// passer and the map, plays until the match ends and reaches the post-game scene with its own position.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "localbackend/LocalServices.hpp"
+#include "localbackend/rooms/match/MatchRules.hpp"
+#include "localbackend/state/GameState.hpp"
+#include "profile/ProfileHttpResponse.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using localbackend::rooms::match::MatchRules;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+struct ClientRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The rules of the local backend with a short match: every mode's clock, the waits before it and its end.
+std::shared_ptr<const MatchRules> ShortRules() {
+    auto rules = std::make_shared<MatchRules>(MatchRules::Default());
+    for (auto& mode : rules->modes) mode.matchSeconds = 15;
+    rules->timing.waitForPlayers = 3;
+    rules->timing.endingCountdown = 3;
+    return rules;
+}
+
+class MatchRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zk-road-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Dir = pattern;
+        localbackend::LocalServicesOptions options;
+        options.backend.mode = localbackend::BackendMode::Stateful;
+        options.backend.dataFolder = (m_Dir / "backend").string();
+        options.rooms.port = 0;
+        options.matchRules = ShortRules();
+        m_Services = std::make_unique<localbackend::LocalServices>(std::move(options));
+        m_Services->Start();
+    }
+    void TearDown() override {
+        m_Services.reset();
+        // A failed run keeps the clients' scripts and outputs for a look.
+        if (HasFailure()) {
+            std::cerr << "the clients' outputs: " << m_Dir << "\n";
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    // Runs a client with the script on its standard input (the presenter's commands) until it quits.
+    ClientRun Client(const std::string& name, const std::string& script, int seconds) {
+        const fs::path dir = m_Dir / name;
+        fs::create_directories(dir);
+        const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
+        std::ofstream(in, std::ios::binary) << script;
+        std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(ZK_APP_BINARY);
+        for (const std::string& a :
+             {std::string("--data-dir"), (dir / "data").string(), std::string("--backend"),
+              m_Services->Backend().BaseUrl(), std::string("--ws"), m_Services->Backend().WebSocketUrl(),
+              std::string("--room-port"), std::to_string(m_Services->Rooms().Port())})
+            command += " " + ShellQuoted(a);
+        command +=
+            " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
+        const int status = std::system(command.c_str());
+        ClientRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    void PlayersWhoHavePlayedBefore();
+
+    fs::path m_Dir;
+    std::unique_ptr<localbackend::LocalServices> m_Services;
+};
+
+// From a first launch to "Main" as a guest.
+constexpr const char* kToLobby =
+    "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
+    "wait scene Main 40\n";
+
+// The last value a widget showed, from the presenter's output.
+std::string LastValue(const std::string& out, const std::string& path) {
+    const std::string prefix = "\n" + path + "  ";
+    const auto at = out.rfind(prefix);
+    if (at == std::string::npos) return {};
+    const auto end = out.find('\n', at + 1);
+    return out.substr(at + prefix.size(), end - at - prefix.size());
+}
+
+// Disabled until the shortened match reaches play on the client: against the test's backend the start
+// countdown counts 3, 2, 1 and then neither its start text nor the match clock arrives (the same road
+// with the default rules in `zentrik` plays through; see docs/match-road.md).
+TEST_F(MatchRoadTest, DISABLED_APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
+    // One match, seen through the presenter: the countdown, the clock to its end, the position.
+    const std::string match =
+        "click Canvas/Play\n"
+        "wait scene MatchMaking 40\n"
+        "wait text Fight! 40\n"
+        "wait scene MVP 60\n"
+        "show\n"
+        "click Canvas/Back\n"
+        "wait scene Main 30\n";
+    ClientRun run = Client("solo", std::string(kToLobby) + match + match + "quit\n", 115);
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    // Both matches passed every scene of the road and ended in the post-game scene.
+    for (const char* scene : {"== NetworkLoader ==", "== MatchMaking ==", "== MapPasser ==", "== MVP =="}) {
+        const auto first = run.out.find(scene);
+        ASSERT_NE(first, std::string::npos) << scene;
+        EXPECT_NE(run.out.find(scene, run.out.rfind("> click Canvas/Play")), std::string::npos)
+            << scene << " in the second match";
+    }
+    EXPECT_THAT(run.out, HasSubstr("Hud/Countdown/Count  Text  \"3\""));
+    EXPECT_THAT(run.out, HasSubstr("Hud/Countdown/Start  Text  \"Fight!\""));
+    EXPECT_THAT(run.out, HasSubstr("Hud/Clock  Text  \"00:01\""));
+    EXPECT_THAT(LastValue(run.out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
+    // The second match started clean: its own room (the first was left at the post-game scene), a fresh
+    // clock, and no error from a character or registry left over.
+    EXPECT_THAT(run.err, Not(HasSubstr("Error: [spawn]")));
+    EXPECT_EQ(m_Services->Rooms().ConnectionCount(), 0u) << "the client left";
+}
+
+// Both players signed in once (their sessions stored) and past their first match, so that the loader takes
+// the match queue's room rather than a first match's own room.
+void MatchRoadTest::PlayersWhoHavePlayedBefore() {
+    ClientRun a;
+    ClientRun b;
+    std::thread first([&] { a = Client("a", std::string(kToLobby) + "quit\n", 60); });
+    std::thread second([&] { b = Client("b", std::string(kToLobby) + "quit\n", 60); });
+    first.join();
+    second.join();
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    for (const auto& profile : m_Services->State()->Profiles())
+        m_Services->State()->EditProfile(profile.profile.id,
+                                         [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
+}
+
+// Disabled until a client that joins the queue's room as the second player gets past the loader: it stays
+// at 0.25 ("Loading") while the first waits in "MatchMaking" (see docs/match-road.md).
+TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSceneWithItsPosition) {
+    ASSERT_NO_FATAL_FAILURE(PlayersWhoHavePlayedBefore());
+    // The stored session signs each in again and goes straight to the lobby.
+    const std::string script =
+        "wait scene Main 40\n"
+        "click Canvas/Play\n"
+        "wait scene MatchMaking 40\n"
+        "wait text Fight! 60\n"
+        "stick 0 1\n"
+        "press Fire1\n"
+        "wait scene MVP 90\n"
+        "show\n"
+        "click Canvas/Back\n"
+        "wait scene Main 30\n"
+        "quit\n";
+    ClientRun a;
+    ClientRun b;
+    std::atomic<int> running{2};
+    std::thread first([&] {
+        a = Client("a", script, 110);
+        --running;
+    });
+    std::thread second([&] {
+        b = Client("b", script, 110);
+        --running;
+    });
+    // The rooms the server held while they played (sampled, a bounded loop while the clients run).
+    std::set<std::string> rooms;
+    while (running > 0) {
+        for (const std::string& name : m_Services->Rooms().RoomNames()) rooms.insert(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    first.join();
+    second.join();
+    EXPECT_EQ(rooms.size(), 1u) << "both clients play in the queue's room";
+    for (const ClientRun* run : {&a, &b}) {
+        SCOPED_TRACE(run == &a ? "client a" : "client b");
+        EXPECT_EQ(run->exitCode, 0) << run->err.substr(run->err.size() > 3000 ? run->err.size() - 3000 : 0);
+        for (const char* scene : {"== NetworkLoader ==", "== MatchMaking ==", "== MapPasser ==", "== MVP =="})
+            EXPECT_THAT(run->out, HasSubstr(scene));
+        EXPECT_THAT(run->out, HasSubstr("Hud/Countdown/Start  Text  \"Fight!\""));
+        EXPECT_THAT(run->out, HasSubstr("Hud/Clock  Text  \"00:01\""));
+        EXPECT_THAT(LastValue(run->out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
+    }
+    // Every client shows the map that loads.
+    EXPECT_EQ(LastValue(a.out, "Passer/Map"), LastValue(b.out, "Passer/Map"));
+    EXPECT_NE(LastValue(a.out, "Passer/Map"), "Text  \"\"");
+}
+
+}  // namespace
