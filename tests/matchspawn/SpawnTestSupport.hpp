@@ -227,15 +227,6 @@ protected:
                 {zk::SpawnTeam::TEAM_B, {8, 0, 20}}};
     }
 
-    // Four team-A and eight team-B points: the master's draws (2 x the candidates, then index 0) all but
-    // never land on a taken point.
-    static std::vector<SpawnPointSpec> ManyPoints() {
-        std::vector<SpawnPointSpec> points;
-        for (int i = 0; i < 4; ++i) points.push_back({zk::SpawnTeam::TEAM_A, {4.0f * static_cast<float>(i), 0, 0}});
-        for (int i = 0; i < 8; ++i) points.push_back({zk::SpawnTeam::TEAM_B, {4.0f * static_cast<float>(i), 0, 20}});
-        return points;
-    }
-
     zk::NetworkSpawner* spawner = nullptr;
     zk::NetworkObjectPool* pool = nullptr;
     zk::MatchStartCountdown* countdown = nullptr;

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
+#include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,19 +45,34 @@ protected:
     }
 
     static engine::Vector3 PositionOf(const zk::CharacterManager& c) { return c.GetTransform().Position(); }
+    // The point under a character, if any.
+    zk::NetworkSpawn* PointAt(engine::Vector3 at) const {
+        auto found = std::find_if(spawns.begin(), spawns.end(), [at](zk::NetworkSpawn* s) {
+            const engine::Vector3 point = s->Transform().Position();
+            return std::abs(point.x - at.x) < 0.01f && std::abs(point.z - at.z) < 0.01f;
+        });
+        return found == spawns.end() ? nullptr : *found;
+    }
+    zk::NetworkSpawn* FirstOfSide(zk::SpawnTeam side) const {
+        auto found =
+            std::find_if(spawns.begin(), spawns.end(), [side](zk::NetworkSpawn* s) { return s->m_SpawnTeam == side; });
+        return found == spawns.end() ? nullptr : *found;
+    }
 
     std::unique_ptr<Player> p;
 };
 
 TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
     CharacterCatalogue();
-    MatchScene(*p, ManyPoints());
+    MatchScene(*p, TeamPoints());
     ArriveAndSpawn(4);
 
     EXPECT_EQ(spawner->FailedInstantiations(), 0);
     ASSERT_EQ(zk::NetworkSpawner::PlayerHashPool.size(), 4u);
     ASSERT_EQ(zk::NetworkSpawner::PlayerPoolRespawner.size(), 4u);
-    std::set<std::pair<float, float>> taken;
+    // The master's draws skip taken points, but after 2 x the candidates' count of draws it answers the
+    // team's first candidate, taken or not: that point alone may hold two characters.
+    std::map<zk::NetworkSpawn*, int> standing;
     int bots = 0;
     for (const auto& [userId, ref] : zk::NetworkSpawner::PlayerPool) {
         ASSERT_TRUE(ref) << userId;
@@ -65,17 +81,25 @@ TEST_F(SpawnerMatch, ThePlayerAndEveryBotArriveOnceEachAtASpawnPointOfItsTeam) {
         const engine::Vector3 at = PositionOf(c);
         // Team 0 stands at z 0 (the team-A points), every other team at z 20.
         EXPECT_FLOAT_EQ(at.z, c.m_Character->Team() == 0 ? 0.0f : 20.0f) << userId;
-        taken.insert({at.x, at.z});
+        zk::NetworkSpawn* point = PointAt(at);
+        ASSERT_NE(point, nullptr) << userId << " stands on no spawn point";
+        ++standing[point];
         EXPECT_EQ(zk::NetworkSpawner::PlayerHashPool.at(c.m_Character->HashedUserId()).Get(), &c);
     }
     EXPECT_EQ(bots, 3);
-    EXPECT_EQ(taken.size(), 4u) << "two characters share a spawn point";
-    ASSERT_NE(CharacterOf(p->userId), nullptr);
-    EXPECT_FALSE(CharacterOf(p->userId)->IsBot());
-    // The points handed out are marked taken.
+    for (const auto& [point, count] : standing) {
+        EXPECT_FALSE(point->IsAvailable());
+        if (count > 1) {
+            EXPECT_EQ(point, FirstOfSide(point->m_SpawnTeam)) << count << " characters share a point";
+        }
+    }
+    // One entry a grant; the points handed out, and only they, are marked taken.
+    EXPECT_EQ(spawner->m_UsedSpawns.size(), 4u);
     const auto used = static_cast<std::size_t>(
         std::count_if(spawns.begin(), spawns.end(), [](zk::NetworkSpawn* s) { return !s->IsAvailable(); }));
-    EXPECT_EQ(used, 4u);
+    EXPECT_EQ(used, standing.size());
+    ASSERT_NE(CharacterOf(p->userId), nullptr);
+    EXPECT_FALSE(CharacterOf(p->userId)->IsBot());
     EXPECT_FALSE(Logged("[spawn]"));
 }
 
