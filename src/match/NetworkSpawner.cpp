@@ -881,13 +881,31 @@ void NetworkSpawner::OnJoinRoom() {
     const std::string local = LocalUserId();
     auto initial = m_InitialData.find(local);
     if (m_LeftedPlayers.count(local) == 0 || initial == m_InitialData.end()) return;
-    RoutineUtility::ExecuteRoutine(AsyncInstantiatePlayer(initial->second));
+    RoutineUtility::ExecuteRoutine(RejoinAfterReplay(Ref<NetworkSpawner>(this), initial->second));
     if (Client().IsMasterClient())
         for (const auto& [hashed, ref] : PlayerHashPoolBackup)
             if (auto* bot = dynamic_cast<BotCharacterManager*>(ref.Get())) bot->StartBehavior();
     PlayerHashPoolBackup.clear();
     PlayerReady();
     PlayerOperative();
+}
+
+engine::Routine NetworkSpawner::RejoinAfterReplay(Ref<NetworkSpawner> self, RoomArray record) {
+    engine::rooms::RoomClient& client = self->Client();
+    const int actor = client.LocalActorNumber();
+    auto echoed = std::make_shared<bool>(false);
+    const engine::EventToken token =
+        client.OnEvent.Add([echoed, actor](std::uint8_t code, const engine::rooms::RoomValue&, int from) {
+            if (code == kRejoinBarrierCode && from == actor) *echoed = true;
+        });
+    engine::rooms::RaiseEventOptions options;
+    options.targetActors = {actor};
+    if (client.RaiseEvent(kRejoinBarrierCode, engine::rooms::RoomValue{RoomArray{}}, options))
+        for (int waited = 0; self && !*echoed && waited < self->m_TemplateWaitMs; waited += kPollMs)
+            co_await engine::NextFrame{};
+    if (!self) co_return;
+    client.OnEvent.Remove(token);
+    co_await self->AsyncInstantiatePlayer(std::move(record));
 }
 
 void NetworkSpawner::OnRespawnPlayer(const RoomArray& payload) {

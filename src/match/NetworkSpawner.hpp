@@ -230,6 +230,10 @@ protected:
     bool Finish(const SpawnRecord& record, engine::GameObject* object, const engine::Ref<Spawn>& point);
     // The routine forms' wait: every acknowledgement, then the template in the pool's caches (at most
     // m_TemplateWaitMs, a frame counting as one 10 ms poll); *present tells which.
+    // The room's cached events reach a rejoining client after its join; an event it sends itself comes back
+    // after them (and after the copies they create), so the rejoin waits for it before it makes its character.
+    static constexpr std::uint8_t kRejoinBarrierCode = 197;
+    static engine::Routine RejoinAfterReplay(engine::Ref<NetworkSpawner> self, engine::rooms::RoomArray record);
     static engine::Routine WaitForTemplate(engine::Ref<NetworkSpawner> self, std::string key,
                                            std::shared_ptr<bool> present);
     void MarkUnavailable(Spawn& spawn) const;

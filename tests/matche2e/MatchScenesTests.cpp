@@ -80,6 +80,8 @@ protected:
     }
     // The room server's event, as the handler receives it from the room client.
     void ServerSends(std::uint8_t code, RoomArray payload, int sender = zk::kServerLogicSender) {
+        // The process keeps its first handler across scene loads; a later one removes itself.
+        if (!m_Handler) m_Handler = zk::NetworkEventHandler::instance;
         if (!m_Handler) {
             LoadScene(
                 "Events",
@@ -88,6 +90,7 @@ protected:
                 },
                 engine::LoadSceneMode::Additive);
         }
+        ASSERT_TRUE(m_Handler) << "no event handler";
         m_Handler->OnEvent(code, RoomValue{std::move(payload)}, sender);
     }
 

@@ -167,7 +167,11 @@ TEST_F(SpawnerLife, TheLastHumanLeavingKeepsEveryPoseAndComesBackToItsOwnOnARejo
     EXPECT_FALSE(spawner->m_LeftedPlayerInstantiated[ownHash]);
 
     ASSERT_TRUE(p->room.client.RejoinRoom(match));
-    ASSERT_TRUE(Frames({p.get()}, [&] { return CharacterOf(p->userId) != nullptr && !spawner->m_Instantiating; }));
+    // The rejoin waits for the room's cached events, then places the player at the kept pose.
+    ASSERT_TRUE(Frames({p.get()}, [&] {
+        return CharacterOf(p->userId) != nullptr && spawner->m_LeftedPlayerInstantiated[ownHash] &&
+               !spawner->m_Instantiating;
+    }));
     zk::CharacterManager* back = CharacterOf(p->userId);
     EXPECT_TRUE(Near(back->GetTransform().Position(), keptAt));
     EXPECT_TRUE(spawner->m_LeftedPlayerInstantiated[ownHash]);
