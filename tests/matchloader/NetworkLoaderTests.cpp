@@ -177,6 +177,23 @@ TEST_F(NetworkLoaderTest, AJoinerNoLongerWaitsForTheCharacterOfAPlayerWhoLeft) {
     EXPECT_TRUE(Await([] { return !Loaded("NetworkLoader"); }, {host.get()}));
 }
 
+// The backend opens a queued match's room: its first player joins it (never creates it) and is its master
+// client, and still loads the waiting map.
+TEST_F(NetworkLoaderTest, TheFirstPlayerOfTheQueuesRoomIsItsMasterClientAndReachesTheWaitingMap) {
+    ConnectGame();
+    RecordGameEvents();
+    NetworkLoader& loader =
+        LoadLoader<NetworkLoader>([this](NetworkLoader& form) { WireQueue(form, *form.GetGameObject().GetScene()); });
+    ASSERT_TRUE(Await([] { return Rooms().InRoom(); }));
+    EXPECT_TRUE(Rooms().IsMasterClient());
+    ASSERT_TRUE(loader.m_MatchQueue);
+    EXPECT_TRUE(loader.m_MatchQueue->Players().empty());
+    ASSERT_TRUE(Await([&] { return loader.m_AllResourcesLoaded && Active() == "MatchMaking"; }));
+    ASSERT_TRUE(Await([&] { return AnnouncedOf(userId).has_value(); }));
+    Enter(*AnnouncedOf(userId));
+    ASSERT_TRUE(Await([] { return !Loaded("NetworkLoader"); }));
+}
+
 TEST_F(NetworkLoaderTest, AQueuedPlayerJoinsTheQueuesRoomAndRevealsOnceTheQueuedPlayersAndItselfHaveEntered) {
     std::unique_ptr<matchtest::Player> host = NewPlayer();
     const std::string match = Queue(*host, loadertest::kMode);

@@ -185,6 +185,20 @@ TEST_F(StoreTest, AClaimPaysThePlayersPositionOnceEvenWhenClaimedTwiceAtOnce) {
     EXPECT_EQ(store->Result("m")->lines.size(), 3u);
 }
 
+TEST_F(StoreTest, APlayersFirstStoredResultMakesItsProfileNoLongerNew) {
+    const std::string played = Guest(), waiting = Guest();
+    ASSERT_TRUE(state->Profile(played)->profile.isNew);
+    store->MatchFinished(Report("first", {{played, 0}, {"bot-first-1", 1}}));
+    EXPECT_FALSE(state->Profile(played)->profile.isNew);
+    EXPECT_TRUE(state->Profile(waiting)->profile.isNew) << "a player who has not played stays new";
+    // A result that was not kept (its database write fails) leaves the player new.
+    state->Db()->Exec(
+        "CREATE TEMP TRIGGER no_results BEFORE INSERT ON match_results BEGIN SELECT RAISE(ABORT, 'full'); END");
+    store->MatchFinished(Report("lost", {{waiting, 0}}));
+    EXPECT_FALSE(store->Result("lost"));
+    EXPECT_TRUE(state->Profile(waiting)->profile.isNew);
+}
+
 TEST_F(StoreTest, AClaimGrantsEveryPrizeOrNoneAndAFailedOneCanBeMadeAgain) {
     const std::string winner = Guest();
     store->MatchFinished(Report("m", {{winner, 0}, {"ghost", 1}}));

@@ -146,7 +146,7 @@ bool MatchLoaderBase<Base>::JoinedRoom() {
     Progress(kLoadingText, 0.25f);
     engine::rooms::RoomClient& client = RoomController::Client();
     client.SetMessageQueueRunning(false);
-    return !client.IsMasterClient();
+    return PreloadOnce();
 }
 
 template <typename Base>

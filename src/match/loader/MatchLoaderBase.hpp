@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/LoadingScreen.hpp"
@@ -134,9 +135,12 @@ protected:
         StartUnload();
     }
     // "OnJoinedRoom": the bar at 0.25 and the room's messages paused until the waiting map's networked game
-    // resumes them; true when this client is to preload now (it is not the master client, which preloads
-    // on "OnCreatedRoom").
+    // resumes them; true when this client is to preload now. A client that created the room has begun on
+    // "OnCreatedRoom" (raised just before); the first to join a room the backend opened is its master client
+    // without having created it, and preloads here like any other joiner.
     bool JoinedRoom();
+    // True the first time: the preload runs once, whichever of the two room notices comes first.
+    bool PreloadOnce() { return !std::exchange(m_PreloadStarted, true); }
     // The part of "OnPlayerEntered" every form shares: a notice without a record is left out, and on the
     // master client the reveal starts with its own character. True when the notice is dealt with.
     bool EnteredOnMaster(const CharacterPtr& record);
@@ -144,6 +148,7 @@ protected:
     // The bus registrations of the form, withdrawn when it is disabled.
     std::vector<engine::EventToken> m_Tokens;
     bool m_Unloading = false;
+    bool m_PreloadStarted = false;
 
     // The follow rule (see the top of this file): the local character has entered and every character the
     // room server announced is among the recorded ones.

@@ -36,7 +36,9 @@ void NetworkGameLoader::OnJoinRoomFailed() { RoomController::EnterRoom(*GameData
 
 void NetworkGameLoader::OnJoinRandomFailed() { RoomController::CreateRoom(*GameDataManager::RoomSettings()); }
 
-void NetworkGameLoader::OnCreatedRoom() { StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this))); }
+void NetworkGameLoader::OnCreatedRoom() {
+    if (PreloadOnce()) StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this)));
+}
 
 void NetworkGameLoader::OnJoinedRoom() {
     if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkGameLoader>(this)));

@@ -195,7 +195,7 @@ void NetworkLoader::OnCreateRoomFailed() {
 void NetworkLoader::OnCreatedRoom() {
     // In a room: the entering timer has done its job.
     m_WaitingForEntering = false;
-    StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
+    if (PreloadOnce()) StartRoutine(Preload(engine::Ref<NetworkLoader>(this)));
 }
 
 void NetworkLoader::OnJoinedRoom() {

@@ -56,7 +56,9 @@ void NetworkLoaderV2::OnJoinRoomFailed() { RoomController::EnterRoom(*GameDataMa
 
 void NetworkLoaderV2::OnJoinRandomFailed() { RoomController::CreateRoom(*GameDataManager::RoomSettings()); }
 
-void NetworkLoaderV2::OnCreatedRoom() { StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this))); }
+void NetworkLoaderV2::OnCreatedRoom() {
+    if (PreloadOnce()) StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this)));
+}
 
 void NetworkLoaderV2::OnJoinedRoom() {
     if (JoinedRoom()) StartRoutine(Preload(engine::Ref<NetworkLoaderV2>(this)));

@@ -458,6 +458,9 @@ void MatchStore::MatchFinished(const match::MatchReport& report) {
                     report.matchId, static_cast<std::int64_t>(i), l.userId, l.nickname, l.bot, l.team, l.position,
                     l.kills, l.deaths, l.damage, l.criticals, l.characterAsset, l.weaponAssets[0], l.weaponAssets[1],
                     l.weaponAssets[2], armyText);
+                // A player past its first match takes the queue's rooms from now on, not a first match's own.
+                if (!l.bot)
+                    m_State->EditProfile(l.userId, [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
             }
             TrimResults();
         });
