@@ -21,6 +21,7 @@
 #include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
+#include "matchchars/MatchCharacterSupport.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
 namespace {
@@ -57,18 +58,6 @@ protected:
         events.SetActive(true);
     }
 
-    static RoomArray Creation(const Player& p, const std::string& userId) {
-        for (const RoomArray& r : p.Of(S2C::InstantiatePlayerEvent))
-            if (RecordUser(r) == userId) return r;
-        ADD_FAILURE() << "no InstantiatePlayerEvent for " << userId;
-        return {};
-    }
-    static std::string KeyOf(const RoomArray& record) {
-        const zk::CharacterPtr c = zk::Character::fromObject(record);
-        return c->IsBot() ? "BotCharacter/SX/SX" + c->CharacterSkin() + "_" + c->CharacterAssetObject()
-                          : "SmartCharacter/" + c->CharacterSkin() + "/" + c->CharacterSkin() + "_" +
-                                c->CharacterAssetObject();
-    }
     // Creates the character as the spawner does, at a spawn point of the map.
     bool Create(const std::string& userId, int spawnPoint) {
         const RoomArray record = Creation(*a, userId);
