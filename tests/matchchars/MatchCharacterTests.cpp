@@ -33,6 +33,7 @@
 #include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
+#include "matchchars/MatchCharacterSupport.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
 namespace {
@@ -93,18 +94,6 @@ protected:
     }
 
     // The record the server sent this player to create (its own, or a bot's on the master client).
-    static RoomArray Creation(const Player& p, const std::string& userId) {
-        for (const RoomArray& r : p.Of(S2C::InstantiatePlayerEvent))
-            if (RecordUser(r) == userId) return r;
-        ADD_FAILURE() << "no InstantiatePlayerEvent for " << userId;
-        return {};
-    }
-    static std::string KeyOf(const RoomArray& record) {
-        const zk::CharacterPtr c = zk::Character::fromObject(record);
-        return c->IsBot() ? "BotCharacter/SX/SX" + c->CharacterSkin() + "_" + c->CharacterAssetObject()
-                          : "SmartCharacter/" + c->CharacterSkin() + "/" + c->CharacterSkin() + "_" +
-                                c->CharacterAssetObject();
-    }
     // Creates the character as the spawner does: a player's own on its client, a bot as a room object.
     int Create(Player& p, const RoomArray& record, engine::Vector3 at = {}) {
         engine::rooms::NetworkObjects& network = p.room.client.Network();

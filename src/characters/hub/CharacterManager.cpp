@@ -15,6 +15,7 @@
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
+#include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/rooms/NetworkView.hpp"
 
 namespace zk {
@@ -161,6 +162,11 @@ void CharacterManager::ConfigureWeapons() {
         }
         if (!container) continue;
         container->Configure(weapon, static_cast<std::int32_t>(slot), m_Character->IsBot());
+        // A bot's reserve never runs out: the server keeps no total (a reload pause refills a clip), and a bot
+        // that ran dry after the record's rounds would stand unarmed for the rest of the match.
+        if (m_Character->IsBot())
+            if (auto* gun = dynamic_cast<kit::ShootableWeapon*>(container->m_UsableItem.Get()))
+                gun->m_ConsumableItemDefinition = nullptr;
         m_CurrentWeapons[slot] = &container->GetGameObject();
         m_CurrentWeaponItem[slot] = container->m_Item;
         for (kit::ItemDefinitionAmount& entry : data->LoadoutEntries(weapon.Ammo()))

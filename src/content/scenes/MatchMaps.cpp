@@ -5,6 +5,7 @@
 #include "backend/APIRequest.hpp"
 #include "backend/LoadingScreen.hpp"
 #include "backend/ZentrikEnvironment.hpp"
+#include "characters/hub/NetworkLayerManager.hpp"
 #include "characters/spawn/NetworkObjectPool.hpp"
 #include "content/Catalogue.hpp"
 #include "content/KitDeclarations.hpp"
@@ -372,6 +373,8 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     GameObject& pool = scene.CreateGameObject("Pool");
     auto& objects = pool.AddComponent<zk::NetworkObjectPool>();
     pool.AddComponent<zk::ExternalTreePool>();  // the bots' behaviour trees, prepared ahead
+    // Tells every bot who its enemies are as the characters arrive; without it the bots only wander.
+    pool.AddComponent<zk::NetworkLayerManager>();
 
     GameObject& spawnerObject = scene.CreateGameObject("Spawner");
     spawnerObject.SetActive(false);
