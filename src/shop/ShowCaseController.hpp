@@ -3,6 +3,7 @@
 // the purchases and the battle-pass claims wait for. A skip shows the summary of everything won and ends the
 // showcase as its last step would (the hero stage first, when the skip came during the item step).
 #include <memory>
+#include <vector>
 
 #include "engine/Event.hpp"
 #include "engine/Object.hpp"
@@ -42,6 +43,37 @@ public:
 
 protected:
     // When created: listens to both steps' ends.
+    void Awake() override;
+    // When destroyed: stops listening.
+    void OnDestroy() override;
+
+private:
+    void OnRewardsEnded();
+    void Finish();
+    bool m_Playing = false;
+    engine::EventToken m_RewardToken = 0;
+    engine::EventToken m_HeroToken = 0;
+};
+
+// The preview form of the sequence, for product previews: the same steps without the summary, next or skip;
+// it follows the steps' class-wide ends and raises its own end notice.
+class ShowCaseControllerPreview : public Controller {
+public:
+    static inline engine::Event<> OnShowCaseEnded;
+
+    engine::Ref<RewardShowcaseController> m_RewardShowcaseController;
+    engine::Ref<HeroShowcaseController> m_HeroShowcaseController;
+    engine::Ref<RewardShowcaseRemainingController> m_RewardShowcaseRemainingController;
+    engine::Ref<engine::Camera> m_ShowcaseCamera;
+    std::shared_ptr<ShowCase> m_ShowCase;
+
+    // A ShowCase, as ShowCaseController.
+    void Initialize(const ParamsPtr& params) override;
+    // The first element is the ShowCase; the rest (the previewed product) is not read.
+    void Initialize(const std::vector<ParamsPtr>& params) override;
+
+protected:
+    // When created: listens to both steps' class-wide ends.
     void Awake() override;
     // When destroyed: stops listening.
     void OnDestroy() override;

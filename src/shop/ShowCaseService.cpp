@@ -18,6 +18,25 @@ void ShowCaseService::Execute(const std::shared_ptr<ShowCase>& showCase) {
     controller->Initialize(showCase);
 }
 
+void ShowCaseServicePreview::Start() { KeepLiveInstance(Instance, *this); }
+
+void ShowCaseServicePreview::Execute(const std::shared_ptr<ShowCase>& showCase) {
+    if (!m_ShowCaseControllerPreview) {
+        engine::Log::Error("[showcase] ShowCaseServicePreview.m_ShowCaseControllerPreview is not set; dropped");
+        return;
+    }
+    m_ShowCaseControllerPreview->Initialize(showCase);
+}
+
+void ShowCaseServicePreview::Execute(const std::shared_ptr<ShowCase>& showCase,
+                                     const std::shared_ptr<ShopProduct>& product) {
+    if (!m_ShowCaseControllerPreview) {
+        engine::Log::Error("[showcase] ShowCaseServicePreview.m_ShowCaseControllerPreview is not set; dropped");
+        return;
+    }
+    m_ShowCaseControllerPreview->Initialize(std::vector<ParamsPtr>{showCase, product});
+}
+
 namespace {
 
 std::shared_ptr<ShowCase> Showing(std::vector<InventoryItemPtr> items, std::vector<std::shared_ptr<HeroSkin>> skins) {

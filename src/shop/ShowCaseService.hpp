@@ -11,6 +11,7 @@
 #include "framework/Controller.hpp"
 #include "heroes/InventoryItem.hpp"
 #include "shop/RewardCollections.hpp"
+#include "shop/ShopCatalogue.hpp"
 #include "shop/ShowCaseController.hpp"
 
 namespace zk::Zentrik {
@@ -26,6 +27,22 @@ public:
     // Hands the showcase to the controller and returns at once; the reveal runs over later frames. Nothing
     // happens without a controller (a wiring fault, logged).
     void Execute(const std::shared_ptr<ShowCase>& showCase);
+
+protected:
+    // Before the first update: becomes the instance unless a live one exists, else destroys its own object.
+    void Start() override;
+};
+
+// The second entry point, for product previews: the preview form of the sequence.
+class ShowCaseServicePreview : public Service {
+public:
+    static inline engine::Ref<ShowCaseServicePreview> Instance;
+
+    engine::Ref<ShowCaseControllerPreview> m_ShowCaseControllerPreview;
+
+    void Execute(const std::shared_ptr<ShowCase>& showCase);
+    // The product goes along with the showcase; the preview reads only the showcase.
+    void Execute(const std::shared_ptr<ShowCase>& showCase, const std::shared_ptr<ShopProduct>& product);
 
 protected:
     // Before the first update: becomes the instance unless a live one exists, else destroys its own object.

@@ -117,6 +117,33 @@ INSTANTIATE_TEST_SUITE_P(Stages, ShowcaseSkipTest,
                                            SkipCase{"WhileTheFirstFigureLoads", 0, 2, 0, true}),
                          [](const ::testing::TestParamInfo<SkipCase>& param) { return std::string(param.param.name); });
 
+TEST_F(ShowcaseTest, ASkipWhileAHeroLeavesEndsOnceAndTheSummaryStaysTheSameWhenBuiltAgain) {
+    std::shared_ptr<ShowCase> showCase = Showing({Item(5, 10), Item(5, 15), Item(1, 2.5f)}, {Weapon("A"), Weapon("B")});
+    service->Execute(showCase);
+    for (int tap = 0; tap < 3; ++tap) TapNext();
+    TapNext();           // the first hero starts to leave
+    sequence->Resume();  // and the player skips before it has gone
+    ASSERT_TRUE(Until([&] { return ended == 1; }));
+    Frames(30);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(heroesRevealed, 0) << "a skipped hero is no reveal";
+    EXPECT_EQ(stagePoolEnded, 1) << "the hero refresher still hears the stage's end";
+
+    const auto rowTexts = [&] {
+        std::vector<std::string> out;
+        for (const auto& row : summary->m_Pool) {
+            if (auto* item = row->GetComponent<ResumeItemController>()) out.push_back(item->m_RewardAmount->GetText());
+            if (auto* hero = row->GetComponent<ResumeHeroController>()) out.push_back(hero->m_HeroName->GetText());
+        }
+        return out;
+    };
+    const std::vector<std::string> expected{"x25", "x2.5", "A", "B"};
+    EXPECT_EQ(rowTexts(), expected);
+    summary->Initialize(showCase);
+    Frames(1);
+    EXPECT_EQ(rowTexts(), expected);
+}
+
 TEST_F(ShowcaseTest, ASkinAmongTheRewardsIsRevealedOnceOnTheStageAndIsNoCard) {
     // A weapon skin (type "50") of model 4 of series "00": "LAVA EMBER".
     std::shared_ptr<ShowCase> showCase = Showing({Item(5, 100), SkinItem("00", "50", "4")});
@@ -199,6 +226,43 @@ TEST_F(ShowcaseTest, AClaimOpensItsFirstBoxElseShowsItsFirstSkinAloneElseEveryIt
     TapNext();
     ASSERT_TRUE(Until([&] { return ended == 1; }));
     EXPECT_EQ(revealed, (std::vector<std::string>{"10", "20"}));
+}
+
+}  // namespace
+}  // namespace showcasetest
+
+namespace showcasetest {
+namespace {
+
+TEST_F(ShowcaseTest, APreviewPlaysOnTheSameStepsAndRaisesOnlyItsOwnEnd) {
+    engine::GameObject& object = engine::GameObject::Create("Preview");
+    auto& preview = object.AddComponent<ShowCaseControllerPreview>();
+    preview.m_RewardShowcaseController = step;
+    preview.m_HeroShowcaseController = stage;
+    preview.m_RewardShowcaseRemainingController = counter;
+    preview.m_ShowcaseCamera = camera;
+    auto& previewService = engine::GameObject::Create("PreviewService").AddComponent<ShowCaseServicePreview>();
+    previewService.m_ShowCaseControllerPreview = &preview;
+    int previewEnded = 0;
+    const auto token = ShowCaseControllerPreview::OnShowCaseEnded.Add([&] { ++previewEnded; });
+
+    previewService.Execute(Showing({Item(5, 3)}, {Weapon("SWORD")}), nullptr);
+    EXPECT_TRUE(camera->Enabled());
+    // The preview has no next button of its own: the steps' own operations advance it.
+    ASSERT_TRUE(Until([&] {
+        auto& card = step->m_CurrentRewardShocaseItemController;
+        return card && card->GetGameObject().ActiveSelf();
+    }));
+    step->Next();
+    ASSERT_TRUE(Until([&] { return stage->GetGameObject().ActiveSelf(); }));
+    EXPECT_EQ(stage->m_HeroName->GetText(), "SWORD");
+    stage->Next();
+    ASSERT_TRUE(Until([&] { return previewEnded == 1; }));
+    Frames(10);
+    EXPECT_EQ(previewEnded, 1);
+    EXPECT_EQ(ended, 0) << "the lobby's showcase did not play";
+    EXPECT_FALSE(camera->Enabled());
+    ShowCaseControllerPreview::OnShowCaseEnded.Remove(token);
 }
 
 }  // namespace

@@ -77,4 +77,53 @@ void ShowCaseController::Resume() {
     }
 }
 
+void ShowCaseControllerPreview::Awake() {
+    m_RewardToken = RewardShowcaseController::OnPoolEnded.Add([this] { OnRewardsEnded(); });
+    m_HeroToken = HeroShowcaseController::OnPoolEnded.Add([this] { Finish(); });
+}
+
+void ShowCaseControllerPreview::OnDestroy() {
+    RewardShowcaseController::OnPoolEnded.Remove(m_RewardToken);
+    HeroShowcaseController::OnPoolEnded.Remove(m_HeroToken);
+}
+
+void ShowCaseControllerPreview::Initialize(const std::vector<ParamsPtr>& params) {
+    Initialize(params.empty() ? ParamsPtr{} : params.front());
+}
+
+void ShowCaseControllerPreview::Initialize(const ParamsPtr& params) {
+    auto showCase = std::dynamic_pointer_cast<ShowCase>(params);
+    if (!showCase) {
+        engine::Log::Error("[showcase] the preview needs a ShowCase");
+        return;
+    }
+    m_ShowCase = showCase;
+    if (showCase->Total() == 0) return;
+    m_Playing = true;
+    if (m_RewardShowcaseRemainingController) m_RewardShowcaseRemainingController->Initialize(showCase);
+    if (m_ShowcaseCamera) m_ShowcaseCamera->SetEnabled(true);
+    if (!showCase->CardCollection()->Items().empty() && m_RewardShowcaseController)
+        m_RewardShowcaseController->Initialize(showCase->CardCollection());
+    else if (m_HeroShowcaseController)
+        m_HeroShowcaseController->Initialize(showCase->HeroCollection());
+    Activate();
+}
+
+void ShowCaseControllerPreview::OnRewardsEnded() {
+    if (!m_Playing || !m_ShowCase) return;
+    if (!m_ShowCase->HeroCollection()->Heros().empty() && m_HeroShowcaseController) {
+        m_HeroShowcaseController->Initialize(m_ShowCase->HeroCollection());
+        return;
+    }
+    Finish();
+}
+
+void ShowCaseControllerPreview::Finish() {
+    if (!m_Playing) return;  // a step of the lobby's own showcase
+    m_Playing = false;
+    if (m_ShowcaseCamera) m_ShowcaseCamera->SetEnabled(false);
+    OnShowCaseEnded.Invoke();
+    if (!m_Playing) Deactivate();
+}
+
 }  // namespace zk::Zentrik
