@@ -3,6 +3,7 @@
 // "pooled_prizes", flies a burst of icons from its spawn area into the counter and announces the prize id,
 // on which the profile is reloaded.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Event.hpp"
@@ -18,7 +19,7 @@ namespace zk::Zentrik {
 // What one flying icon aims at.
 class ItemCollector : public Params {
 public:
-    explicit ItemCollector(engine::Ref<engine::GameObject> target) : m_Target(target) {}
+    explicit ItemCollector(engine::Ref<engine::GameObject> target) : m_Target(std::move(target)) {}
     [[nodiscard]] const engine::Ref<engine::GameObject>& Target() const { return m_Target; }
 
 private:

@@ -90,6 +90,10 @@ public:
     void OnAnimationEnd();
     static void SetLayerRecursively(engine::GameObject* object, int layer);
 
+protected:
+    // When created: the leave clip's event by name.
+    void Awake() override;
+
 private:
     void SetExit(bool value);
     static engine::FireAndForget Present(engine::Ref<HeroShowcaseController> self, HeroPtr hero, bool first);

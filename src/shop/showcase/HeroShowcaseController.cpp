@@ -38,6 +38,10 @@ void HeroShowcaseController::SetLayerRecursively(engine::GameObject* object, int
     if (object) object->SetLayerRecursively(layer);
 }
 
+void HeroShowcaseController::Awake() {
+    RegisterMessage("OnAnimationEnd", [this] { OnAnimationEnd(); });
+}
+
 void HeroShowcaseController::SetExit(bool value) {
     if (m_HeroAnimator) m_HeroAnimator->SetBool("Exit", value);
     if (m_CanvasAnimator) m_CanvasAnimator->SetBool("Exit", value);

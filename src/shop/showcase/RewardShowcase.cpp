@@ -146,6 +146,15 @@ void RewardShowcaseItemController::AnimationEnd() {
 
 void RewardShowcaseController::Awake() {
     m_CardToken = RewardShowcaseItemController::OnAnimationEnd.Add([this] { OnCardLeft(); });
+    // The step's clips call these by name.
+    RegisterMessage("OnCanInitialize", [this] { OnCanInitialize(); });
+    RegisterMessage("OnEnded", [this] { OnEnded(); });
+}
+
+void RewardShowcaseItemController::Awake() {
+    // The card's clips call these by name.
+    RegisterMessage("OnImpact", [this] { OnImpact(); });
+    RegisterMessage("AnimationEnd", [this] { AnimationEnd(); });
 }
 
 void RewardShowcaseController::OnDestroy() { RewardShowcaseItemController::OnAnimationEnd.Remove(m_CardToken); }

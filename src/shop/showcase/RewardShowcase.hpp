@@ -79,6 +79,10 @@ public:
     // The entry of the item id, else the default one; nullptr when the designers set neither.
     [[nodiscard]] const RewardShowcaseSettings* Settings(bool defaultOnly = false) const;
 
+protected:
+    // When created: the clips' events by name.
+    void Awake() override;
+
 private:
     struct Colours {
         engine::Color background, glow, starsGlow, stars, rotate;
@@ -116,7 +120,7 @@ public:
     void OnEnded();
 
 protected:
-    // When created: listens to the cards' slide-out notice.
+    // When created: listens to the cards' slide-out notice; the clips' events by name.
     void Awake() override;
     // When destroyed: stops listening.
     void OnDestroy() override;
