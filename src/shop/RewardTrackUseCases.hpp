@@ -74,8 +74,7 @@ public:
 // An advert spin, sending back the signature pair.
 class RouletteAdClaimer : public ProfileRewardUseCase {
 public:
-    engine::Task<std::shared_ptr<RouletteClaimedRewardCollection>> Execute(
-        std::shared_ptr<RouletteAdSignatureInfo> info);
+    engine::Task<std::shared_ptr<RouletteClaimedRewardCollection>> Execute(std::shared_ptr<RouletteAdSignatureInfo> info);
 };
 
 }  // namespace zk::Zentrik

@@ -84,8 +84,7 @@ private:
 // What a trophy-road claim gave; a list the claim did not grant is none (never an empty list).
 class TrophyRoadClaimedReward : public Params {
 public:
-    TrophyRoadClaimedReward(std::optional<std::vector<HeroPtr>> heroes,
-                            std::optional<std::vector<InventoryItemPtr>> items)
+    TrophyRoadClaimedReward(std::optional<std::vector<HeroPtr>> heroes, std::optional<std::vector<InventoryItemPtr>> items)
         : m_Hero(std::move(heroes)), m_Item(std::move(items)) {}
 
     [[nodiscard]] const std::optional<std::vector<HeroPtr>>& Hero() const { return m_Hero; }

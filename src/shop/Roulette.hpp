@@ -50,10 +50,7 @@ class RouletteClaimedRewardCollection : public Params {
 public:
     RouletteClaimedRewardCollection(std::vector<RouletteRewardPtr> rewards, RouletteRewardPtr picked, HeroPtr hero,
                                     InventoryItemPtr item)
-        : m_Rewards(std::move(rewards)),
-          m_Picked(std::move(picked)),
-          m_Hero(std::move(hero)),
-          m_Item(std::move(item)) {}
+        : m_Rewards(std::move(rewards)), m_Picked(std::move(picked)), m_Hero(std::move(hero)), m_Item(std::move(item)) {}
 
     // The wheel as sent with the result (not used by the client).
     [[nodiscard]] const std::vector<RouletteRewardPtr>& Rewards() const { return m_Rewards; }

@@ -72,8 +72,7 @@ public:
     engine::Task<std::shared_ptr<ShowCase>> Preview(ShopProductPtr m_ShopProduct) override;
 
     static std::shared_ptr<ShopDealCollection> DealsFromResponse(const OffersResponse& response);
-    static std::vector<std::shared_ptr<ShopCategory>> ProductsFromResponse(
-        const ShopCategoryHttpRootResponse& response);
+    static std::vector<std::shared_ptr<ShopCategory>> ProductsFromResponse(const ShopCategoryHttpRootResponse& response);
     // withItems false: the preview's showcase, with an empty reward list.
     static std::shared_ptr<ShowCase> ShowCaseFromResponse(const ShopProductPurchaseHttpResponse& response,
                                                           bool withItems, const std::string& request);
