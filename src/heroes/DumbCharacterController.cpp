@@ -26,6 +26,19 @@ const DumbWeaponData& DumbWeaponSeries::For(const Zentrik::Hero& weapon) const {
                             weapon.Serie() + "'");
 }
 
+engine::Routine DumbWeaponSeries::MakeModel(std::string key, engine::Ref<engine::GameObject> parent,
+                                            engine::Ref<engine::GameObject>& made) {
+    made = nullptr;
+    auto load = engine::Addressables::LoadAssetAsync<engine::TemplateAsset>(key);
+    co_await engine::WaitUntil{[&load] { return load.IsDone(); }};
+    if (load.Status() != engine::AsyncOperationStatus::Succeeded || !load.Result() || !parent) co_return;
+    engine::InstantiateOptions options;
+    options.parent = parent.Get();
+    options.worldSpace = false;
+    options.active = false;
+    made = load.Result()->Instantiate(options);  // none when the template's builder failed and said so
+}
+
 std::string DumbCharacterController::TemplateKey(const Zentrik::Hero& character) {
     const std::string& serie = character.Serie();
     return "DumbCharacter/" + serie + "/" + serie + "_" + character.Asset();
@@ -51,14 +64,12 @@ engine::Routine DumbCharacterController::ConfigureWeaponV2Async(Zentrik::HeroPtr
     m_CurrentWeapon = nullptr;
     const std::int32_t code = Zentrik::TryParseInt32(weapon->AssetChain()).value_or(-1);
     const DumbWeaponData data = m_Series.For(*weapon);
-    auto load = engine::Addressables::LoadAssetAsync<engine::TemplateAsset>(data.m_AddressableKey);
-    co_await engine::WaitUntil{[&load] { return load.IsDone(); }};
-    if (load.Status() != engine::AsyncOperationStatus::Succeeded || !load.Result()) co_return;
-    engine::InstantiateOptions options;
-    options.parent = m_WeaponParent ? &m_WeaponParent->GetGameObject() : &GetGameObject();
-    options.worldSpace = false;
-    engine::GameObject* instance = load.Result()->Instantiate(options);
-    if (!instance) co_return;  // the template's builder failed and said so
+    engine::Ref<engine::GameObject> made;
+    engine::Ref<engine::GameObject> parent(m_WeaponParent ? &m_WeaponParent->GetGameObject() : &GetGameObject());
+    engine::Routine making = DumbWeaponSeries::MakeModel(data.m_AddressableKey, parent, made);
+    co_await std::move(making);
+    engine::GameObject* instance = made.Get();
+    if (!instance) co_return;
     instance->GetTransform().SetLocalPosition(data.m_Position);
     instance->GetTransform().SetLocalEulerAngles(data.m_Rotation);
     m_CurrentWeapon = instance;

@@ -48,6 +48,11 @@ public:
     [[nodiscard]] const DumbWeaponData& For(const Zentrik::Hero& weapon) const;
     [[nodiscard]] bool Empty() const { return m_BySerie.empty(); }
 
+    // Loads the model template under the key and makes an inactive copy under the parent (local coordinates) into
+    // `made`; a failed load or build leaves `made` empty.
+    static engine::Routine MakeModel(std::string key, engine::Ref<engine::GameObject> parent,
+                                     engine::Ref<engine::GameObject>& made);
+
 private:
     std::map<std::string, DumbWeaponDataSerieCollection> m_BySerie;
 };

@@ -16,6 +16,7 @@
 #include "heroes/DumbCharacterController.hpp"
 #include "heroes/HeroTestSupport.hpp"
 #include "heroes/display/ConfigureDumbCharacterService.hpp"
+#include "heroes/display/DumbWeaponController.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -163,6 +164,40 @@ TEST_F(DisplayFigureTest, TheLobbyFigureIsTheStoredLoadoutsAndNoneOnceTheService
     engine::Destroy(second.Get());
     Frames(60);
     EXPECT_EQ(stage.GetTransform().ChildCount(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayFigureTest, AWeaponShownAloneSitsAtTheOriginOnItsLayerAndGoesOnReset) {
+    GameObject& object = GameObject::Create("Preview");
+    object.SetActive(false);
+    auto& preview = object.AddComponent<zk::DumbWeaponController>();
+    preview.m_DumbWeaponDataSerieCollections = {
+        {"S0", {{"S0_03_Rifle", "3", -1, {0, 1, 0}, {0, 90, 0}, "Weapons/S0/Rifle"}}}};
+    preview.m_Rotate = true;
+    preview.SetHero(SkinnedWeapon("w", "3"));
+    object.SetActive(true);
+    ASSERT_TRUE(Until([&preview] { return preview.CurrentWeapon() != nullptr; }));
+    GameObject& weapon = *preview.CurrentWeapon();
+    EXPECT_EQ(weapon.Name(), "Weapons/S0/Rifle");
+    EXPECT_EQ(weapon.Layer(), 21);
+    EXPECT_EQ(weapon.GetTransform().LocalPosition(), (engine::Vector3{}));
+    EXPECT_TRUE(weapon.ActiveSelf());
+    ASSERT_NE(weapon.GetComponent<zk::DumbWeaponSpin>(), nullptr);
+    const engine::Quaternion before = weapon.GetTransform().LocalRotation();
+    Frames(5);
+    EXPECT_NE(weapon.GetTransform().LocalRotation().EulerAngles(), before.EulerAngles());
+
+    preview.Reset();
+    Frames(1);
+    EXPECT_EQ(preview.CurrentWeapon(), nullptr);
+    EXPECT_EQ(object.GetTransform().ChildCount(), 0u);
+    object.SetActive(false);
+    object.SetActive(true);  // nothing kept: nothing shown again
+    Frames(5);
+    EXPECT_EQ(preview.CurrentWeapon(), nullptr);
 }
 
 }  // namespace

@@ -206,3 +206,22 @@ TEST_F(OpenBoxServiceTest, TheRoutineFormOpensLikeTheTaskFormAndEndsQuietlyOnAFa
 }
 
 }  // namespace
+
+namespace {
+
+class ChestBoxTest : public testsupport::EngineFixture {};
+
+TEST_F(ChestBoxTest, TheChestRunsItsCallbackAtTheAnimationsEndAndHidesItself) {
+    engine::GameObject& object = EmptyScene().CreateGameObject("Chest");
+    auto& chest = object.AddComponent<zk::ChestBoxController>();
+    chest.m_Animator = &object.AddComponent<engine::Animator>();
+    int ended = 0;
+    chest.Initialize([&ended] { ++ended; });
+    EXPECT_TRUE(chest.m_Animator->GetBool("Open"));
+    EXPECT_EQ(ended, 0);
+    chest.OnAnimationEnd();
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(object.ActiveSelf());
+}
+
+}  // namespace
