@@ -26,17 +26,20 @@ const DumbWeaponData& DumbWeaponSeries::For(const Zentrik::Hero& weapon) const {
                             weapon.Serie() + "'");
 }
 
-engine::Routine DumbWeaponSeries::MakeModel(std::string key, engine::Ref<engine::GameObject> parent,
-                                            engine::Ref<engine::GameObject>& made) {
-    made = nullptr;
-    auto load = engine::Addressables::LoadAssetAsync<engine::TemplateAsset>(key);
+engine::Routine DumbWeaponSeries::SwapModel(Zentrik::HeroPtr hero, engine::Behaviour& owner,
+                                            const engine::Ref<engine::Transform>& parent,
+                                            engine::Ref<engine::GameObject>& current, DumbWeaponData& data) const {
+    if (engine::GameObject* shown = current.Get()) engine::Destroy(shown);
+    current = nullptr;
+    data = For(*hero);
+    auto load = engine::Addressables::LoadAssetAsync<engine::TemplateAsset>(data.m_AddressableKey);
     co_await engine::WaitUntil{[&load] { return load.IsDone(); }};
-    if (load.Status() != engine::AsyncOperationStatus::Succeeded || !load.Result() || !parent) co_return;
+    if (load.Status() != engine::AsyncOperationStatus::Succeeded || !load.Result()) co_return;
     engine::InstantiateOptions options;
-    options.parent = parent.Get();
+    options.parent = parent ? &parent->GetGameObject() : &owner.GetGameObject();
     options.worldSpace = false;
     options.active = false;
-    made = load.Result()->Instantiate(options);  // none when the template's builder failed and said so
+    current = load.Result()->Instantiate(options);  // none when the template's builder failed and said so
 }
 
 std::string DumbCharacterController::TemplateKey(const Zentrik::Hero& character) {
@@ -60,19 +63,14 @@ void DumbCharacterController::Initialize(const ParamsPtr& params) {
 }
 
 engine::Routine DumbCharacterController::ConfigureWeaponV2Async(Zentrik::HeroPtr weapon) {
-    if (engine::GameObject* shown = m_CurrentWeapon.Get()) engine::Destroy(shown);
-    m_CurrentWeapon = nullptr;
     const std::int32_t code = Zentrik::TryParseInt32(weapon->AssetChain()).value_or(-1);
-    const DumbWeaponData data = m_Series.For(*weapon);
-    engine::Ref<engine::GameObject> made;
-    engine::Ref<engine::GameObject> parent(m_WeaponParent ? &m_WeaponParent->GetGameObject() : &GetGameObject());
-    engine::Routine making = DumbWeaponSeries::MakeModel(data.m_AddressableKey, parent, made);
-    co_await std::move(making);
-    engine::GameObject* instance = made.Get();
+    DumbWeaponData data;
+    engine::Routine swap = m_Series.SwapModel(weapon, *this, m_WeaponParent, m_CurrentWeapon, data);
+    co_await std::move(swap);
+    engine::GameObject* instance = m_CurrentWeapon.Get();
     if (!instance) co_return;
     instance->GetTransform().SetLocalPosition(data.m_Position);
     instance->GetTransform().SetLocalEulerAngles(data.m_Rotation);
-    m_CurrentWeapon = instance;
     instance->SetActive(true);
     if (engine::Animator* animator = m_Animator.Get())
         animator->SetInteger("WeaponIndex",

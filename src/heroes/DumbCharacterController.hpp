@@ -48,10 +48,12 @@ public:
     [[nodiscard]] const DumbWeaponData& For(const Zentrik::Hero& weapon) const;
     [[nodiscard]] bool Empty() const { return m_BySerie.empty(); }
 
-    // Loads the model template under the key and makes an inactive copy under the parent (local coordinates) into
-    // `made`; a failed load or build leaves `made` empty.
-    static engine::Routine MakeModel(std::string key, engine::Ref<engine::GameObject> parent,
-                                     engine::Ref<engine::GameObject>& made);
+    // Destroys the model shown in `current`, finds the hero's data (into `data`; throws as For does), loads its
+    // template and makes an inactive copy under the owner's parent (local coordinates) into `current`; a failed
+    // load or build leaves `current` empty. The owner is the behaviour running the routine (it ends with it).
+    engine::Routine SwapModel(Zentrik::HeroPtr hero, engine::Behaviour& owner,
+                              const engine::Ref<engine::Transform>& parent, engine::Ref<engine::GameObject>& current,
+                              DumbWeaponData& data) const;
 
 private:
     std::map<std::string, DumbWeaponDataSerieCollection> m_BySerie;

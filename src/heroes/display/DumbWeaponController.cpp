@@ -25,16 +25,11 @@ void DumbWeaponController::Reset() {
 }
 
 engine::Routine DumbWeaponController::Show(Zentrik::HeroPtr hero) {
-    if (engine::GameObject* shown = m_CurrentWeapon.Get()) engine::Destroy(shown);
-    m_CurrentWeapon = nullptr;
-    const DumbWeaponData data = m_Series.For(*hero);
-    engine::Ref<engine::GameObject> made;
-    engine::Ref<engine::GameObject> parent(m_WeaponParent ? &m_WeaponParent->GetGameObject() : &GetGameObject());
-    engine::Routine making = DumbWeaponSeries::MakeModel(data.m_AddressableKey, parent, made);
-    co_await std::move(making);
-    engine::GameObject* instance = made.Get();
+    DumbWeaponData data;
+    engine::Routine swap = m_Series.SwapModel(std::move(hero), *this, m_WeaponParent, m_CurrentWeapon, data);
+    co_await std::move(swap);
+    engine::GameObject* instance = m_CurrentWeapon.Get();
     if (!instance) co_return;
-    m_CurrentWeapon = instance;
     instance->SetLayerRecursively(m_Layer);
     instance->GetTransform().SetLocalPosition({});
     instance->GetTransform().SetLocalEulerAngles({});
