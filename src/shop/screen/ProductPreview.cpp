@@ -6,18 +6,14 @@
 #include "shop/PurchaseService.hpp"
 #include "shop/screen/ShopServices.hpp"
 #include "shop/screen/ShopWidgets.hpp"
+#include "shop/screen/WidgetSetters.hpp"
 
 namespace zk::Zentrik {
 
 namespace {
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
+using shopui::SetText;
+using shopui::Show;
 
 template <typename T>
 std::shared_ptr<NativeTypeControllerParams<T>> Native(const ParamsPtr& params) {

@@ -57,6 +57,9 @@ std::shared_ptr<ShopCategories> ShownCatalogue(const ShopCategories& catalogue) 
                 changed = true;
                 continue;
             }
+            if (product->Discount()->EndsIn() < 0)
+                engine::Log::Error("[shop] product \"" + product->Id() +
+                                   "\" has a negative discount end; shown as ended");
             products.push_back(product);
         }
         categories.push_back(changed ? std::make_shared<ShopCategory>(category->Id(), category->Name(),

@@ -7,18 +7,14 @@
 #include "engine/Templates.hpp"
 #include "framework/ImageExtensions.hpp"
 #include "shop/PurchaseService.hpp"
+#include "shop/screen/WidgetSetters.hpp"
 
 namespace zk::Zentrik {
 
 namespace {
 
-void SetText(const engine::Ref<engine::Text>& text, std::string value) {
-    if (text) text->SetText(std::move(value));
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-    if (object) object->SetActive(shown);
-}
+using shopui::SetText;
+using shopui::Show;
 
 void DestroyAll(std::vector<engine::Ref<engine::GameObject>>& objects) {
     for (const engine::Ref<engine::GameObject>& object : objects)
@@ -46,9 +42,9 @@ const std::string* ItemType(const ShopProduct& product) {
 
 void ProductDiscountLabelController::Initialize(const ShopProductPtr& product) {
     if (!product) return;
-    SetText(m_EndsIn, product->Discount()->EndsIn() > 0 && product->Discount()->EndsAtTimeDifference() < 0
-                          ? "00h 00m"  // ended: a past end is never counted down below zero
-                          : product->Discount()->EndsInFormatted());
+    // A past end (or one before 1970) is shown as ended, never counted down below zero.
+    SetText(m_EndsIn,
+            product->Discount()->EndsAtTimeDifference() < 0 ? "00h 00m" : product->Discount()->EndsInFormatted());
     if (product->HasDiscount())
         Activate();
     else
