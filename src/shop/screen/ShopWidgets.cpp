@@ -108,11 +108,13 @@ void ProductsController::Initialize(const ShopCategoryPtr& category) {
         if (i % 2 == 0) {
             row = Copy(m_Layout, "product row", &GetGameObject());
             if (!row) return;
+            row->SetName("Row" + std::to_string(m_Rows.size() + 1));
             m_Rows.emplace_back(row);
         }
         engine::Ref<engine::GameObject> cardTemplate = OfCurrency(*product);
         engine::GameObject* card = Copy(cardTemplate, "product card", row);
         if (!card) continue;
+        card->SetName(product->Id());  // a readable path: .../<category>/Products/RowN/<product>
         auto* controller = card->GetComponent<ProductController>();
         if (!controller) {
             engine::Log::Error("[shop] a product card template has no ProductController");
@@ -223,6 +225,7 @@ void ProductCategoriesController::Initialize(const ShopCategoriesPtr& categories
             to.m_KvProduct = from.m_KvProduct;
             to.m_Layout = from.m_Layout;
         }
+        block->SetName(category->Id());
         blockController->Initialize(category);
         m_FullPull.push_back(blockController->Categories());
         const engine::Ref<engine::GameObject>& tabTemplate = category->Special() && m_ProductSpecialCategorySelector
@@ -236,6 +239,7 @@ void ProductCategoriesController::Initialize(const ShopCategoriesPtr& categories
             tab = engine::Instantiate(*tabTemplate, parent, true);
         }
         if (tab) {
+            tab->SetName(category->Id());
             if (auto* selector = tab->GetComponent<ProductCategorySelectorController>()) selector->Initialize(category);
             m_Pool.emplace_back(tab);
         }
