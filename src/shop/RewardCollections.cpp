@@ -1,8 +1,11 @@
 #include "shop/RewardCollections.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "engine/Log.hpp"
 
 namespace zk::Zentrik {
 
@@ -45,17 +48,26 @@ std::vector<HeroPtr> SkinCollection::ToHeros() const {
 
 namespace {
 
-// A display hero for a skin item: the item id as the skin's id, the attributes' serie, type and asset.
-HeroPtr HeroOfSkinItem(const InventoryItem& item) {
-    const std::shared_ptr<Attributes>& attributes = item.Attributes();
-    if (!attributes)
-        throw MissingItemAttributes("[showcase] skin item (index " + std::to_string(item.ItemIndex()) +
-                                    ") has no attributes to show it by");
-    return Hero::FromSkin(std::make_shared<HeroSkin>(std::to_string(item.ItemId()), attributes->serie,
-                                                     attributes->type.value_or(std::string()), attributes->asset, ""));
-}
+bool Carried(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
+
+HeroPtr ShowCase::StageHeroOfSkinItem(const InventoryItem& item) {
+    const std::shared_ptr<Attributes>& attributes = item.Attributes();
+    if (!attributes || !Carried(attributes->serie) || !Carried(attributes->type) || !Carried(attributes->asset)) {
+        engine::Log::Error("[showcase] skin item (index " + std::to_string(item.ItemIndex()) +
+                           ") lacks its serie, type or asset; it is shown as an item card");
+        return nullptr;
+    }
+    try {
+        return Hero::FromSkin(std::make_shared<HeroSkin>(std::to_string(item.ItemId()), attributes->serie,
+                                                         *attributes->type, attributes->asset, ""));
+    } catch (const std::exception& error) {
+        engine::Log::Error("[showcase] skin item (index " + std::to_string(item.ItemIndex()) +
+                           ") cannot be shown on the stage (" + error.what() + "); it is shown as an item card");
+        return nullptr;
+    }
+}
 
 ShowCase::ShowCase(std::shared_ptr<Zentrik::RewardCollection> rewards,
                    const std::shared_ptr<Zentrik::HeroCollection>& heros,
@@ -65,13 +77,20 @@ ShowCase::ShowCase(std::shared_ptr<Zentrik::RewardCollection> rewards,
         throw std::invalid_argument("[showcase] a showcase needs its rewards, heroes and skins");
     std::vector<HeroPtr> all = heros->Heros();
     for (HeroPtr& hero : m_SkinCollection->ToHeros()) all.push_back(std::move(hero));
-    for (const InventoryItemPtr& item : m_RewardCollection->Rewards())
-        if (item->IsSkin()) all.push_back(HeroOfSkinItem(*item));
+    std::vector<InventoryItemPtr> cards;
+    for (const InventoryItemPtr& item : m_RewardCollection->Rewards()) {
+        HeroPtr staged = item->IsSkin() ? StageHeroOfSkinItem(*item) : nullptr;
+        if (staged)
+            all.push_back(std::move(staged));
+        else
+            cards.push_back(item);
+    }
+    m_CardCollection = std::make_shared<Zentrik::RewardCollection>(std::move(cards));
     m_HeroCollection = std::make_shared<Zentrik::HeroCollection>(std::move(all));
 }
 
 int ShowCase::Total() const {
-    return static_cast<int>(m_RewardCollection->Rewards().size() + m_HeroCollection->Heros().size());
+    return static_cast<int>(m_CardCollection->Items().size() + m_HeroCollection->Heros().size());
 }
 
 }  // namespace zk::Zentrik

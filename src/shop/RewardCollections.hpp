@@ -55,9 +55,10 @@ private:
 class ShowCase : public Params {
 public:
     // The hero list is the given heroes, then the skins' display heroes, then one display hero per skin item
-    // among rewards.Rewards() (its attributes' serie, type and asset). Throws std::invalid_argument for a
-    // missing collection, MissingItemAttributes for a skin item without attributes, and what
-    // Hero::FromSkin throws.
+    // among rewards.Rewards() whose attributes carry serie, type and asset. Such a skin item goes to the stage
+    // only: it is no item card. A skin item without them (or whose skin the catalogue cannot name) stays an
+    // item card, with one log line. Throws std::invalid_argument for a missing collection, and what
+    // SkinCollection::ToHeros throws.
     ShowCase(std::shared_ptr<Zentrik::RewardCollection> rewards, const std::shared_ptr<Zentrik::HeroCollection>& heros,
              std::shared_ptr<Zentrik::SkinCollection> skins);
 
@@ -67,11 +68,18 @@ public:
     [[nodiscard]] const std::shared_ptr<Zentrik::HeroCollection>& HeroCollection() const { return m_HeroCollection; }
     [[nodiscard]] const std::shared_ptr<Zentrik::SkinCollection>& SkinCollection() const { return m_SkinCollection; }
 
-    // Item cards (Rewards()) plus heroes on the stage: a skin item counts twice, a box not at all.
+    // The items shown as item cards, in order: Rewards() without the skin items that went to the stage.
+    [[nodiscard]] const std::shared_ptr<Zentrik::RewardCollection>& CardCollection() const { return m_CardCollection; }
+
+    // Item cards plus heroes on the stage: every reveal once, a box not at all.
     [[nodiscard]] int Total() const;
+
+    // The display hero of a skin item whose attributes carry serie, type and asset; none otherwise (logged).
+    static HeroPtr StageHeroOfSkinItem(const InventoryItem& item);
 
 private:
     std::shared_ptr<Zentrik::RewardCollection> m_RewardCollection;
+    std::shared_ptr<Zentrik::RewardCollection> m_CardCollection;
     std::shared_ptr<Zentrik::HeroCollection> m_HeroCollection;
     std::shared_ptr<Zentrik::SkinCollection> m_SkinCollection;
 };

@@ -89,8 +89,10 @@ TEST_F(RewardCollectionTest, TheShowcaseListsGivenHeroesThenSkinsThenSkinItems) 
     ASSERT_TRUE(heroes[3]->Skin());
     EXPECT_EQ(heroes[3]->Skin()->Id(), "12");
     EXPECT_EQ(heroes[3]->Skin()->UserId(), "");
-    // Two item cards (the box is none) and four heroes: the skin item counts twice.
-    EXPECT_EQ(showcase->Total(), 6);
+    // One item card (the box is none) and four heroes: the skin item is revealed once, on the stage, no card.
+    EXPECT_EQ(showcase->Total(), 5);
+    ASSERT_EQ(showcase->CardCollection()->Items().size(), 1u);
+    EXPECT_EQ(showcase->CardCollection()->Items()[0]->ItemId(), 5);
     EXPECT_EQ(showcase->SkinCollection()->Skins().size(), 1u);
 }
 
@@ -99,8 +101,18 @@ TEST_F(RewardCollectionTest, EmptyAndBoxOnlyShowcasesHaveNothingToShow) {
     EXPECT_EQ(Showcase({Item(7, 1.0f), Item(52, 1.0f)})->Total(), 0);
 }
 
-TEST_F(RewardCollectionTest, ASkinItemWithoutAttributesOrAMissingCollectionFailsTheShowcase) {
-    EXPECT_THROW(Showcase({std::make_shared<InventoryItem>(12, 1.0f, false)}), MissingItemAttributes);
+TEST_F(RewardCollectionTest, ASkinItemWithoutItsAttributesIsAnItemCardAndAMissingCollectionFailsTheShowcase) {
+    auto partial = std::make_shared<Attributes>();
+    partial->serie = "00";
+    partial->asset = "2";  // no type
+    for (const InventoryItemPtr& item : {std::make_shared<InventoryItem>(12, 1.0f, false),
+                                         std::make_shared<InventoryItem>(12, "skin", 1.0f, 0, false, partial)}) {
+        std::shared_ptr<ShowCase> showcase;
+        ASSERT_NO_THROW(showcase = Showcase({item}));
+        EXPECT_TRUE(showcase->HeroCollection()->Heros().empty());
+        ASSERT_EQ(showcase->CardCollection()->Items().size(), 1u);
+        EXPECT_EQ(showcase->Total(), 1);
+    }
     EXPECT_THROW(ShowCase(std::make_shared<RewardCollection>(std::vector<InventoryItemPtr>{}), nullptr,
                           std::make_shared<SkinCollection>(std::vector<std::shared_ptr<HeroSkin>>{})),
                  std::invalid_argument);
