@@ -5,7 +5,8 @@
 //   std::shared_ptr<BoxRewards> won = co_await opener->Execute(52);   // the starter box
 //
 // Failures travel through the task untouched (HttpException, RequestFailed, JsonReadError, MalformedAnswer for
-// an answer without data, and what the item and hero conversions throw). The answer's `success` is not read.
+// an answer without data, and what the item and hero conversions throw). The answer's `success` is not read. An
+// item the client cannot show (an id it does not know, a skin the catalogue lacks) is left out with an error line.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -11,6 +11,10 @@
 
 namespace zk::Zentrik {
 
+// The list under the shared-data key "pooled_prizes" (SharedData<PooledPrizes>): the won items the prize
+// collectors fly to their counters; each writer replaces it.
+using PooledPrizes = std::vector<InventoryItemPtr>;
+
 class BoxRewards : public Params {
 public:
     // A missing list reads as an empty one.
