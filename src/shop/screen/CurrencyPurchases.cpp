@@ -9,6 +9,7 @@
 #include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
+#include "heroes/OpenBoxService.hpp"
 #include "shop/ShopRepository.hpp"
 #include "shop/ShowCaseController.hpp"
 #include "shop/ShowCaseService.hpp"
@@ -39,10 +40,19 @@ std::string DiscountedOrList(const ShopProduct& product) {
 }  // namespace
 
 engine::Task<void> OpenPurchasedBox(int boxId) {
-    // The bought box is already in the player's inventory; until the lobby has a box opener it stays there
-    // unopened, and the reveal goes on without it.
-    engine::Log::Warning("[shop] box " + std::to_string(boxId) + " was bought; this lobby has no box opener");
-    co_return;
+    OpenBoxService* opener = OpenBoxService::Instance.Get();
+    if (!opener) {
+        // The bought box is already in the player's inventory: it stays there unopened.
+        engine::Log::Warning("[shop] box " + std::to_string(boxId) + " was bought; this scene has no box opener");
+        co_return;
+    }
+    try {
+        engine::Task<void> opened = opener->Execute(boxId);
+        co_await opened;
+    } catch (const std::exception& failure) {
+        // Bought and kept in the inventory; only its opening here failed.
+        engine::Log::Error("[shop] bought box " + std::to_string(boxId) + " did not open: " + failure.what());
+    }
 }
 
 void ShowPurchasedShowCase(const std::shared_ptr<ShowCase>& showCase) {
