@@ -32,6 +32,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 using Clock = std::chrono::steady_clock;
 using namespace zk::Zentrik;
 
+// The shop page of the bench's scene, kept by the scene's builder.
+engine::GameObject* g_Page = nullptr;
+
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::shared_ptr<ShopCategories> Catalogue() {
@@ -72,10 +75,11 @@ int main() {
         engine::GameObject& page = scene.CreateGameObject("Shop");
         page.SetActive(false);
         content::BuildShopScreen(page, services, injector, nullptr);
+        g_Page = &page;
     });
     engine.Scenes().LoadScene("Shop");
     engine.Step(kFrame);
-    engine::GameObject* page = engine::GameObject::Find("Shop");
+    engine::GameObject* page = g_Page;
     auto* list = page ? page->GetComponentInChildren<ProductCategoriesController>(true) : nullptr;
     if (!list) {
         std::fprintf(stderr, "the shop tab has no category list\n");

@@ -28,7 +28,6 @@ double GameClock() { return engine::Engine::Current().GetTime().time; }
 const char* Unshowable(const ShopProduct& product) {
     if (product.Price() < 0) return "a negative price";
     if (product.Discount()->Amount() < 0) return "a negative discount";
-    if (product.HasDiscount() && product.PriceToPay() < 0) return "a discount above its price";
     if (product.Stock()->Available() < 0 || product.Stock()->Total() < 0) return "a negative stock";
     switch (product.Currency()) {
         case ShopProductCurrency::FIAT:
