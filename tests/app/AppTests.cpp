@@ -320,32 +320,54 @@ TEST_F(AppTest, BadOptionsExitWithTwo) {
 }
 
 // The lobby shell is played through the presenter: tabs, pop-ups over pop-ups, and settings kept for the next run.
+TEST_F(AppTest, TheShopTabSellsAFreeProductAtOnceAndAPricedOneAfterTheConfirmation) {
+    const std::string shop = "Canvas/Pages/Shop/";
+    AppRun run =
+        Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\n" +
+            "click Canvas/Tabs/Shop\nwait text \"FREE GEMS\" 10\n" +
+            // The free gems: preview, then the open button; no dialog. 100 starter gems + 20.
+            "click " + shop + "Catalogue/Content/gems/Products/Row1/gems-free/Open\n" +
+            "wait text \"Get it free\" 10\nclick " + shop + "Preview/OpenFree\nwait text 120 10\n" +
+            // A priced box: preview, purchase, the confirmation and its YES.
+            "click " + shop + "Catalogue/Content/boxes/Products/Row1/box-hero/Open\n" + "wait text Buy 10\nclick " +
+            shop + "Preview/Purchase\n" + "wait text \"Are you sure you want to spend 100 on HERO BOX?\" 10\n" +
+            "click \"Notifications/NotificationPanel 0/Action\"\nwait text \"HERO BOX\" 10\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/ProfileRow/Wallet/Gems  Text  \"120\"\n"));
+    EXPECT_THAT(run.out, HasSubstr(shop + "Catalogue/Content/boxes/Products/Row1/box-super/Cost  Text  \"250\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Action  Button  \"YES\"  [click]\n"));
+    EXPECT_THAT(run.err, Not(HasSubstr("Purchase failed")));
+}
+
 TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRun) {
     ExternalBackend external;
-    AppRun first = Run(std::string(kToAuth) +
-                           "click Canvas/Modes/Guest\nwait scene Main 30\n"
-                           "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nwait text \"20 Dec\" 5\nclick Canvas/Tabs/Profile\n"
-                           "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
-                           "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
-                           "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
-                           "click Canvas/SettingsPopup/Graphics\nslide Canvas/GraphicsPopup/Quality 3\n"
-                           "toggle Canvas/GraphicsPopup/Fps50 on\nclick Canvas/GraphicsPopup/Close\n"
-                           "click Canvas/SettingsPopup/Account\ntoggle Canvas/AccountPopup/CrossPlay on\n"
-                           "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
-                       external.Args());
+    AppRun first =
+        Run(std::string(kToAuth) +
+                "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                "click Canvas/Tabs/News\nwait text \"27 Dec\" 5\nwait text \"20 Dec\" 5\nclick Canvas/Tabs/Profile\n"
+                "click Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+                "slide Canvas/SettingsPopup/Pages/Sound/MusicVolume 0.4\n"
+                "click Canvas/SettingsPopup/Pages/Sound/Apply\n"
+                "click Canvas/SettingsPopup/Graphics\nslide Canvas/GraphicsPopup/Quality 3\n"
+                "toggle Canvas/GraphicsPopup/Fps50 on\nclick Canvas/GraphicsPopup/Close\n"
+                "click Canvas/SettingsPopup/Account\ntoggle Canvas/AccountPopup/CrossPlay on\n"
+                "click Canvas/AccountPopup/Close\nclick Canvas/SettingsPopup/Close\nquit\n",
+            external.Args());
     ASSERT_EQ(first.exitCode, 0) << first.err;
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card1/Open  Button  \"Read more\"  [click]\n"));
-    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
+    EXPECT_THAT(first.out,
+                HasSubstr("Canvas/Pages/News/Cards/Card2/Open  Button  \"Read more\"  [not interactable]\n"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Profile/Tag  Text  \"#"));
     // The backend's catalogue holds one free product: the shop button counts it once the lobby has fetched it.
     EXPECT_THAT(first.out, HasSubstr("Canvas/Menu/Shop/Alert/Count  Text  \"1\""));
     EXPECT_THAT(first.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(first.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
 
-    AppRun second = Run("wait scene Main 30\nclick Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
-                        "click Canvas/SettingsPopup/Graphics\nshow\nclick Canvas/GraphicsPopup/Close\n"
-                        "click Canvas/SettingsPopup/Account\nshow\nquit\n",
-                        external.Args());
+    AppRun second =
+        Run("wait scene Main 30\nclick Canvas/Settings\nclick Canvas/SettingsPopup/Tabs/Sound\n"
+            "click Canvas/SettingsPopup/Graphics\nshow\nclick Canvas/GraphicsPopup/Close\n"
+            "click Canvas/SettingsPopup/Account\nshow\nquit\n",
+            external.Args());
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_THAT(second.out, HasSubstr("Canvas/SettingsPopup/Pages/Sound/MusicVolume  Slider  0.4"));
     EXPECT_THAT(second.out, HasSubstr("Canvas/GraphicsPopup/Quality  Slider  3"));

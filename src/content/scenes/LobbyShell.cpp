@@ -7,6 +7,7 @@
 #include "backend/LogoutService.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/scenes/SceneParts.hpp"
+#include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Templates.hpp"
 #include "engine/media/AudioSource.hpp"
@@ -402,6 +403,12 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     AddHomePage(AddTab(bar, pages, menu, kLobbyTabGroup, 0, "Home", "Home"));
     AddNewsPage(AddTab(bar, pages, menu, kLobbyTabGroup, 1, "News", "News"), Origin(zk::ZentrikEnvironment::api()));
     AddProfilePage(AddTab(bar, pages, menu, kLobbyTabGroup, 2, "Profile", "Profile"));
+    GameObject& shop = AddTab(bar, pages, menu, kLobbyTabGroup, 3, "Shop", "Shop");
+    if (injector) {
+        engine::Transform* wallet = canvas.GetTransform().Find("ProfileRow/Wallet");
+        BuildShopScreen(shop, services, *injector,
+                        wallet ? wallet->GetGameObject().GetComponent<zk::WalletController>() : nullptr);
+    }
 
     zk::PopupManager& settings = AddPopup(canvas, "SettingsPopup", "Settings");
     zk::PopupManager& graphics = AddPopup(canvas, "GraphicsPopup", "Graphics");

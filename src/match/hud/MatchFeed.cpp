@@ -64,7 +64,7 @@ void MatchFeed::OnRespawnPlayer(const engine::rooms::RoomArray& payload) {
     if (respawn) Push(NameOf(respawn->m_UserId) + " is back in the fight");
 }
 
-void MatchFeed::OnPlayerEntered(engine::GameObject* /*object*/, CharacterPtr character) {
+void MatchFeed::OnPlayerEntered(engine::GameObject* /*object*/, const CharacterPtr& character) {
     if (character && !character->UserId().empty()) Names()[character->UserId()] = character->Nickname();
 }
 

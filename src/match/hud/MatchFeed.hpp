@@ -42,7 +42,7 @@ public:
 
     void OnFeedback(const engine::rooms::RoomArray& payload);
     void OnRespawnPlayer(const engine::rooms::RoomArray& payload);
-    void OnPlayerEntered(engine::GameObject* object, CharacterPtr character);
+    void OnPlayerEntered(engine::GameObject* object, const CharacterPtr& character);
 
 protected:
     void OnEnable() override;
