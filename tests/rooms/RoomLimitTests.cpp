@@ -35,7 +35,8 @@ TEST(RoomLimits, AMemberThatNeverReadsIsDisconnectedNotBuffered) {
     ASSERT_TRUE(f.Pump({&a}, [&] { return a.Has("left:2"); }));
     EXPECT_TRUE(log.Has("bytes not read, over the limit of 1048576; disconnected"));
     EXPECT_TRUE(a.client.InRoom());
-    EXPECT_EQ(f.Server().ConnectionCount(), 1u);
+    // The server lets the dropped connection go on its own thread, after the others hear of the leave.
+    EXPECT_TRUE(f.Pump({&a}, [&] { return f.Server().ConnectionCount() == 1u; }));
 }
 
 TEST(RoomLimits, TheEventCacheHasARoomCapAndASenderShare) {

@@ -198,10 +198,10 @@ TEST_F(ShowcaseTest, ACardFadesToItsItemsColoursAndAnItemWithoutAnEntryTakesTheD
 
 TEST_F(ShowcaseTest, TheFirstServiceToStartStaysAndASecondOneGoes) {
     engine::GameObject& other = engine::GameObject::Create("Other");
-    auto& second = other.AddComponent<ShowCaseService>();
+    const engine::Ref<ShowCaseService> second(&other.AddComponent<ShowCaseService>());
     Frames(2);
     EXPECT_EQ(ShowCaseService::Instance.Get(), service);
-    EXPECT_FALSE(static_cast<bool>(engine::Ref<ShowCaseService>(&second)));
+    EXPECT_FALSE(static_cast<bool>(second));
 }
 
 // The rule of the reward tracks' claims.
