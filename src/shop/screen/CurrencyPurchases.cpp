@@ -205,7 +205,8 @@ bool FilterProductsAndHighlightOnNormalInvalidPurchase::CanPurchase(const ShopPr
     if (m_Profile->Wallet()->Balances()->Gems() >= price) return true;
     ShopProductPtr gemPack;
     for (const ShopProductPtr& candidate : categories->GetShopProducts()) {
-        if (candidate->Item() && candidate->Item()->ItemId() == 1 && candidate->Item()->ItemAmount() >= price) {
+        if (candidate->Item() && candidate->Item()->ItemId() == 1 &&
+            candidate->Item()->ItemAmount() >= static_cast<float>(price)) {
             gemPack = candidate;
             break;
         }
