@@ -194,9 +194,7 @@ void ReconnectHandler::ReenterStep() {
 
 engine::Routine ReconnectHandler::ReenterRoom(std::string roomId) {
     co_await engine::WaitSeconds{1};
-    if (EnterRoom)
-        EnterRoom(roomId);
-    else if (&RoomController::Client() == &Client())
+    if (&RoomController::Client() == &Client())
         RoomController::EnterRoom(roomId);  // retries a join refused while the user still counts as active
     else
         Client().JoinRoom(roomId);

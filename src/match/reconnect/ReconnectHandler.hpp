@@ -11,7 +11,6 @@
 // "OnReconnectError" is raised on the global bus. One attempt runs at a time. Progress: "OnReconnect"(internet,
 // server, room).
 // Main thread only.
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -37,10 +36,6 @@ public:
     static constexpr int kStillActiveInRoom = 32746;
     static constexpr int kSendRate = 25;
     static constexpr int kSerializationRate = 40;
-
-    // Joins a room by name for the re-entry; empty: the room controller's join when it acts on this handler's
-    // client (it retries a join refused while the user still counts as active), else the client's own join.
-    static inline std::function<bool(const std::string&)> EnterRoom;
 
     // Designer-set.
     engine::Ref<engine::GameObject> m_ReconnectCanvas;

@@ -4,6 +4,31 @@
 
 namespace zk::Zentrik {
 
+namespace {
+
+// The first step of a showcase, with its counter and camera: its cards when it has any, else its heroes.
+// True when the cards show.
+bool BeginSteps(const std::shared_ptr<ShowCase>& showCase, RewardShowcaseRemainingController* remaining,
+                engine::Camera* camera, RewardShowcaseController* rewards, HeroShowcaseController* heroes) {
+    if (remaining) remaining->Initialize(showCase);
+    if (camera) camera->SetEnabled(true);
+    if (!showCase->CardCollection()->Items().empty() && rewards) {
+        rewards->Initialize(showCase->CardCollection());
+        return true;
+    }
+    if (heroes) heroes->Initialize(showCase->HeroCollection());
+    return false;
+}
+
+// After the cards: the heroes when there are any (true); else the showcase ends (false).
+bool HeroesAfterCards(const ShowCase& showCase, HeroShowcaseController* heroes) {
+    if (showCase.HeroCollection()->Heros().empty() || !heroes) return false;
+    heroes->Initialize(showCase.HeroCollection());
+    return true;
+}
+
+}  // namespace
+
 void ShowCaseController::Awake() {
     if (m_RewardShowcaseController)
         m_RewardToken = m_RewardShowcaseController->m_OnPoolEnded.Add([this] { OnRewardsEnded(); });
@@ -25,23 +50,15 @@ void ShowCaseController::Initialize(const ParamsPtr& params) {
     if (m_ResumeShowcaseListController) m_ResumeShowcaseListController->Deactivate();
     if (showCase->Total() == 0) return;
     m_Playing = true;
-    if (m_RewardShowcaseRemainingController) m_RewardShowcaseRemainingController->Initialize(showCase);
-    if (m_ShowcaseCamera) m_ShowcaseCamera->SetEnabled(true);
-    if (!showCase->CardCollection()->Items().empty() && m_RewardShowcaseController) {
-        m_HasRewards = true;
-        m_RewardShowcaseController->Initialize(showCase->CardCollection());
-    } else {
-        m_HasRewards = false;
-        if (m_HeroShowcaseController) m_HeroShowcaseController->Initialize(showCase->HeroCollection());
-    }
+    m_HasRewards = BeginSteps(showCase, m_RewardShowcaseRemainingController.Get(), m_ShowcaseCamera.Get(),
+                              m_RewardShowcaseController.Get(), m_HeroShowcaseController.Get());
     Activate();
 }
 
 void ShowCaseController::OnRewardsEnded() {
     if (!m_Playing || !m_ShowCase) return;
-    if (!m_ShowCase->HeroCollection()->Heros().empty() && m_HeroShowcaseController) {
+    if (HeroesAfterCards(*m_ShowCase, m_HeroShowcaseController.Get())) {
         m_HasRewards = false;
-        m_HeroShowcaseController->Initialize(m_ShowCase->HeroCollection());
         return;
     }
     Finish();
@@ -100,22 +117,14 @@ void ShowCaseControllerPreview::Initialize(const ParamsPtr& params) {
     m_ShowCase = showCase;
     if (showCase->Total() == 0) return;
     m_Playing = true;
-    if (m_RewardShowcaseRemainingController) m_RewardShowcaseRemainingController->Initialize(showCase);
-    if (m_ShowcaseCamera) m_ShowcaseCamera->SetEnabled(true);
-    if (!showCase->CardCollection()->Items().empty() && m_RewardShowcaseController)
-        m_RewardShowcaseController->Initialize(showCase->CardCollection());
-    else if (m_HeroShowcaseController)
-        m_HeroShowcaseController->Initialize(showCase->HeroCollection());
+    BeginSteps(showCase, m_RewardShowcaseRemainingController.Get(), m_ShowcaseCamera.Get(),
+               m_RewardShowcaseController.Get(), m_HeroShowcaseController.Get());
     Activate();
 }
 
 void ShowCaseControllerPreview::OnRewardsEnded() {
     if (!m_Playing || !m_ShowCase) return;
-    if (!m_ShowCase->HeroCollection()->Heros().empty() && m_HeroShowcaseController) {
-        m_HeroShowcaseController->Initialize(m_ShowCase->HeroCollection());
-        return;
-    }
-    Finish();
+    if (!HeroesAfterCards(*m_ShowCase, m_HeroShowcaseController.Get())) Finish();
 }
 
 void ShowCaseControllerPreview::Finish() {

@@ -1,5 +1,5 @@
-// The older loadout pieces over a real preference file: equipping a character with a weapon stores the pairing,
-// the slot-0 preset of a fresh install, and the object hidden from players without NFT heroes.
+// Loadout presets over a real preference file: equipping a character with a weapon stores the pairing, a fresh
+// install gets the slot-0 preset, and the object for NFT owners hides itself from everyone else.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -23,7 +23,7 @@ using namespace herotest;
 using engine::Preferences;
 using zk::AllStuffEquipSlot;
 
-class LoadoutPiecesTest : public testsupport::EngineFixture {
+class LoadoutPresetTest : public testsupport::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
@@ -44,7 +44,7 @@ protected:
     std::filesystem::path file;
 };
 
-TEST_F(LoadoutPiecesTest, EquippingStoresTheWeaponUnderTheCharactersKey) {
+TEST_F(LoadoutPresetTest, EquippingStoresTheWeaponUnderTheCharactersKey) {
     const auto character = Character("c7");
     const auto weapon = Weapon("w3");
     ASSERT_NO_THROW(zk::HeroEquiper::Equip(character, weapon));
@@ -60,7 +60,7 @@ TEST_F(LoadoutPiecesTest, EquippingStoresTheWeaponUnderTheCharactersKey) {
     EXPECT_FALSE(Preferences::HasKey("c9-equip"));
 }
 
-TEST_F(LoadoutPiecesTest, AFreshInstallGetsTheSlotZeroPresetAndALaterStartKeepsTheStoredOne) {
+TEST_F(LoadoutPresetTest, AFreshInstallGetsTheSlotZeroPresetAndALaterStartKeepsTheStoredOne) {
     auto& first = EmptyScene().CreateGameObject("Slots").AddComponent<AllStuffEquipSlot>();
     Frames(1);
     const AllStuffEquipSlot::PreconfigSlot fresh = first.GetPreconfig(0);
@@ -81,7 +81,7 @@ TEST_F(LoadoutPiecesTest, AFreshInstallGetsTheSlotZeroPresetAndALaterStartKeepsT
     EXPECT_EQ(next.GetPreconfig(4).idMainEquip, "");  // absent keys read empty
 }
 
-TEST_F(LoadoutPiecesTest, TheNftOnlyObjectHidesItselfUnlessThePlayerOwnsAnNftHero) {
+TEST_F(LoadoutPresetTest, TheNftOnlyObjectHidesItselfUnlessThePlayerOwnsAnNftHero) {
     struct Case {
         const char* name;
         std::shared_ptr<zk::Zentrik::HeroesCollection> heroes;
