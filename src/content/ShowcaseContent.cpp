@@ -17,20 +17,6 @@ using namespace zk::Zentrik;
 
 namespace {
 
-// A clip table: `method` is called `kShowcaseClipSeconds` after `parameter` turns true (or, without one, after
-// the animator starts).
-std::shared_ptr<const engine::AnimatorController> Clips(
-    std::initializer_list<std::pair<const char*, const char*>> parameterToMethod, const char* onStart = nullptr) {
-    auto clips = std::make_shared<engine::AnimatorController>();
-    clips->AddState({.name = "Idle"});
-    for (const auto& [parameter, method] : parameterToMethod) {
-        clips->AddBool(parameter);
-        clips->AddClipEvent({.parameter = parameter, .value = 1, .delay = kShowcaseClipSeconds, .method = method});
-    }
-    if (onStart) clips->AddClipEvent({.state = "Idle", .delay = kShowcaseClipSeconds, .method = onStart});
-    return clips;
-}
-
 engine::InstantiateOptions Hidden(GameObject& parent) {
     engine::InstantiateOptions options;
     options.parent = &parent;
@@ -40,6 +26,18 @@ engine::InstantiateOptions Hidden(GameObject& parent) {
 
 }  // namespace
 
+std::shared_ptr<const engine::AnimatorController> ClipTable(
+    std::initializer_list<std::pair<const char*, const char*>> parameterToMethod, float seconds, const char* onStart) {
+    auto clips = std::make_shared<engine::AnimatorController>();
+    clips->AddState({.name = "Idle"});
+    for (const auto& [parameter, method] : parameterToMethod) {
+        clips->AddBool(parameter);
+        clips->AddClipEvent({.parameter = parameter, .value = 1, .delay = seconds, .method = method});
+    }
+    if (onStart) clips->AddClipEvent({.state = "Idle", .delay = seconds, .method = onStart});
+    return clips;
+}
+
 ShowCaseService& BuildShowcase(GameObject& canvas) {
     GameObject& root = GameObject::Create("ShowCase", &canvas);
     auto& camera = GameObject::Create("ShowcaseCamera", &root).AddComponent<engine::Camera>();
@@ -48,13 +46,14 @@ ShowCaseService& BuildShowcase(GameObject& canvas) {
     GameObject& stepObject = GameObject::Create("Rewards", &root);
     auto& step = stepObject.AddComponent<RewardShowcaseController>();
     step.m_Animator = &stepObject.AddComponent<engine::Animator>();
-    step.m_Animator->SetController(Clips({{"Close", "OnEnded"}}, "OnCanInitialize"));
+    step.m_Animator->SetController(ClipTable({{"Close", "OnEnded"}}, kShowcaseClipSeconds, "OnCanInitialize"));
     step.m_RewardShowcaseItem = engine::Templates::InstantiateFrom(
         "Card",
         [](GameObject& card) {
             auto& controller = card.AddComponent<RewardShowcaseItemController>();
             controller.m_Animator = &card.AddComponent<engine::Animator>();
-            controller.m_Animator->SetController(Clips({{"SlideOut", "AnimationEnd"}}, "OnImpact"));
+            controller.m_Animator->SetController(
+                ClipTable({{"SlideOut", "AnimationEnd"}}, kShowcaseClipSeconds, "OnImpact"));
             controller.m_RewardAmount = &GameObject::Create("Amount", &card).AddComponent<engine::Text>("");
             GameObject& name = GameObject::Create("Name", &card);
             controller.m_RewardName = &name.AddComponent<zk::LocalizationController>();
@@ -68,7 +67,7 @@ ShowCaseService& BuildShowcase(GameObject& canvas) {
     GameObject& stageObject = GameObject::Create("Hero", &root);
     auto& stage = stageObject.AddComponent<HeroShowcaseController>();
     stage.m_CanvasAnimator = &stageObject.AddComponent<engine::Animator>();
-    stage.m_CanvasAnimator->SetController(Clips({{"Exit", "OnAnimationEnd"}}));
+    stage.m_CanvasAnimator->SetController(ClipTable({{"Exit", "OnAnimationEnd"}}, kShowcaseClipSeconds));
     GameObject& model = GameObject::Create("Model", &stageObject);
     stage.m_HeroAnimator = &model.AddComponent<engine::Animator>();
     stage.m_HeroContainer = &model;

@@ -320,23 +320,29 @@ TEST_F(AppTest, BadOptionsExitWithTwo) {
 }
 
 // The lobby shell is played through the presenter: tabs, pop-ups over pop-ups, and settings kept for the next run.
-TEST_F(AppTest, TheShopTabSellsAFreeProductAtOnceAndAPricedOneAfterTheConfirmation) {
+TEST_F(AppTest, TheShopTabSellsAFreeProductAtOnceAndAPricedBoxThatIsOpenedAndRevealed) {
     const std::string shop = "Canvas/Pages/Shop/";
-    AppRun run =
-        Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\n" +
-            "click Canvas/Tabs/Shop\nwait text \"FREE GEMS\" 10\n" +
-            // The free gems: preview, then the open button; no dialog. 100 starter gems + 20.
-            "click " + shop + "Catalogue/Content/gems/Products/Row1/gems-free/Open\n" +
-            "wait text \"Get it free\" 10\nclick " + shop + "Preview/OpenFree\nwait text 120 10\n" +
-            // A priced box: preview, purchase, the confirmation and its YES.
-            "click " + shop + "Catalogue/Content/boxes/Products/Row1/box-hero/Open\n" + "wait text Buy 10\nclick " +
-            shop + "Preview/Purchase\n" + "wait text \"Are you sure you want to spend 100 on HERO BOX?\" 10\n" +
-            "click \"Notifications/NotificationPanel 0/Action\"\nwait text \"HERO BOX\" 10\nquit\n");
+    AppRun run = Run(
+        std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\n" +
+        "click Canvas/Tabs/Shop\nwait text \"FREE GEMS\" 10\n" +
+        // The free gems: preview, then the open button; no dialog. 100 starter gems + 20.
+        "click " + shop + "Catalogue/Content/gems/Products/Row1/gems-free/Open\n" +
+        "wait text \"Get it free\" 10\nclick " + shop + "Preview/OpenFree\nwait text 120 10\n" +
+        // A priced box: preview, purchase, the confirmation and its YES.
+        "click " + shop + "Catalogue/Content/boxes/Products/Row1/box-hero/Open\n" + "wait text Buy 10\nclick " + shop +
+        "Preview/Purchase\n" + "wait text \"Are you sure you want to spend 100 on HERO BOX?\" 10\n" +
+        "click \"Notifications/NotificationPanel 0/Action\"\n" +
+        // The bought box is shown; a tap opens it, and the showcase reveals what it gave; skip: the summary.
+        "wait text \"Tap to open\" 10\ntouch down 10 10\ntouch up\nwait text Skip 10\nclick Canvas/ShowCase/Skip\n" +
+        "show\nquit\n");
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Canvas/ProfileRow/Wallet/Gems  Text  \"120\"\n"));
     EXPECT_THAT(run.out, HasSubstr(shop + "Catalogue/Content/boxes/Products/Row1/box-super/Cost  Text  \"250\"\n"));
     EXPECT_THAT(run.out, HasSubstr("Notifications/NotificationPanel 0/Action  Button  \"YES\"  [click]\n"));
     EXPECT_THAT(run.err, Not(HasSubstr("Purchase failed")));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/BoxOpener/Box 7/Name  Text  \"Hero Box\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/ShowCase/Summary/"));
+    EXPECT_THAT(run.err, Not(HasSubstr("no box opener")));
 }
 
 TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRun) {

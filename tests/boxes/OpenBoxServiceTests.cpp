@@ -10,7 +10,10 @@
 
 #include "backend/HttpException.hpp"
 #include "boxes/BoxSceneSupport.hpp"
+#include "content/BoxOpenerContent.hpp"
+#include "content/ShowcaseContent.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/ui/Widgets.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
 #include "support/BackendFixture.hpp"
@@ -222,6 +225,44 @@ TEST_F(ChestBoxTest, TheChestRunsItsCallbackAtTheAnimationsEndAndHidesItself) {
     chest.OnAnimationEnd();
     EXPECT_EQ(ended, 1);
     EXPECT_FALSE(object.ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The lobby's own overlay: its box model's clip ends the opening, and the real showcase reveals the box.
+using BoxSceneTest = testsupport::BackendFixture;
+
+TEST_F(BoxSceneTest, TheLobbysBoxOpenerShowsABoxOpensItOnATapAndItsClipHandsItToTheShowcase) {
+    engine::Scene& scene = LoadCatalogueScene();
+    engine::GameObject& services = scene.CreateGameObject("Services");
+    services.AddComponent<zk::APIRequest>();
+    auto& injector = services.AddComponent<zk::DependencyInjector>();
+    engine::GameObject& canvas = scene.CreateGameObject("Canvas");
+    content::BuildShowcase(canvas);
+    OpenBoxService& service = content::BuildBoxOpener(canvas, services, injector);
+    SignInGuest();
+    Frames(1);
+
+    Await(service.Execute(52));
+    engine::Transform* model = canvas.GetTransform().Find("BoxOpener/Box 52");
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->GetGameObject().ActiveInHierarchy());
+    engine::Transform* showcase = canvas.GetTransform().Find("ShowCase");
+    ASSERT_TRUE(showcase);
+    EXPECT_FALSE(showcase->GetGameObject().ActiveSelf());
+
+    engine::InputSystem::Get().KeyDown(engine::KeyCode::Mouse0);
+    Frames(1);
+    engine::InputSystem::Get().KeyUp(engine::KeyCode::Mouse0);
+    ASSERT_TRUE(Until([showcase] { return showcase->GetGameObject().ActiveSelf(); }))
+        << "the opening clip never handed the box to the showcase";
+    EXPECT_FALSE(model->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(canvas.GetTransform().Find("BoxOpener")->GetGameObject().ActiveSelf());
+    // The starter box: 100 gems on a card, then its hero and its skin on the stage.
+    auto* remaining = showcase->Find("Remaining")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_EQ(remaining->GetText(), "3");
 }
 
 }  // namespace

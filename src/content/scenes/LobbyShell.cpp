@@ -6,6 +6,8 @@
 #include "backend/APIRequest.hpp"
 #include "backend/LogoutService.hpp"
 #include "backend/ZentrikEnvironment.hpp"
+#include "content/BoxOpenerContent.hpp"
+#include "content/ShowcaseContent.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
@@ -408,6 +410,9 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         engine::Transform* wallet = canvas.GetTransform().Find("ProfileRow/Wallet");
         BuildShopScreen(shop, services, *injector,
                         wallet ? wallet->GetGameObject().GetComponent<zk::WalletController>() : nullptr);
+        // The reveal of what the lobby hands out: a box opens first, then the showcase shows what it gave.
+        BuildShowcase(canvas);
+        BuildBoxOpener(canvas, services, *injector);
     }
 
     zk::PopupManager& settings = AddPopup(canvas, "SettingsPopup", "Settings");

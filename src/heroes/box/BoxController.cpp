@@ -26,6 +26,10 @@ void BoxController::Initialize(const ParamsPtr& /*params*/) {
     Activate();
 }
 
+void BoxController::Awake() {
+    RegisterMessage("OnAnimationEnd", [this] { OnAnimationEnd(); });
+}
+
 void BoxController::Update() {
     if (PointerWentDown()) Open();
 }

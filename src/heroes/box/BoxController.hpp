@@ -41,6 +41,8 @@ public:
     static constexpr const char* kOpenFlag = "Open";
 
 protected:
+    // The opening clip calls OnAnimationEnd by name.
+    void Awake() override;
     // Every frame while the model is shown: a primary pointer press or a beginning touch opens it.
     void Update() override;
 };
