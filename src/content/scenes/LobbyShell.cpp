@@ -14,6 +14,7 @@
 #include "engine/Templates.hpp"
 #include "engine/media/AudioSource.hpp"
 #include "engine/render/QualitySettings.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "framework/AdConsentFormService.hpp"
 #include "framework/DependencyInjector.hpp"
 #include "framework/GameAudioManager.hpp"
@@ -35,6 +36,7 @@
 #include "lobby/shell/UiUtilities.hpp"
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
+#include "shop/CollectorController.hpp"
 #include "shop/RewardTrackUseCases.hpp"
 #include "shop/ShopRepository.hpp"
 
@@ -48,6 +50,9 @@ namespace {
 
 constexpr int kLobbyTabGroup = 1;
 constexpr int kSettingsTabGroup = 2;
+// The item ids of the wallet's currencies.
+constexpr std::int32_t kGemsItem = 1;
+constexpr std::int32_t kKvItem = 2;
 
 engine::Slider& AddSlider(GameObject& parent, const char* name, float min, float max, bool whole) {
     auto& slider = GameObject::Create(name, &parent).AddComponent<engine::Slider>();
@@ -134,6 +139,26 @@ void AddServices(engine::Scene& scene, GameObject& services, zk::DependencyInjec
     messaging.SetActive(true);
 }
 
+// A wallet counter's prize collector: the pooled prizes of its item id fly into it when the lobby opens.
+void AddCollector(GameObject& counter, std::int32_t prizeId) {
+    GameObject& object = GameObject::Create("Collector", &counter);
+    object.SetActive(false);
+    auto& collector = object.AddComponent<zk::Zentrik::CollectorController>();
+    GameObject& area = GameObject::Create("SpawnArea", &object);
+    auto& rect = area.AddComponent<engine::RectTransform>();
+    rect.SetSizeDelta({120, 60});
+    engine::InstantiateOptions hidden;
+    hidden.parent = &object;
+    hidden.active = false;
+    collector.m_ItemCollector = engine::Templates::InstantiateFrom(
+        "PrizeIcon", [](GameObject& icon) { icon.AddComponent<zk::Zentrik::ItemCollectorController>(); }, hidden);
+    collector.m_SpawnArea = &rect;
+    collector.m_ItemCollectorTarget = &counter;
+    collector.m_SpawnAmount = 8;
+    collector.m_PrizeId = prizeId;
+    object.SetActive(true);
+}
+
 // Nickname, level, experience, trophies, avatar, wallet and battle pass, filled from the stored profile.
 void AddProfileRow(GameObject& canvas) {
     const auto profile = zk::SharedData<zk::Profile>::Instance().GetStored(zk::SharedDataKeys::Profile);
@@ -167,6 +192,8 @@ void AddProfileRow(GameObject& canvas) {
     wallet.m_GemsBalance = &Label(walletObject, "Gems", "");
     wallet.m_ZekoBalance = &Label(walletObject, "Zeko", "");
     wallet.m_KvBalance = &Label(walletObject, "Kv", "");
+    AddCollector(wallet.m_GemsBalance->GetGameObject(), kGemsItem);
+    AddCollector(wallet.m_KvBalance->GetGameObject(), kKvItem);
 
     GameObject& passObject = GameObject::Create("BattlePass", &row);
     auto& pass = passObject.AddComponent<zk::BattlePassButtonController>();
