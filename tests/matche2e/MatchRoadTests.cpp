@@ -126,20 +126,18 @@ std::string LastValue(const std::string& out, const std::string& path) {
     return out.substr(at + prefix.size(), end - at - prefix.size());
 }
 
-// Disabled until the shortened match reaches play on the client: against the test's backend the start
-// countdown counts 3, 2, 1 and then neither its start text nor the match clock arrives (the same road
-// with the default rules in `zentrik` plays through; see docs/match-road.md).
-TEST_F(MatchRoadTest, DISABLED_APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
+// The waits are long: on a loaded machine two whole matches with their loads take minutes.
+TEST_F(MatchRoadTest, APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
     // One match, seen through the presenter: the countdown, the clock to its end, the position.
     const std::string match =
         "click Canvas/Play\n"
-        "wait scene MatchMaking 40\n"
-        "wait text Fight! 40\n"
-        "wait scene MVP 60\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n"
+        "wait scene MVP 150\n"
         "show\n"
         "click Canvas/Back\n"
         "wait scene Main 30\n";
-    ClientRun run = Client("solo", std::string(kToLobby) + match + match + "quit\n", 115);
+    ClientRun run = Client("solo", std::string(kToLobby) + match + match + "quit\n", 600);
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
     // Both matches passed every scene of the road and ended in the post-game scene.
     for (const char* scene : {"== NetworkLoader ==", "== MatchMaking ==", "== MapPasser ==", "== MVP =="}) {
@@ -163,8 +161,8 @@ TEST_F(MatchRoadTest, DISABLED_APlayerPlaysAMatchWithTheBotsToThePostGameSceneAn
 void MatchRoadTest::PlayersWhoHavePlayedBefore() {
     ClientRun a;
     ClientRun b;
-    std::thread first([&] { a = Client("a", std::string(kToLobby) + "quit\n", 60); });
-    std::thread second([&] { b = Client("b", std::string(kToLobby) + "quit\n", 60); });
+    std::thread first([&] { a = Client("a", std::string(kToLobby) + "quit\n", 180); });
+    std::thread second([&] { b = Client("b", std::string(kToLobby) + "quit\n", 180); });
     first.join();
     second.join();
     ASSERT_EQ(a.exitCode, 0) << a.err;
@@ -174,19 +172,17 @@ void MatchRoadTest::PlayersWhoHavePlayedBefore() {
                                          [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
 }
 
-// Disabled until a client that joins the queue's room as the second player gets past the loader: it stays
-// at 0.25 ("Loading") while the first waits in "MatchMaking" (see docs/match-road.md).
-TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSceneWithItsPosition) {
+TEST_F(MatchRoadTest, TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSceneWithItsPosition) {
     ASSERT_NO_FATAL_FAILURE(PlayersWhoHavePlayedBefore());
     // The stored session signs each in again and goes straight to the lobby.
     const std::string script =
-        "wait scene Main 40\n"
+        "wait scene Main 60\n"
         "click Canvas/Play\n"
-        "wait scene MatchMaking 40\n"
-        "wait text Fight! 60\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n"
         "stick 0 1\n"
         "press Fire1\n"
-        "wait scene MVP 90\n"
+        "wait scene MVP 150\n"
         "show\n"
         "click Canvas/Back\n"
         "wait scene Main 30\n"
@@ -195,11 +191,11 @@ TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePo
     ClientRun b;
     std::atomic<int> running{2};
     std::thread first([&] {
-        a = Client("a", script, 110);
+        a = Client("a", script, 500);
         --running;
     });
     std::thread second([&] {
-        b = Client("b", script, 110);
+        b = Client("b", script, 500);
         --running;
     });
     // The rooms the server held while they played (sampled, a bounded loop while the clients run).
