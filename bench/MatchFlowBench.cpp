@@ -12,7 +12,6 @@
 //   - the peak resident memory of the process, backend included, target under 150 MB.
 // One road per process: the game keeps class-wide state, as one client would.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "RoadSupport.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "content/Content.hpp"
@@ -42,6 +42,8 @@
 
 namespace {
 
+using roadbench::PeakMemoryMb;
+using roadbench::Shown;
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 60 * 180;
@@ -62,14 +64,6 @@ struct Figures {
 };
 
 Figures g_Figures;
-
-double PeakMemoryMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-bool Shown(const char* path) { return engine::InputDriver::FindObject(path) != nullptr; }
 
 bool ActiveScene(engine::Engine& engine, const char* name) {
     engine::Scene* active = engine.Scenes().GetActiveScene();
@@ -110,14 +104,8 @@ int CountCharacters(engine::Engine& engine) {
 }
 
 Figures PlayMatch() {
-    localbackend::LocalServicesOptions options;
-    options.backend.mode = localbackend::BackendMode::Stateful;
-    options.backend.record = false;
-    options.rooms.port = 0;
-    localbackend::LocalServices services(std::move(options));
-    services.Start();
-    zk::ZentrikEnvironment::Use({services.Backend().BaseUrl(), services.Backend().WebSocketUrl(), "1", "",
-                                 std::to_string(services.Rooms().Port()), "127.0.0.1"});
+    std::unique_ptr<localbackend::LocalServices> backend = roadbench::StartLocalServices();
+    localbackend::LocalServices& services = *backend;
 
     Figures figures;
     {
@@ -137,16 +125,11 @@ Figures PlayMatch() {
                 before + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
         };
         // To the lobby as a guest (a player past its first match, so that it takes the mode's shared room).
-        bool languageChosen = false;
-        bool guestChosen = false;
+        roadbench::GuestClicks clicks;
         int frame = 0;
         for (; frame < kMaxFrames && !ActiveScene(engine, "Main"); ++frame) {
             step(nullptr);
-            if (!languageChosen && Shown("Canvas/Language/Continue"))
-                languageChosen = engine::InputDriver::Click("Canvas/Language/English").Ok() &&
-                                 engine::InputDriver::Click("Canvas/Language/Continue").Ok();
-            if (!guestChosen && Shown("Canvas/Modes/Guest"))
-                guestChosen = engine::InputDriver::Click("Canvas/Modes/Guest").Ok();
+            clicks();
         }
         for (int settle = 0; settle < 60 && frame < kMaxFrames; ++settle, ++frame) step(nullptr);
         for (const auto& profile : services.State()->Profiles())
@@ -197,11 +180,7 @@ BENCHMARK(PlayButtonToPlay)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetEchoToStderr(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!roadbench::RunBenchmarks(argc, argv)) return 1;
     if (!g_Figures.played) {
         std::printf("match flow: %s\n", g_Figures.failure.c_str());
         return 1;
