@@ -165,4 +165,11 @@ TEST_F(FreezeTest, ASecondFreezeCoatsOverTheSkinAndEveryThawGivesTheSkinBack) {
     EXPECT_EQ(Thawed(*b), 2);
 }
 
+TEST_F(FreezeTest, ADeadCharactersCopyDoesNotFreeze) {
+    zk::CharacterManager& copy = *HubOn(*c, bView);
+    copy.Death();
+    EXPECT_FALSE(zk::FreezeCharacter(copy.GetGameObject()));
+    EXPECT_FALSE(FrozenOn(*c));
+}
+
 }  // namespace

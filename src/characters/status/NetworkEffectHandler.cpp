@@ -1,5 +1,6 @@
 #include "characters/status/NetworkEffectHandler.hpp"
 
+#include "characters/hub/CharacterManager.hpp"
 #include "characters/status/EffectCauses.hpp"
 #include "characters/status/Freeze.hpp"
 #include "engine/GameObject.hpp"
@@ -43,7 +44,9 @@ void NetworkEffectHandler::OnDisable() {
 bool NetworkEffectHandler::StartEffectHere(kit::Effect& effect) {
     kit::CharacterLocomotion& locomotion = effect.Locomotion();
     if (locomotion.IsActiveAndEnabled()) return locomotion.TryStartEffect(effect);
-    if (!locomotion.GetGameObject().ActiveInHierarchy() || locomotion.Enabled()) return false;
+    // A dead character's locomotion is off on every copy: nothing starts on it.
+    const auto* hub = locomotion.GetComponent<CharacterManager>();
+    if ((hub && hub->IsDead()) || !locomotion.GetGameObject().ActiveInHierarchy() || locomotion.Enabled()) return false;
     // A copy driven elsewhere: its locomotion is off only so that it does not move by itself.
     locomotion.SetEnabled(true);
     const bool started = locomotion.TryStartEffect(effect);
