@@ -172,4 +172,26 @@ TEST_F(FreezeTest, ADeadCharactersCopyDoesNotFreeze) {
     EXPECT_FALSE(FrozenOn(*c));
 }
 
+TEST_F(FreezeTest, ABotFrozenByAPlayersShotFreezesOnEveryCopyOnceAndTheMasterClientEndsIt) {
+    const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 12});
+    ASSERT_NE(bot, 0);
+    ASSERT_TRUE(EveryoneHas({bot}));
+    QuietBot(bot);
+    std::map<GameObject*, std::pair<int, int>> seen;  // froze, thawed
+    std::vector<engine::EventToken> listened;
+    for (Player* p : All()) {
+        GameObject* copy = On(*p, bot);
+        listened.push_back(engine::EventBus::Register(
+            copy, zk::kOnFreeze, [&seen, copy](bool frozen) { ++(frozen ? seen[copy].first : seen[copy].second); }));
+    }
+    auto frozenOn = [&](Player& p) { return FreezeOf(*On(p, bot)).IsActive(); };
+    ASSERT_TRUE(zk::FreezeCharacter(*On(*c, bot)));
+    ASSERT_TRUE(Run([&] { return frozenOn(*a) && frozenOn(*b) && frozenOn(*c); }));
+    ASSERT_TRUE(Run([&] { return !frozenOn(*a) && !frozenOn(*b) && !frozenOn(*c); }));
+    RunFor(150);
+    for (Player* p : All()) EXPECT_EQ(seen[On(*p, bot)], std::make_pair(1, 1)) << p->userId;
+    for (engine::EventToken t : listened) engine::EventBus::Unregister(t);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 }  // namespace
