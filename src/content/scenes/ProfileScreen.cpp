@@ -2,6 +2,7 @@
 
 #include "backend/APIRequest.hpp"
 #include "backend/AuthenticationRepository.hpp"
+#include "content/scenes/RankedScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/Engine.hpp"
 #include "engine/SceneManager.hpp"
@@ -11,7 +12,6 @@
 #include "profile/ProfileRepository.hpp"
 #include "profile/ProfileService.hpp"
 #include "profile/ProfileUseCases.hpp"
-#include "profile/RankedRepository.hpp"
 #include "profile/screen/AccountActions.hpp"
 #include "profile/screen/ProfileRefreshers.hpp"
 
@@ -63,17 +63,6 @@ void AddUseCases(GameObject& services, zk::DependencyInjector& injector) {
     AddUseCase<zk::ChangeEmailRequester>(cases, injector, profiles);
     AddUseCase<zk::ForgotPasswordRequester>(cases, injector, profiles);
     AddUseCase<zk::PlayerProfileFinder>(cases, injector, profiles);
-
-    auto& leagues = cases.AddComponent<zk::APIRankedRepository>();
-    leagues._request = request;
-    auto& rows = cases.AddComponent<zk::APIRankedParticipatorRepository>();
-    rows._request = request;
-    auto& current = cases.AddComponent<zk::CurrentRankedsFinder>();
-    current.m_Repository = &leagues;
-    auto& me = cases.AddComponent<zk::MeParticipatorFinder>();
-    me.m_Repository = &rows;
-    injector.m_Injections.emplace_back(&current);
-    injector.m_Injections.emplace_back(&me);
 
     auto& accounts = cases.AddComponent<zk::APIAuthenticationRepository>();
     accounts._request = request;
@@ -148,6 +137,7 @@ void AddAvatarList(GameObject& page, zk::ProfileService& profile, GameObject& lo
 void BuildProfileScreen(GameObject& page, GameObject& canvas, GameObject& services, zk::DependencyInjector& injector,
                         zk::SceneLoader* loader) {
     AddUseCases(services, injector);
+    AddRankedUseCases(services, injector);
 
     // Built inactive so that the services wake once every field is set.
     GameObject& logic = GameObject::Create("ProfileLogic", &services);

@@ -42,7 +42,18 @@ GameObject& Placed(const char* key, engine::TemplateBuilder builder, GameObject&
     return *templates.Instantiate(key, options);
 }
 
-void AddUseCases(GameObject& services, zk::DependencyInjector& injector) {
+template <typename Widget>
+Widget& AddWidget(GameObject& parent, const char* name, zk::RankedService& service) {
+    GameObject& object = GameObject::Create(name, &parent);
+    auto& widget = object.AddComponent<Widget>();
+    service.m_RankedController.emplace_back(&widget);
+    return widget;
+}
+
+}  // namespace
+
+void AddRankedUseCases(GameObject& services, zk::DependencyInjector& injector) {
+    if (injector.Get<zk::RankedParticipatorFinder>()) return;
     auto* request = services.GetComponent<zk::APIRequest>();
     GameObject& cases = GameObject::Create("RankedUseCases", &services);
     auto& leagues = cases.AddComponent<zk::APIRankedRepository>();
@@ -63,18 +74,8 @@ void AddUseCases(GameObject& services, zk::DependencyInjector& injector) {
         injector.m_Injections.emplace_back(service);
 }
 
-template <typename Widget>
-Widget& AddWidget(GameObject& parent, const char* name, zk::RankedService& service) {
-    GameObject& object = GameObject::Create(name, &parent);
-    auto& widget = object.AddComponent<Widget>();
-    service.m_RankedController.emplace_back(&widget);
-    return widget;
-}
-
-}  // namespace
-
 void BuildRankedScreen(GameObject& page, GameObject& services, zk::DependencyInjector& injector) {
-    AddUseCases(services, injector);
+    AddRankedUseCases(services, injector);
 
     // Built inactive: the service must hear the relay's first notice, so it wakes first.
     GameObject& logic = GameObject::Create("RankedLogic", &page);

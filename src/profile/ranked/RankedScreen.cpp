@@ -47,6 +47,18 @@ void TellFailure(const std::string& title, const std::string& what, const std::e
     NotificationBridge::Instance().Send(title, FailureNotice(failure));
 }
 
+// The own participation kept in `cache` (owned by `owner`), read once.
+engine::Task<RankedParticipatorPtr> CachedMe(engine::Ref<Service> owner, engine::Ref<DependencyInjector> injector,
+                                             RankedParticipatorPtr& cache) {
+    if (cache) co_return cache;
+    if (!injector) throw MissingDependency("MeParticipatorFinder");
+    auto& finder = injector->Require<MeParticipatorFinder>();
+    engine::Task<RankedParticipatorPtr> answer = finder.Execute();
+    RankedParticipatorPtr me = co_await answer;
+    if (owner) cache = me;
+    co_return me;
+}
+
 }  // namespace
 
 // ---- RankedButtonsController.
@@ -117,13 +129,7 @@ engine::Task<RankedPtr> RankedService::RankedOfCategoryAndType(RankedCategory ca
 }
 
 engine::Task<RankedParticipatorPtr> RankedService::GetMeAsParticipator() {
-    engine::Ref<RankedService> self(this);
-    if (m_CurrentMeAsParticipator) co_return m_CurrentMeAsParticipator;
-    auto& finder = m_DependencyInjector->Require<MeParticipatorFinder>();
-    engine::Task<RankedParticipatorPtr> answer = finder.Execute();
-    RankedParticipatorPtr me = co_await answer;
-    if (self) self->m_CurrentMeAsParticipator = me;
-    co_return me;
+    return CachedMe(engine::Ref<Service>(this), m_DependencyInjector, m_CurrentMeAsParticipator);
 }
 
 engine::Task<void> RankedService::Load(RankedPtr ranked) {
@@ -309,13 +315,7 @@ engine::Task<void> ClaimRankedService::ClaimRanked(RankedPtr ranked) {
 }
 
 engine::Task<RankedParticipatorPtr> GetRankedService::GetMeAsParticipator() {
-    engine::Ref<GetRankedService> self(this);
-    if (m_CurrentMeAsParticipator) co_return m_CurrentMeAsParticipator;
-    auto& finder = m_DependencyInjector->Require<MeParticipatorFinder>();
-    engine::Task<RankedParticipatorPtr> answer = finder.Execute();
-    RankedParticipatorPtr me = co_await answer;
-    if (self) self->m_CurrentMeAsParticipator = me;
-    co_return me;
+    return CachedMe(engine::Ref<Service>(this), m_DependencyInjector, m_CurrentMeAsParticipator);
 }
 
 engine::Task<RankedPtr> GetRankedService::RankedOfId(std::string id) {
