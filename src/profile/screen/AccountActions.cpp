@@ -127,7 +127,7 @@ void ForgotPasswordService::Change() {
 
 void ForgotPasswordService::Request(engine::InputField& m_EmailInput) {
     if (m_InvalidEmailAdvice) m_InvalidEmailAdvice->SetActive(false);
-    const std::string email = m_EmailInput.GetText();
+    const std::string& email = m_EmailInput.GetText();
     if (!EmailInputValidator::IsEmail(email)) {
         if (m_InvalidEmailAdvice) m_InvalidEmailAdvice->SetActive(true);
         return;

@@ -178,10 +178,9 @@ engine::FireAndForget LeaderboardService::Open(engine::Ref<LeaderboardService> s
         co_return;
     }
     if (!self || !self->m_Scroll) co_return;
-    engine::Ref<LeaderboardService> ref = self;
     self->m_Scroll->OnValueChanged().AddPersistent(engine::Ref<engine::Object>(self.Get()),
-                                                   [ref](engine::Vector2 position) {
-                                                       if (ref) ref->OnScroll(position);
+                                                   [self](engine::Vector2 position) {
+                                                       if (self) self->OnScroll(position);
                                                    });
 }
 
