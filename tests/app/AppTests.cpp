@@ -382,4 +382,19 @@ TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRu
     EXPECT_THAT(second.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
 }
 
+TEST_F(AppTest, TheProfileRankedAndLeaderboardTabsArePlayedAndADeletedAccountReturnsToAuth) {
+    AppRun run = Run(std::string(kToAuth) +
+                     "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                     "click Canvas/Tabs/Ranked\nwait text 1850 10\n"
+                     "click Canvas/Tabs/Leaderboard\nwait text Add friend 10\n"
+                     "click Canvas/Pages/Leaderboard/Types/Kills\nwait text Add friend 10\n"
+                     "click Canvas/Tabs/Profile\nclick Canvas/Pages/Profile/Account/DeleteAccount\n"
+                     "wait text This action can not be undone 5\nclick Notifications/NotificationPanel 0/Action\n"
+                     "wait scene Auth 10\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Pages/Ranked/League/CostText  Text  \"50\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Pages/Leaderboard/List/Content/Row"));
+    EXPECT_THAT(run.out, HasSubstr("== Auth ==\n"));
+}
+
 }  // namespace

@@ -8,6 +8,9 @@
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/BoxOpenerContent.hpp"
 #include "content/ShowcaseContent.hpp"
+#include "content/scenes/LeaderboardScreen.hpp"
+#include "content/scenes/ProfileScreen.hpp"
+#include "content/scenes/RankedScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
@@ -431,7 +434,8 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     auto& menu = bar.AddComponent<zk::MenuTabController>();
     AddHomePage(AddTab(bar, pages, menu, kLobbyTabGroup, 0, "Home", "Home"));
     AddNewsPage(AddTab(bar, pages, menu, kLobbyTabGroup, 1, "News", "News"), Origin(zk::ZentrikEnvironment::api()));
-    AddProfilePage(AddTab(bar, pages, menu, kLobbyTabGroup, 2, "Profile", "Profile"));
+    GameObject& profile = AddTab(bar, pages, menu, kLobbyTabGroup, 2, "Profile", "Profile");
+    AddProfilePage(profile);
     GameObject& shop = AddTab(bar, pages, menu, kLobbyTabGroup, 3, "Shop", "Shop");
     if (injector) {
         engine::Transform* wallet = canvas.GetTransform().Find("ProfileRow/Wallet");
@@ -440,6 +444,10 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         // The reveal of what the lobby hands out: a box opens first, then the showcase shows what it gave.
         BuildShowcase(canvas);
         BuildBoxOpener(canvas, services, *injector);
+        BuildProfileScreen(profile, canvas, services, *injector, logout.m_SceneLoader.Get());
+        BuildRankedScreen(AddTab(bar, pages, menu, kLobbyTabGroup, 4, "Ranked", "Ranked"), services, *injector);
+        BuildLeaderboardScreen(AddTab(bar, pages, menu, kLobbyTabGroup, 5, "Leaderboard", "Leaderboard"), services,
+                               *injector);
     }
 
     zk::PopupManager& settings = AddPopup(canvas, "SettingsPopup", "Settings");
