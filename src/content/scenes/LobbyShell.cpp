@@ -6,6 +6,11 @@
 #include "backend/APIRequest.hpp"
 #include "backend/LogoutService.hpp"
 #include "backend/ZentrikEnvironment.hpp"
+#include "content/ShowcaseContent.hpp"
+#include "content/scenes/BattlePassScreen.hpp"
+#include "content/scenes/GameModeScreen.hpp"
+#include "content/scenes/RewardTrackScreens.hpp"
+#include "content/scenes/RouletteScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
@@ -417,6 +422,15 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     AddGraphicsPopup(graphics);
     AddAccountPopup(account, logout);
     OnClick(Button(canvas, "Settings", "Settings"), settings, &zk::PopupManager::Open);
+
+    if (injector) {
+        BuildBattlePassScreen(canvas, services, *injector);
+        BuildRouletteScreen(canvas, services, *injector, services.GetComponent<zk::RewardedAdService>());
+        BuildRewardTrackScreens(canvas, services, *injector);
+        BuildGameModeScreen(canvas, services, *injector);
+    }
+    // Over every screen: what a claim, a purchase or a spin won.
+    BuildShowcase(canvas);
 }
 
 }  // namespace content
