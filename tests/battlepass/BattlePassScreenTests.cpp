@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/APIRequest.hpp"
+#include "battlepass/LobbyScreenFixture.hpp"
 #include "content/scenes/BattlePassScreen.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -28,21 +29,11 @@
 #include "shop/ShowCaseService.hpp"
 #include "shop/battlepass/BattlePassServices.hpp"
 #include "shop/battlepass/BattlePassWidgets.hpp"
-#include "support/BackendFixture.hpp"
 
 namespace {
 
 using namespace zk::Zentrik;
 using engine::GameObject;
-
-class RecordingShowCase : public ShowCaseController {
-public:
-    using Controller::Initialize;
-    void Initialize(const zk::ParamsPtr& params) override {
-        shown.push_back(std::dynamic_pointer_cast<ShowCase>(params));
-    }
-    std::vector<std::shared_ptr<ShowCase>> shown;
-};
 
 struct Notice {
     std::string title;
@@ -50,18 +41,10 @@ struct Notice {
     zk::NotificationActionPtr action;
 };
 
-class BattlePassScreenTest : public testsupport::BackendFixture {
+class BattlePassScreenTest : public testsupport::LobbyScreenFixture {
 protected:
     void SetUp() override {
-        BackendFixture::SetUp();
-        scene = &LoadCatalogueScene();
-        user = SignInGuest();
-        services = &scene->CreateGameObject("Services");
-        services->AddComponent<zk::APIRequest>();
-        injector = &services->AddComponent<zk::DependencyInjector>();
-        GameObject& showcaseObject = scene->CreateGameObject("ShowCase");
-        showcase = &showcaseObject.AddComponent<RecordingShowCase>();
-        showcaseObject.AddComponent<ShowCaseService>().m_ShowCaseController = showcase;
+        LobbyScreenFixture::SetUp();
         listener = zk::NotificationBridge::Instance().Listen([this](const std::string& title,
                                                                     const std::string& message, std::optional<bool>,
                                                                     const zk::NotificationActionPtr& action) {
@@ -79,18 +62,7 @@ protected:
         zk::NotificationBridge::Instance().Unlisten(listener);
         zk::NotificationBridge::Instance().Unlisten(localizedListener);
         BattlePassService::OnBattlePassLoaded.Remove(loadedToken);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        BackendFixture::TearDown();
-    }
-
-    void StoreProfile() {
-        auto& profiles = services->AddComponent<zk::APIProfileRepository>();
-        profiles._request = services->GetComponent<zk::APIRequest>();
-        auto& finder = services->AddComponent<zk::ProfileFinder>();
-        finder.m_ProfileRepository = &profiles;
-        zk::ProfilePtr profile = Await(finder.Execute());
-        ASSERT_TRUE(profile);
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile, profile);
+        LobbyScreenFixture::TearDown();
     }
 
     // The screen built into a canvas and opened: the first season is on the grid.
@@ -122,13 +94,6 @@ protected:
         return *object->GetGameObject().GetComponent<engine::Button>();
     }
 
-    std::size_t Count(const std::string& method, const std::string& path) const {
-        std::size_t n = 0;
-        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path == path ? 1 : 0;
-        return n;
-    }
-
-    double Gems() const { return state->Profile(user)->profile.wallet.balances.gems; }
     void SetGems(double gems) {
         ASSERT_TRUE(state->EditProfile(
             user, [gems](zk::ProfileHttpResponseData& d) { d.profile.wallet.balances.gems = gems; }));
@@ -140,13 +105,8 @@ protected:
         return false;
     }
 
-    engine::Scene* scene = nullptr;
-    GameObject* services = nullptr;
     GameObject* canvas = nullptr;
-    zk::DependencyInjector* injector = nullptr;
     zk::PopupManager* popup = nullptr;
-    RecordingShowCase* showcase = nullptr;
-    std::string user;
     std::vector<Notice> notices;
     int loads = 0;
     zk::NotificationBridge::ListenerId listener = 0;

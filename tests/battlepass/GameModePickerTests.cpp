@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/APIRequest.hpp"
+#include "battlepass/LobbyScreenFixture.hpp"
 #include "content/scenes/GameModeScreen.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -23,7 +24,6 @@
 #include "profile/ProfileUseCases.hpp"
 #include "shop/ShowCaseController.hpp"
 #include "shop/ShowCaseService.hpp"
-#include "support/BackendFixture.hpp"
 
 namespace {
 
@@ -31,27 +31,10 @@ using engine::GameObject;
 using zk::ChangeModeService;
 using zk::GameModeController;
 
-class RecordingShowCase : public zk::Zentrik::ShowCaseController {
-public:
-    using Controller::Initialize;
-    void Initialize(const zk::ParamsPtr& params) override {
-        shown.push_back(std::dynamic_pointer_cast<zk::Zentrik::ShowCase>(params));
-    }
-    std::vector<std::shared_ptr<zk::Zentrik::ShowCase>> shown;
-};
-
-class GameModePickerTest : public testsupport::BackendFixture {
+class GameModePickerTest : public testsupport::LobbyScreenFixture {
 protected:
     void SetUp() override {
-        BackendFixture::SetUp();
-        scene = &LoadCatalogueScene();
-        user = SignInGuest();
-        services = &scene->CreateGameObject("Services");
-        services->AddComponent<zk::APIRequest>();
-        injector = &services->AddComponent<zk::DependencyInjector>();
-        GameObject& showcaseObject = scene->CreateGameObject("ShowCase");
-        showcase = &showcaseObject.AddComponent<RecordingShowCase>();
-        showcaseObject.AddComponent<zk::Zentrik::ShowCaseService>().m_ShowCaseController = showcase;
+        LobbyScreenFixture::SetUp();
         selectedToken = ChangeModeService::OnModeSelected.Add([this] { ++selected; });
         builtToken = ChangeModeService::OnCategoryGameModesBuilded.Add(
             [this](const std::vector<engine::Ref<GameModeController>>&) { ++modeBuilds; });
@@ -60,22 +43,14 @@ protected:
     void TearDown() override {
         ChangeModeService::OnModeSelected.Remove(selectedToken);
         ChangeModeService::OnCategoryGameModesBuilded.Remove(builtToken);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        BackendFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
 
     void StoreProfile(int cups, bool crypto) {
-        ASSERT_TRUE(state->EditProfile(user, [cups, crypto](zk::ProfileHttpResponseData& data) {
+        LobbyScreenFixture::StoreProfile([cups, crypto](zk::ProfileHttpResponseData& data) {
             data.profile.cups.total = cups;
             data.profile.wallet.isCrypto = crypto;
-        }));
-        auto& profiles = services->AddComponent<zk::APIProfileRepository>();
-        profiles._request = services->GetComponent<zk::APIRequest>();
-        auto& finder = services->AddComponent<zk::ProfileFinder>();
-        finder.m_ProfileRepository = &profiles;
-        zk::ProfilePtr profile = Await(finder.Execute());
-        ASSERT_TRUE(profile);
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile, profile);
+        });
     }
 
     void Open(int cups, bool crypto = false) {
@@ -109,20 +84,9 @@ protected:
             if (button && button->ModeId() == id) return button.Get();
         return nullptr;
     }
-    std::size_t Count(const std::string& method, const std::string& path) const {
-        std::size_t n = 0;
-        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path == path ? 1 : 0;
-        return n;
-    }
-
-    engine::Scene* scene = nullptr;
-    GameObject* services = nullptr;
     GameObject* canvas = nullptr;
-    zk::DependencyInjector* injector = nullptr;
     zk::PopupManager* popup = nullptr;
     ChangeModeService* picker = nullptr;
-    RecordingShowCase* showcase = nullptr;
-    std::string user;
     int selected = 0;
     int modeBuilds = 0;
     engine::EventToken selectedToken = 0;
@@ -177,14 +141,14 @@ TEST_F(GameModePickerTest, AnUnlockRewardIsClaimedOnceRevealedAndTheModesAreRebu
     auto* claim = defense->m_GameModeUnlockClaimController.Get();
     EXPECT_EQ(claim->m_RewardName->GetText().substr(0, 5), "x100 ");
     EXPECT_FALSE(defense->m_InfoButton->ActiveSelf());
-    const double before = state->Profile(user)->profile.wallet.balances.gems;
+    const double before = Gems();
     backend.ClearRequests();
     ASSERT_TRUE(claim->m_ClaimButton->Click());
     EXPECT_FALSE(claim->m_ClaimButton->Click());
     const int builds = modeBuilds;
     ASSERT_TRUE(UntilIo([&] { return !showcase->shown.empty() && modeBuilds > builds; }, 20000));
     EXPECT_EQ(Count("POST", "/profile/unlock-mode-rewards"), 1u);
-    EXPECT_DOUBLE_EQ(state->Profile(user)->profile.wallet.balances.gems, before + 100);
+    EXPECT_DOUBLE_EQ(Gems(), before + 100);
     ASSERT_TRUE(Mode(3));
     EXPECT_FALSE(Mode(3)->Unclaimed());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/APIRequest.hpp"
+#include "battlepass/LobbyScreenFixture.hpp"
 #include "content/scenes/RewardTrackScreens.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -21,34 +22,16 @@
 #include "shop/ShowCaseController.hpp"
 #include "shop/ShowCaseService.hpp"
 #include "shop/TrophyRoadService.hpp"
-#include "support/BackendFixture.hpp"
 
 namespace {
 
 using namespace zk::Zentrik;
 using engine::GameObject;
 
-class RecordingShowCase : public ShowCaseController {
-public:
-    using Controller::Initialize;
-    void Initialize(const zk::ParamsPtr& params) override {
-        shown.push_back(std::dynamic_pointer_cast<ShowCase>(params));
-    }
-    std::vector<std::shared_ptr<ShowCase>> shown;
-};
-
-class RewardTrackTest : public testsupport::BackendFixture {
+class RewardTrackTest : public testsupport::LobbyScreenFixture {
 protected:
     void SetUp() override {
-        BackendFixture::SetUp();
-        scene = &LoadCatalogueScene();
-        user = SignInGuest();
-        services = &scene->CreateGameObject("Services");
-        services->AddComponent<zk::APIRequest>();
-        injector = &services->AddComponent<zk::DependencyInjector>();
-        GameObject& showcaseObject = scene->CreateGameObject("ShowCase");
-        showcase = &showcaseObject.AddComponent<RecordingShowCase>();
-        showcaseObject.AddComponent<ShowCaseService>().m_ShowCaseController = showcase;
+        LobbyScreenFixture::SetUp();
         levelsToken = LevelRewardService::OnLevelRewardsReceived.Add([this](const auto&) { ++levelLoads; });
         roadToken = TrophyRoadService::OnTrophyRoadRewardsReceived.Add([this](const auto&) { ++roadLoads; });
     }
@@ -56,22 +39,14 @@ protected:
     void TearDown() override {
         LevelRewardService::OnLevelRewardsReceived.Remove(levelsToken);
         TrophyRoadService::OnTrophyRoadRewardsReceived.Remove(roadToken);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        BackendFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
 
     void Open(int level, int cups) {
-        ASSERT_TRUE(state->EditProfile(user, [level, cups](zk::ProfileHttpResponseData& data) {
+        StoreProfile([level, cups](zk::ProfileHttpResponseData& data) {
             data.profile.level = level;
             data.profile.cups.total = cups;
-        }));
-        auto& profiles = services->AddComponent<zk::APIProfileRepository>();
-        profiles._request = services->GetComponent<zk::APIRequest>();
-        auto& finder = services->AddComponent<zk::ProfileFinder>();
-        finder.m_ProfileRepository = &profiles;
-        zk::ProfilePtr profile = Await(finder.Execute());
-        ASSERT_TRUE(profile);
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile, profile);
+        });
         canvas = &scene->CreateGameObject("Canvas");
         content::BuildRewardTrackScreens(*canvas, *services, *injector);
         ASSERT_TRUE(UntilIo([this] { return levelLoads >= 1 && roadLoads >= 1; }));
@@ -102,19 +77,8 @@ protected:
             if (widget && widget->Reward() && widget->Reward()->RewardId() == id) return widget.Get();
         return nullptr;
     }
-    std::size_t Count(const std::string& method, const std::string& path) const {
-        std::size_t n = 0;
-        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path == path ? 1 : 0;
-        return n;
-    }
-    double Gems() const { return state->Profile(user)->profile.wallet.balances.gems; }
 
-    engine::Scene* scene = nullptr;
-    GameObject* services = nullptr;
     GameObject* canvas = nullptr;
-    zk::DependencyInjector* injector = nullptr;
-    RecordingShowCase* showcase = nullptr;
-    std::string user;
     int levelLoads = 0;
     int roadLoads = 0;
     engine::EventToken levelsToken = 0;

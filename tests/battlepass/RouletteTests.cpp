@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backend/APIRequest.hpp"
+#include "battlepass/LobbyScreenFixture.hpp"
 #include "content/scenes/RouletteScreen.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -23,7 +24,6 @@
 #include "shop/ShowCaseController.hpp"
 #include "shop/ShowCaseService.hpp"
 #include "shop/roulette/RouletteServices.hpp"
-#include "support/BackendFixture.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -31,27 +31,10 @@ namespace {
 using namespace zk::Zentrik;
 using engine::GameObject;
 
-class RecordingShowCase : public ShowCaseController {
-public:
-    using Controller::Initialize;
-    void Initialize(const zk::ParamsPtr& params) override {
-        shown.push_back(std::dynamic_pointer_cast<ShowCase>(params));
-    }
-    std::vector<std::shared_ptr<ShowCase>> shown;
-};
-
-class RouletteTest : public testsupport::BackendFixture {
+class RouletteTest : public testsupport::LobbyScreenFixture {
 protected:
     void SetUp() override {
-        BackendFixture::SetUp();
-        scene = &LoadCatalogueScene();
-        user = SignInGuest();
-        services = &scene->CreateGameObject("Services");
-        services->AddComponent<zk::APIRequest>();
-        injector = &services->AddComponent<zk::DependencyInjector>();
-        GameObject& showcaseObject = scene->CreateGameObject("ShowCase");
-        showcase = &showcaseObject.AddComponent<RecordingShowCase>();
-        showcaseObject.AddComponent<ShowCaseService>().m_ShowCaseController = showcase;
+        LobbyScreenFixture::SetUp();
         listener = zk::NotificationBridge::Instance().Listen(
             [this](const std::string& title, const std::string&, std::optional<bool>,
                    const zk::NotificationActionPtr&) { titles.push_back(title); });
@@ -62,20 +45,14 @@ protected:
     void TearDown() override {
         zk::NotificationBridge::Instance().Unlisten(listener);
         RouletteController::OnRouletteFinish.Remove(finishToken);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        BackendFixture::TearDown();
+        LobbyScreenFixture::TearDown();
     }
 
     void Open(int tickets) {
-        ASSERT_TRUE(state->SetRouletteTickets(user, tickets));
-        ASSERT_TRUE(state->EditProfile(user, [](zk::ProfileHttpResponseData& d) { d.profile.isNew = false; }));
-        auto& profiles = services->AddComponent<zk::APIProfileRepository>();
-        profiles._request = services->GetComponent<zk::APIRequest>();
-        auto& finder = services->AddComponent<zk::ProfileFinder>();
-        finder.m_ProfileRepository = &profiles;
-        zk::ProfilePtr profile = Await(finder.Execute());
-        ASSERT_TRUE(profile);
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile, profile);
+        StoreProfile([tickets](zk::ProfileHttpResponseData& d) {
+            d.profile.rouletteTickets = tickets;
+            d.profile.isNew = false;
+        });
         canvas = &scene->CreateGameObject("Canvas");
         content::BuildRouletteScreen(*canvas, *services, *injector, nullptr);
         popup = canvas->GetTransform().Find("RoulettePopupManager")->GetGameObject().GetComponent<zk::PopupManager>();
@@ -89,15 +66,10 @@ protected:
     std::int32_t Tickets() const { return state->Profile(user)->profile.rouletteTickets; }
     bool SpinVisible() const { return wheel->m_SpinButton->GetGameObject().ActiveSelf(); }
 
-    engine::Scene* scene = nullptr;
-    GameObject* services = nullptr;
     GameObject* canvas = nullptr;
-    zk::DependencyInjector* injector = nullptr;
     zk::PopupManager* popup = nullptr;
     RouletteController* wheel = nullptr;
     RouletteService* service = nullptr;
-    RecordingShowCase* showcase = nullptr;
-    std::string user;
     std::vector<std::string> titles;
     std::vector<std::shared_ptr<RouletteClaimedRewardCollection>> finished;
     zk::NotificationBridge::ListenerId listener = 0;
