@@ -1,6 +1,5 @@
 // The game-mode picker and its widgets.
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -38,14 +37,9 @@ void GameModeUnlockClaimController::Initialize(const ParamsPtr& params) {
             if (m_ShadowPrizeImage)
                 RoutineUtility::ExecuteRoutine(m_SpritesContainer->SetPrizeSprite(m_ShadowPrizeImage, item->ItemId()));
         }
-        std::string prefix = "x ";
-        if (item->ItemAmount() > 0) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", static_cast<double>(item->ItemAmount()));
-            prefix = "x" + std::string(text) + " ";
-        }
         if (m_RewardName)
-            m_RewardName->SetText(prefix + Zentrik::ItemNames::GetFromSingleton(item->ItemId()).I18Label());
+            m_RewardName->SetText(Zentrik::AmountPrefix(item->ItemAmount()) +
+                                  Zentrik::ItemNames::GetFromSingleton(item->ItemId()).I18Label());
     }
     if (m_ClaimButton) m_ClaimButton->SetInteractable(true);
     Controller::Initialize(params);

@@ -16,6 +16,7 @@
 #include "profile/Profile.hpp"
 #include "shop/BattlePassSeassonButtonController.hpp"
 #include "shop/battlepass/BattlePassServices.hpp"
+#include "shop/tracks/ClaimReveal.hpp"
 
 namespace zk::Zentrik {
 
@@ -58,8 +59,7 @@ std::string BattlePassRewardController::NameOf(const BattlePassReward& reward) {
         if (!asset) throw std::invalid_argument("[battle-pass] a skin prize whose asset is not a number");
         return ItemNames::GetSkinNameFromSingleton(attributes->serie, attributes->type.value_or(""), *asset).I18Label();
     }
-    const std::string prefix = reward.Amount() > 0 ? "x" + std::to_string(reward.Amount()) + " " : "x ";
-    return prefix + ItemNames::GetFromSingleton(reward.Id()).I18Label();
+    return AmountPrefix(static_cast<float>(reward.Amount())) + ItemNames::GetFromSingleton(reward.Id()).I18Label();
 }
 
 void BattlePassRewardController::Initialize(const BattlePassRewardPtr& reward) {

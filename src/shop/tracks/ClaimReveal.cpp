@@ -1,5 +1,6 @@
 #include "shop/tracks/ClaimReveal.hpp"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
@@ -12,6 +13,13 @@
 #include "shop/ShowCaseService.hpp"
 
 namespace zk::Zentrik {
+
+std::string AmountPrefix(float amount) {
+    if (!(amount > 0)) return "x ";
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(amount));
+    return "x" + std::string(text) + " ";
+}
 
 engine::Task<void> OpenClaimedBox(std::int32_t boxId) {
     OpenBoxService* opener = OpenBoxService::Instance.Get();

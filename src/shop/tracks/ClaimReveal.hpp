@@ -4,6 +4,7 @@
 // an opener or a showcase loses only the reveal (one log line); what was granted stays granted.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Task.hpp"
@@ -13,6 +14,8 @@
 
 namespace zk::Zentrik {
 
+// "x<amount> " before an item's name ("x5 ", "x2.5 "); "x " for an amount of 0 or less.
+std::string AmountPrefix(float amount);
 // Opens the box through OpenBoxService::Instance; a missing opener or a failed opening is logged, not thrown.
 engine::Task<void> OpenClaimedBox(std::int32_t boxId);
 // ShowCaseService::Instance's Execute, or an error line without a live service.

@@ -25,13 +25,6 @@ namespace {
 
 ProfilePtr StoredProfile() { return SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile); }
 
-std::string AmountPrefix(float amount) {
-    if (!(amount > 0)) return "x ";
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(amount));
-    return "x" + std::string(text) + " ";
-}
-
 std::int32_t AssetOf(const InventoryItem& item) {
     const auto& attributes = item.Attributes();
     const std::optional<std::int32_t> asset =
