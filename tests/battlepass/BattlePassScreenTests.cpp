@@ -3,6 +3,7 @@
 // shown, and the track and level purchases for gems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <any>
 #include <memory>
 #include <string>
@@ -163,11 +164,15 @@ TEST_F(BattlePassScreenTest, ClaimAllPaysEachClaimableStepOnceAndASecondClickBef
         [this] { return Count("POST", "/battle-pass/claim-all") == 2 && showcase->shown.size() == 2 && loads >= 3; }));
     // FREE 5 and 10 (10 gems each), GOLD 3, 6, 9, 12 (20 each) and the box of GOLD 10.
     EXPECT_DOUBLE_EQ(Gems(), before + 100);
-    ASSERT_TRUE(showcase->shown[0]);
-    EXPECT_EQ(showcase->shown[0]->RewardCollection()->Items().size(), 7u);
-    EXPECT_EQ(showcase->shown[0]->RewardCollection()->Boxes().size(), 1u);
-    ASSERT_TRUE(showcase->shown[1]);
-    EXPECT_TRUE(showcase->shown[1]->RewardCollection()->Items().empty());
+    // Whichever request the backend served first paid; the other found nothing left.
+    ASSERT_TRUE(showcase->shown[0] && showcase->shown[1]);
+    std::vector<std::size_t> sizes{showcase->shown[0]->RewardCollection()->Items().size(),
+                                   showcase->shown[1]->RewardCollection()->Items().size()};
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{0, 7}));
+    const auto& paid =
+        sizes[0] == showcase->shown[0]->RewardCollection()->Items().size() ? showcase->shown[1] : showcase->shown[0];
+    EXPECT_EQ(paid->RewardCollection()->Boxes().size(), 1u);
     ASSERT_TRUE(UntilIo([this] { return Cell(10, "Free").Claimed() && Cell(12, "Gold").Claimed(); }));
 }
 

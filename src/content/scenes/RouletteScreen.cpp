@@ -59,7 +59,8 @@ void BuildRouletteScreen(GameObject& canvas, GameObject& services, zk::Dependenc
     wheel.m_SeeAdButton = &Button(box, "SeeAd", "Watch an advert to spin");
     wheel.m_SeeAdButton->GetGameObject().SetActive(false);
 
-    GameObject& availability = GameObject::Create("Availability", &box);
+    // Hidden until the profile says what is on offer.
+    GameObject& availability = Panel(box, "Availability", false);
     auto& offer = availability.AddComponent<RouletteAvailabilityController>();
     offer.m_AvailableCounter = &Panel(availability, "Tickets", false);
     offer.m_AvailableCounterText = &Label(*offer.m_AvailableCounter, "Count", "");
