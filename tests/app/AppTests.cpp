@@ -242,6 +242,22 @@ TEST_F(AppTest, TheDefaultRunPlaysAGuestIntoTheLobbyAgainstItsOwnBackend) {
     EXPECT_THAT(run.err, HasSubstr("[loading] Custom authentication response: user "));
 }
 
+TEST_F(AppTest, TheLobbysRewardScreensArePlayedThroughThePresenter) {
+    AppRun run =
+        Run(std::string(kToAuth) +
+            "click Canvas/Modes/Guest\nwait scene Main 30\n"
+            "click Canvas/Menu/LevelRewards\nwait text x50 10\nclick Canvas/LevelRewardsPopup/Track/Level 1/Claim\n"
+            "wait text claimed 10\nclick Canvas/LevelRewardsPopup/Close\n"
+            "click Canvas/ProfileRow/BattlePass/Open\nwait text GOLD pass not bought 10\n"
+            "click Canvas/BattlePassPopup/ClaimAll\nclick Canvas/BattlePassPopup/Close\n"
+            "click Canvas/Menu/ChangeMode\nclick Canvas/GameModePopup/Categories/Classic\n"
+            "wait text 1 vs 1 10\nclick Canvas/GameModePopup/Modes/1 vs 1/Select\nshow\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/LevelRewardsPopup/Track/Level 1/Claimed/Mark  Text  \"claimed\""));
+    EXPECT_THAT(run.out,
+                HasSubstr("Canvas/GameModePopup/Modes/Base defense/UnlockAt  Text  \"Reach <color=yellow>150"));
+}
+
 TEST_F(AppTest, AReturningPlayerSignsInAgainThroughTheStoredRefreshToken) {
     ExternalBackend external;
     AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n", external.Args());

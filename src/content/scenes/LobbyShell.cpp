@@ -8,9 +8,13 @@
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/BoxOpenerContent.hpp"
 #include "content/ShowcaseContent.hpp"
+#include "content/scenes/BattlePassScreen.hpp"
+#include "content/scenes/GameModeScreen.hpp"
 #include "content/scenes/LeaderboardScreen.hpp"
 #include "content/scenes/ProfileScreen.hpp"
 #include "content/scenes/RankedScreen.hpp"
+#include "content/scenes/RewardTrackScreens.hpp"
+#include "content/scenes/RouletteScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
@@ -441,7 +445,8 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         engine::Transform* wallet = canvas.GetTransform().Find("ProfileRow/Wallet");
         BuildShopScreen(shop, services, *injector,
                         wallet ? wallet->GetGameObject().GetComponent<zk::WalletController>() : nullptr);
-        // The reveal of what the lobby hands out: a box opens first, then the showcase shows what it gave.
+        // The reveal of what a claim, a purchase or a spin won: a box opens first, then the showcase shows what
+        // it gave.
         BuildShowcase(canvas);
         BuildBoxOpener(canvas, services, *injector);
         BuildProfileScreen(profile, canvas, services, *injector, logout.m_SceneLoader.Get());
@@ -457,6 +462,13 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     AddGraphicsPopup(graphics);
     AddAccountPopup(account, logout);
     OnClick(Button(canvas, "Settings", "Settings"), settings, &zk::PopupManager::Open);
+
+    if (injector) {
+        BuildBattlePassScreen(canvas, services, *injector);
+        BuildRouletteScreen(canvas, services, *injector, services.GetComponent<zk::RewardedAdService>());
+        BuildRewardTrackScreens(canvas, services, *injector);
+        BuildGameModeScreen(canvas, services, *injector);
+    }
 }
 
 }  // namespace content
