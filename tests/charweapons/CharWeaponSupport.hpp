@@ -1,8 +1,8 @@
 // What the weapon and projectile tests share: two or three real room clients in a match the local room server
 // plays, each creating its characters from the records the server sent it, as the spawner does. Client a is the
 // master client and runs the bots. Every client lives in this process, so every copy of every character stands
-// in the one collision world: a test that hits by touch or by ray keeps only the colliders of the copies on the
-// client whose hits it looks at (OnlyCollidersOf), as if each client had its world of its own.
+// in the one collision world, on one floor: a test that hits by touch or by ray keeps only the colliders of the copies
+// on the client whose hits it looks at (OnlyCollidersOf), as if each client had its world of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -71,6 +71,10 @@ protected:
         events.AddComponent<zk::NetworkEventHandler>().SetClient(a->room.client);
         events.AddComponent<zk::NetworkLayerManager>();
         events.SetActive(true);
+        // The ground everyone stands on, just below their feet (a ray from a foot does not start in it).
+        GameObject& floor = GameObject::Create("Floor");
+        floor.GetTransform().SetPosition({0, -0.51f, 0});
+        floor.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
         if (c)
             match = Play(mode, {a.get(), b.get(), c.get()});
         else
@@ -123,12 +127,9 @@ protected:
                 if (!HubOn(*q, view) || !HubOn(*q, view)->Character()) return false;
             return true;
         }));
-        // Everyone stands where put, in the air with no floor: bots do not fight (their hits would add to the
-        // test's) and nobody falls.
-        for (Player* q : Players()) {
+        // Bots stand still: their own fighting would add hits of their own.
+        for (Player* q : Players())
             if (auto* tree = HubOn(*q, view)->GetComponent<engine::ai::BehaviorTree>()) tree->SetEnabled(false);
-            HubOn(*q, view)->m_Locomotion->SetGravityDirection(engine::Vector3::Zero());
-        }
         return view;
     }
     static CharacterManager* HubOn(Player& p, int viewId) {

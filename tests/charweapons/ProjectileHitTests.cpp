@@ -19,7 +19,10 @@ namespace {
 using namespace weapontest;
 using engine::Vector3;
 
-class ProjectileHitTest : public CharWeaponFixture {};
+class ProjectileHitTest : public CharWeaponFixture {
+protected:
+    static constexpr int floorLayer = 0;
+};
 
 // A flame held by b's player burns c's player and the bot standing in it: only b's client raises the hits (the
 // copies of the flame that a's and c's clients play touch the same characters and raise nothing), and each
@@ -140,6 +143,8 @@ TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReduce
     GameObject* chain = engine::kit::ObjectPool::Instantiate(zk::kChainTemplate, {0, 1, 2}, {});
     ASSERT_NE(chain, nullptr);
     engine::Ref<GameObject> alive(chain);
+    // The floor under them is no wall here: only the characters cost bounces.
+    chain->GetComponent<engine::SphereCollider>()->SetExcludeLayers(1 << floorLayer);
     auto& bounce = *chain->GetComponent<zk::BounceableProjectile>();
     bounce.SetOriginator(&On(*a, shooter));
     bounce.SetTarget(&On(*a, first));
