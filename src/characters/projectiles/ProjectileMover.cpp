@@ -114,10 +114,32 @@ void ProjectileMover::OnCollisionEnter(const engine::Collision& collision) {
             chain->SetOriginator(m_Originator.Get());
         if (!self) return;
     }
+    AfterSpawns(collision, at, rotation);
+    if (!self) return;
     if (m_Destroy)
         kit::ObjectPool::Destroy(&GetGameObject());
     else
         Disable();
+}
+
+void MoveableProjectile::Start() {
+    m_Destroy = true;
+    ProjectileMover::Start();
+}
+
+void MoveableProjectile::AfterSpawns(const engine::Collision& collision, engine::Vector3 at,
+                                     engine::Quaternion rotation) {
+    engine::GameObject* struck = collision.gameObject;
+    if (!struck) return;
+    const engine::Ref<engine::GameObject> target(struck);
+    for (const kit::CollisionedSpawnableObjects& entry : m_CollisionedSpawnableObjects) {
+        if (!target) return;
+        engine::GameObject* copy = kit::SpawnCopy(GetGameObject(), entry.m_SpawnOnDestruct, "the spawnable object", at,
+                                                  rotation, entry.m_Sticky ? target.Get() : nullptr);
+        if (!copy) continue;
+        if (auto* originable = copy->GetComponent<kit::Originable>()) originable->SetOriginator(GetOriginator());
+        if (auto* targetable = copy->GetComponent<kit::Targetable>()) targetable->SetTarget(target.Get());
+    }
 }
 
 void ProjectileMover::Disable() {

@@ -55,6 +55,11 @@ public:
     [[nodiscard]] engine::Vector3 Direction() const { return m_Direction; }
 
 protected:
+    // After the copies of m_SpawnOnDestruct were made at a touch (at the hit's place and rotation); the
+    // projectile is still there.
+    virtual void AfterSpawns(const engine::Collision& /*collision*/, engine::Vector3 /*at*/,
+                             engine::Quaternion /*rotation*/) {}
+
     void Start() override;
     void FixedUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
@@ -70,6 +75,21 @@ private:
     engine::Vector3 m_Direction;
     bool m_DirectionSetted = false;
     float m_InitialSpeed = 0;
+};
+
+// The same flight, never reused (destroyed kLifetime seconds after its start and at its touch), and what it
+// leaves on the object it touched: a copy of each m_CollisionedSpawnableObjects entry at the hit, parented to
+// that object when sticky, given the originator (Originable) and that object (Targetable): a chain, a sticky
+// bomb.
+class MoveableProjectile : public ProjectileMover {
+public:
+    std::vector<engine::kit::CollisionedSpawnableObjects> m_CollisionedSpawnableObjects;
+
+    MoveableProjectile() { m_Destroy = true; }
+
+protected:
+    void Start() override;
+    void AfterSpawns(const engine::Collision& collision, engine::Vector3 at, engine::Quaternion rotation) override;
 };
 
 }  // namespace zk
