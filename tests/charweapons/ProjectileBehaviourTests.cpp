@@ -9,15 +9,20 @@
 #include "characters/projectiles/LaserProjectile.hpp"
 #include "characters/projectiles/ProjectileHits.hpp"
 #include "characters/projectiles/ProjectileMover.hpp"
+#include "characters/projectiles/ProjectileWhistle.hpp"
 #include "characters/projectiles/StrenghableProjectile.hpp"
 #include "characters/weapons/IceWall.hpp"
+#include "characters/weapons/OriginableObject.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/kit/KitEvents.hpp"
+#include "engine/media/AudioSource.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Renderer.hpp"
+#include "framework/GameAudioManager.hpp"
+#include "framework/PlayClip.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -161,6 +166,33 @@ TEST_F(ProjectileBehaviourTest, AHitAtAPointOrWithAReducerThatIsNotFiniteIsOneEr
     EXPECT_FALSE(zk::RaiseOwnedImpact(victim, &shooter, {nan, nan, nan}));
     EXPECT_EQ(raised, 0);
     engine::EventBus::Unregister(token);
+}
+
+// A shot whistles past whoever it passes close to, but not past the one who fired it.
+TEST_F(ProjectileBehaviourTest, AShotWhistlesAtThoseNearItButNotAtItsShooter) {
+    GameObject& music = GameObject::Create("Music");
+    music.SetTag(zk::PlayClip::kManagerTag);
+    music.AddComponent<zk::GameAudioManager>();
+    GameObject& shooter = GameObject::Create("Shooter");
+    shooter.AddComponent<engine::SphereCollider>();
+    GameObject& near = GameObject::Create("Near");
+    near.GetTransform().SetPosition({1, 0, 0});
+    near.AddComponent<engine::SphereCollider>();
+    GameObject& shot = GameObject::Create("Shot");
+    shot.SetActive(false);
+    zk::ProjectileMover& mover = shot.AddComponent<zk::ProjectileMover>();
+    mover.SetOriginator(&shooter);
+    auto& from = shot.AddComponent<zk::OriginableObject>();
+    from.m_ProjectileMover = &mover;
+    auto& whistle = shot.AddComponent<zk::ProjectileWhistle>();
+    whistle.m_OriginableObject = &from;
+    whistle.m_WhistleClips = {{"whistle-a", 0.5f}};
+    mover.preventCollision = true;
+    shot.SetActive(true);
+    Frames(1);
+    EXPECT_NE(near.GetComponentInChildren<engine::AudioSource>(), nullptr);
+    EXPECT_EQ(shooter.GetComponentInChildren<engine::AudioSource>(), nullptr);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace
