@@ -124,7 +124,7 @@ TEST_F(ProjectileHitTest, ABotsBeamIsReportedOnlyByTheMasterClient) {
 }
 
 // A chain that starts on one bot jumps to the other bot and then to b's player, never back, each a reduced
-// hit (reducers 2 and 3) that a's client alone reports; the server divides each damage by its reducer.
+// hit (a half, then a third of one) that a's client alone reports; the server's damages stand in that ratio.
 TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReducersReportedOnce) {
     Start(2);
     ASSERT_EQ(bots.size(), 2u);
@@ -155,14 +155,14 @@ TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReduce
 
     ASSERT_EQ(impacts.size(), 2u);
     EXPECT_EQ(impacts[0].victim, second);
-    EXPECT_EQ(impacts[0].reducer, 2.0f);
+    EXPECT_FLOAT_EQ(impacts[0].reducer, 1.0f / 2);
     EXPECT_EQ(impacts[1].victim, player);
-    EXPECT_EQ(impacts[1].reducer, 3.0f);
+    EXPECT_FLOAT_EQ(impacts[1].reducer, 1.0f / 3);
     for (const Seen& s : impacts) {
         EXPECT_EQ(s.client, &a->room.client);
         EXPECT_EQ(s.attacker, shooter);
     }
-    // The same weapon, no critical point: the damages stand as one over the reducers.
+    // The same weapon, no critical point: a half and a third of one hit.
     const float second2 = DamagesOf(*a, secondBefore).at(0);
     const float player3 = DamagesOf(*a, playerBefore).at(0);
     EXPECT_FLOAT_EQ(second2 * 2, player3 * 3);

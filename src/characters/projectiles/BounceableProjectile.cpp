@@ -12,6 +12,8 @@
 
 namespace zk {
 
+float BounceableProjectile::ChainHitFactor(int bouncesLeft) { return 1.0f / static_cast<float>(4 - bouncesLeft); }
+
 void BounceableProjectile::Awake() { m_DesignedBounces = m_Bounces; }
 
 void BounceableProjectile::OnEnable() {
@@ -95,7 +97,7 @@ void BounceableProjectile::OnCollisionEnter(const engine::Collision& collision) 
         if (engine::GameObject* originator = m_Character.Get())
             RaiseOwnedReducedImpact(*struck, originator,
                                     NearestBoundsPoint(*collision.collider, GetTransform().Position()),
-                                    static_cast<float>(4 - m_Bounces));
+                                    ChainHitFactor(m_Bounces));
         if (!self) return;
         collidedTargets.emplace_back(struck);
         target = nullptr;

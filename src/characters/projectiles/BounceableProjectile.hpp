@@ -2,7 +2,8 @@
 // A chain: it starts where a projectile hit something (SetTarget: the first victim, never hit again by the
 // chain) and jumps to the nearest further impact object (HitInterfaces.hpp) within searchRadius on targetLayer,
 // chasing it at moveSpeed. Every collision uses up a bounce; a collision with the current target is a reduced
-// hit with reducer 4 - bounces left (2, 3, 4 for the default 3), reported only by the client that drives the
+// hit that counts 1 / (4 - bounces left) of one (a half, a third, a quarter for the default 3: the event carries
+// that factor, which the room server multiplies the damage by), reported only by the client that drives the
 // originator's view (ProjectileHits.hpp). It removes itself (back to the object pool, or destroyed) when it has
 // no chain start, finds nothing to chase, after its last bounce or kLifetime seconds after it was enabled.
 // Needs a solid collider and a rigidbody on its object for its collisions. Main thread only.
@@ -35,6 +36,8 @@ public:
 
     [[nodiscard]] engine::GameObject* CurrentTarget() const { return target.Get(); }
     [[nodiscard]] int BouncesLeft() const { return m_Bounces; }
+    // The share of a hit that a chain's hit counts for, with that many bounces left after it (below 3).
+    [[nodiscard]] static float ChainHitFactor(int bouncesLeft);
 
 protected:
     void Awake() override;

@@ -667,16 +667,13 @@ struct MatchLogic::State {
         const std::string victimId = StringAt(p, 1);
         const std::string weaponId = StringAt(p, 2);
         const float multiplier = FloatAt(p, 3);
-        // What the damage is multiplied by: the reducer sent, or one over it for a reduced hit.
-        const float reducer = ReducerShare(FloatAt(p, 4));
+        const float reducer = FloatAt(p, 4);
         const float maxMultiplier = rules->amounts.maxMultiplier;
         auto refuse = [&](const std::string& why) { Refuse(sender, &shape, shape.code, why); };
         if (!Running(sender, shape)) return;
         if (!Within(multiplier, 0, maxMultiplier))
             return refuse("the multiplier " + std::to_string(multiplier) + " is outside 0 to 0.8");
-        if (reducer < 0)
-            return refuse("the reducer " + std::to_string(FloatAt(p, 4)) + " is outside 0 to " +
-                          FormatCount(kMaxHitReducer));
+        if (!Within(reducer, 0, 1)) return refuse("the reducer " + std::to_string(reducer) + " is outside 0 to 1");
         if (attackerId.empty()) {
             // Storm and collision damage: any client's copy reports it, so one report per victim counts.
             if (!weaponId.empty() || multiplier != 0)

@@ -106,11 +106,6 @@ float HitDamage(const WeaponRules& weapon, float multiplier, float reducer, floa
     return raw * reducer * (1 - std::clamp(reductionPercent, 0.0f, 100.0f) / 100);
 }
 
-float ReducerShare(float reducer) {
-    if (!(reducer >= 0) || reducer > kMaxHitReducer) return -1;
-    return reducer <= 1 ? reducer : 1 / reducer;
-}
-
 void Vitals::Damage(float amount) {
     if (shield > 0) {
         shield -= amount;

@@ -180,14 +180,6 @@ struct MatchRules {
 float HitDamage(const WeaponRules& weapon, float multiplier, float reducer, float extraDamage, float reductionPercent,
                 float maxMultiplier);
 
-// The most a reduced hit may divide its damage by (a black hole's 50).
-inline constexpr float kMaxHitReducer = 50;
-// The share of a hit's damage that the reducer a client sent leaves: a reducer within [0, 1] is the share
-// itself (1 for a plain hit, the storm's and collisions'); a larger one, up to kMaxHitReducer, divides the damage
-// (a reduced hit: a chain's 2 to 4 as it jumps, poison's 2, a black hole's 50). A negative reducer, a larger one
-// or NaN leaves no share: -1, and the hit is refused.
-float ReducerShare(float reducer);
-
 // A character's health and shield, changed as the clients change their copy of the record: a positive
 // shield takes a whole hit alone (and may go below 0); otherwise health takes it, down to 0, and the shield
 // becomes 0.
