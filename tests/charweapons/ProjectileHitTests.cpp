@@ -84,6 +84,45 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// b's rocket hits the bot and bursts by it: the direct hit and the burst's are raised on b's client alone (the
+// copy of the rocket that a's client flies hits the same bot there and raises nothing), and each damage the
+// server decides reaches both copies once.
+TEST_F(ProjectileHitTest, ARocketAndItsBurstAreReportedOnlyByTheShootersClient) {
+    Start(2);
+    const int shooter = Create(*b, Creation(*b, b->userId), {0, 0, 0});
+    const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 6});
+    ASSERT_NE(shooter * bot, 0);
+    OnlyCollidersOf(*b, {shooter, bot});
+    Watch({shooter, bot});
+    const zk::Character before = *HubOn(*a, bot)->Character();
+    // b's weapon made a rocket launcher, on every copy (as the catalogue's bazooka is).
+    zk::RegisterProjectileTemplates(Engine().GetTemplates());
+    for (Player* p : Players()) {
+        engine::kit::ShootableWeapon& gun = Gun(*p, shooter);
+        gun.m_FixedProjectile = {};
+        gun.m_FireType = engine::kit::ShootableWeapon::FireType::Projectile;
+        gun.m_FireMode = engine::kit::ShootableWeapon::FireMode::SemiAuto;
+        gun.m_FireCount = 1;
+        gun.m_Spread = 0;
+        gun.m_Projectile = {zk::kRocketTemplate};
+    }
+
+    ASSERT_TRUE(HubOn(*b, shooter)->m_Locomotion->TryStartAbility(UseOf(*b, shooter)));
+    ASSERT_TRUE(Run([&] { return landed.size() >= 2; }));  // the direct hit, then the burst's
+    HubOn(*b, shooter)->m_Locomotion->TryStopAbility(UseOf(*b, shooter));
+    RunFor(300);
+    EXPECT_EQ(landed.size(), 2u);
+    EXPECT_EQ(CountOn(landed, *b), landed.size());
+    EXPECT_EQ(CountOn(impacts, *a), 0u);
+    ASSERT_TRUE(Run([&] { return !DamagesOf(*a, before).empty(); }));
+    RunFor(200);
+    const std::vector<float> damages = DamagesOf(*a, before);
+    EXPECT_LE(damages.size(), landed.size());  // the server may hold the burst to the weapon's pace
+    EXPECT_EQ(DamagesOf(*b, before), damages);
+    ExpectDamagedOnceOnEveryCopy(bot, before, damages);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 // A bot's beam: the master client runs the bot, so its client alone reports what the beam hits, with the
 // point where the beam meets the player's capsule; b's client plays the same beam and raises nothing.
 TEST_F(ProjectileHitTest, ABotsBeamIsReportedOnlyByTheMasterClient) {
