@@ -12,6 +12,7 @@
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
+#include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
 #include "content/WeaponCatalogue.hpp"
 #include "engine/GameObject.hpp"
@@ -46,6 +47,7 @@ zk::NetworkWeaponContainer* BuildWeapon(const zk::NetworkWeaponData& data, engin
     auto& container = object.AddComponent<zk::NetworkWeaponContainer>();
     container.m_Item = &gun;
     container.m_UsableItem = &gun;
+    zk::AttachWeaponBehaviours(object, gun, data);
     object.SetActive(true);
     return &container;
 }

@@ -149,7 +149,7 @@ TEST_F(HitNetwork, AShotFromOneClientsCharacterOnAnothersLandsOnlyOnTheShootersC
         Vector3 point;  // the hit point of the event
     };
     const std::vector<Case> cases{
-        {"without a raycast projectile: the zero vector", false, {0, 0, 0}},
+        {"without a raycast projectile: where the shot's ray meets Bob's capsule", false, {0, kAimHeight, 9.6f}},
         {"with one: where its second ray meets Bob's capsule", true, {0, kAimHeight, 9.6f}},
     };
     int view = 0;

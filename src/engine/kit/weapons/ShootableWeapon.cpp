@@ -243,7 +243,9 @@ void ShootableWeapon::FireHitscan(Vector3 origin, Vector3 direction) {
 
     GameObject* hitObject = impact->transform ? &impact->transform->GetGameObject() : &impact->collider->GetGameObject();
     Collider* hitCollider = impact->collider;
-    Vector3 eventPoint;
+    // Where the shot landed, which the victim's critical-point multiplier is measured from: the scan's own hit,
+    // or the second ray's when a raycast projectile decides it.
+    Vector3 eventPoint = impact->point;
     if (m_RaycastProjectile.IsSet()) {
         const Vector3 towards = DirectionTo(firePoint, impact->point);
         Ref<GameObject> copy(SpawnRaycastProjectile(firePoint, towards));

@@ -12,7 +12,7 @@
 //                     a miss; hits on the shooter's own hierarchy are skipped; the next is the impact. With a
 //                     raycast projectile, a copy of it flies from the fire point towards the impact and a second
 //                     ray from the fire point finds the object it meets (see HitEvents.hpp for what a hit
-//                     becomes; the hit point of the event is the second ray's, the zero vector without one).
+//                     becomes; the hit point of the event is the second ray's, or the scan's own without one).
 //   projectile        m_FireType Projectile: m_FireCount copies of m_Projectile from the fire point along the
 //                     fire direction; a trajectory object on it flies at m_ProjectileFireVelocityMagnitude.
 //
