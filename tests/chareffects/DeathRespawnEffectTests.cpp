@@ -144,4 +144,87 @@ TEST_F(DeathRespawnTest, ABotTheServerKillsDissolvesOnEveryCopyIsHiddenOnceAndCo
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
+// The death effect's edges on a real bot's copy on the master client, its death told by the death notice.
+TEST_F(DeathRespawnTest, TheDeathEffectCanBeStoppedBeforeOrWhileItRunsAndARevivedCharacterStaysShown) {
+    const int view = Create(P(0), Creation(P(0), bots[0]));
+    ASSERT_NE(view, 0);
+    CharacterManager& hub = *HubOn(P(0), view);
+    GameObject& object = hub.CharacterObject();
+    auto& driver = *hub.GetComponent<zk::CharacterDeathEffect>();
+    auto& dissolve = *hub.GetComponent<zk::DissolveDeathAnimation>();
+    auto* animator = hub.GetComponentInChildren<engine::Animator>(true);
+    ASSERT_TRUE(Run([&] { return !hub.GetComponent<zk::FlashRespawnAnimation>()->m_EffectStarted; }));
+    int ended = 0;
+    const engine::EventToken token = engine::EventBus::Register(&object, "OnDeathAnimationEnd", [&ended] { ++ended; });
+    const auto die = [&] {
+        hub.Death();
+        engine::EventBus::Execute(&object, "OnCharacterDeath", static_cast<GameObject*>(nullptr), &object);
+    };
+    const auto revive = [&] {
+        hub.Revive();
+        hub.Character()->Heal();
+        object.SetActive(true);
+    };
+
+    // Stopped before its start: nothing shows, nothing ends.
+    die();
+    EXPECT_TRUE(animator->GetBool("Dying"));
+    driver.StopAnimation();
+    Seconds(1);
+    EXPECT_FALSE(animator->GetBool("Dying"));
+    EXPECT_FALSE(dissolve.m_EffectStarted);
+    EXPECT_TRUE(object.ActiveSelf());
+    EXPECT_EQ(ended, 0);
+
+    // Stopped while it runs and the character is still dead: it ends at once, hidden, told once.
+    ASSERT_TRUE(AllOn(SkinMaterials(hub), "Standard"));
+    die();
+    ASSERT_TRUE(Run([&] { return dissolve.m_EffectStarted; }));
+    EXPECT_TRUE(AllOn(SkinMaterials(hub), zk::kDissolveShader));
+    driver.StopAnimation();
+    EXPECT_FALSE(dissolve.m_EffectStarted);
+    EXPECT_TRUE(AllOn(SkinMaterials(hub), "Standard"));
+    EXPECT_FALSE(object.ActiveSelf());
+    EXPECT_EQ(ended, 1);
+
+    // Revived before the effect ends: shown, nothing told.
+    revive();
+    die();
+    ASSERT_TRUE(Run([&] { return dissolve.m_EffectStarted; }));
+    revive();
+    ASSERT_TRUE(Run([&] { return !dissolve.m_EffectStarted; }));
+    EXPECT_TRUE(object.ActiveSelf());
+    EXPECT_EQ(ended, 1);
+
+    // Started twice without an end: the skin's own shaders come back, not the effect's.
+    dissolve.StartAnimation(&hub, hub.GetComponent<zk::CharacterSkinManager>()->CurrentHead(),
+                            hub.GetComponent<zk::CharacterSkinManager>()->CurrentBody(), nullptr);
+    dissolve.StartAnimation(&hub, hub.GetComponent<zk::CharacterSkinManager>()->CurrentHead(),
+                            hub.GetComponent<zk::CharacterSkinManager>()->CurrentBody(), nullptr);
+    ASSERT_TRUE(Run([&] { return !dissolve.m_EffectStarted; }));
+    EXPECT_TRUE(AllOn(SkinMaterials(hub), "Standard"));
+    engine::EventBus::Unregister(token);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(DeathRespawnTest, AStarDeathEndsThreeSecondsLaterEvenWhenStopped) {
+    const int view = Create(P(0), Creation(P(0), bots[0]));
+    ASSERT_NE(view, 0);
+    CharacterManager& hub = *HubOn(P(0), view);
+    GameObject& effects = GameObject::Create("Stars", &hub.CharacterObject());
+    effects.SetActive(false);
+    auto& star = hub.CharacterObject().AddComponent<zk::StarSoftDeathAnimation>();
+    star.m_Effects = &effects;
+    int ended = 0;
+    star.OnEndAnimation([&ended] { ++ended; });
+    star.StartAnimation(&hub, nullptr, nullptr, nullptr);
+    star.StopAnimation();
+    EXPECT_TRUE(effects.ActiveSelf());
+    Seconds(2.9f);
+    EXPECT_EQ(ended, 0);
+    Seconds(0.2f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(effects.ActiveSelf()) << "the star effect is never hidden by its component";
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "characters/effects/CharacterEffectDrivers.hpp"
 
 #include "characters/effects/DeathAnimation.hpp"
+#include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/skins/CharacterSkinManager.hpp"
 #include "engine/GameObject.hpp"
@@ -68,6 +69,8 @@ void CharacterDeathEffect::Begin() {
 void CharacterDeathEffect::StopAnimation() {
     if (m_Pending != 0) CancelInvoke(m_Pending);
     m_Pending = 0;
+    // The hub's own dying animation would set "Dying" again when its start is still pending.
+    if (auto* dying = GetComponent<CharacterDeathAnimation>()) dying->StopAnimation();
     SetDying(m_Animator.Get(), false);
     if (DeathAnimation* effect = m_DeathAnimation.Get()) effect->StopAnimation();
 }

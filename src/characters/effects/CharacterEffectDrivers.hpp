@@ -35,7 +35,8 @@ public:
     engine::Ref<DeathAnimation> m_DeathAnimation;
     engine::Ref<engine::GameObject> m_Character;
     engine::Ref<engine::Animator> m_Animator;
-    // Cancels a pending start, clears "Dying" and stops the death effect (the respawn road, before reviving).
+    // Cancels a pending start, clears "Dying" and stops the death effect, and the hub's dying animation with it
+    // (the respawn road, before reviving).
     void StopAnimation();
     [[nodiscard]] bool Pending() const { return m_Pending != 0; }
     // Whether this driver hid the character (and the server has not announced its respawn since).

@@ -124,7 +124,11 @@ void TeamLayerManager::OnDisable() {
 void TeamLayerManager::OnNetworkInstantiate(const engine::rooms::NetworkMessageInfo& /*info*/) { Configure(); }
 
 void TeamLayerManager::Configure() {
-    if (!m_IsBot) {
+    if (m_IsBot) {
+        // A bot's template serves every team: the record the server sent says which one it is on.
+        const auto* hub = GetComponent<CharacterManager>();
+        if (hub && hub->Character()) m_CurrentTeam = hub->Character()->Team();
+    } else {
         m_CurrentTeam = 0;
         auto* view = GetComponent<engine::rooms::NetworkView>();
         const engine::rooms::Room* room = ClientOf(*this).CurrentRoom();

@@ -70,14 +70,14 @@ public:
     engine::Ref<engine::GameObject> m_CharacterLayerManager;  // where the states go; the own object when empty
     bool m_IsBot = false;
     std::vector<engine::Ref<engine::GameObject>> m_ListToChange;
-    std::int32_t m_CurrentTeam = 0;  // 0 green, any other red; a bot's is designer-set
+    std::int32_t m_CurrentTeam = 0;  // 0 green, any other red; a bot's is its record's (else designer-set)
     // The project's layers "GreenTeam", "RedTeam" and "Invisible"; -1: looked up by name.
     int m_GreenTeamLayer = -1;
     int m_RedTeamLayer = -1;
     int m_InvisibleLayer = -1;
 
     [[nodiscard]] engine::GameObject* GetCharacter();
-    // The team of the owner (players) or the own one (bots), applied.
+    // The team of the owner's "PlayerTeam" (players) or of the bot's record, applied.
     void Configure();
     // The networked object was made here: Configure().
     void OnNetworkInstantiate(const engine::rooms::NetworkMessageInfo& info) override;
