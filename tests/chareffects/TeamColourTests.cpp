@@ -19,13 +19,10 @@ constexpr int kDeathmatch = 7;
 
 class TeamColourTest : public EffectsFixture {
 protected:
-    static bool Green(CharacterManager& hub) {
-        return StateManager::IsStateActive(&hub.CharacterObject(), "TeamGreen") &&
-               !StateManager::IsStateActive(&hub.CharacterObject(), "TeamRed");
-    }
-    static bool Red(CharacterManager& hub) {
-        return StateManager::IsStateActive(&hub.CharacterObject(), "TeamRed") &&
-               !StateManager::IsStateActive(&hub.CharacterObject(), "TeamGreen");
+    // The character wears the kit state of that team, and not the other one's.
+    static bool Wears(CharacterManager& hub, bool red) {
+        return StateManager::IsStateActive(&hub.CharacterObject(), red ? "TeamRed" : "TeamGreen") &&
+               !StateManager::IsStateActive(&hub.CharacterObject(), red ? "TeamGreen" : "TeamRed");
     }
     static int BodyLayer(CharacterManager& hub) {
         return hub.GetComponent<zk::CharacterSkinManager>()->CurrentBody()->Layer();
@@ -41,7 +38,7 @@ TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamCha
             CharacterManager& hub = *HubOn(*p, v);
             SCOPED_TRACE(hub.Character()->UserId());
             const bool red = hub.Character()->Team() != 0;
-            EXPECT_TRUE(red ? Red(hub) : Green(hub));
+            EXPECT_TRUE(Wears(hub, red));
             EXPECT_EQ(BodyLayer(hub), red ? content::kRedTeamLayer : content::kGreenTeamLayer);
             EXPECT_EQ(hub.GetComponent<zk::TeamLayerManager>()->m_CurrentTeam, hub.Character()->Team());
         }
@@ -57,13 +54,19 @@ TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamCha
         return true;
     }));
     for (const auto& p : players) {
-        EXPECT_TRUE(otherTeam != 0 ? Red(*HubOn(*p, views[1])) : Green(*HubOn(*p, views[1])));
+        EXPECT_TRUE(Wears(*HubOn(*p, views[1]), otherTeam != 0));
         for (int v : {views[0], views[2]})
             EXPECT_EQ(HubOn(*p, v)->GetComponent<zk::TeamLayerManager>()->m_CurrentTeam,
                       HubOn(*p, v)->Character()->Team())
                 << "another player's change does not recolour this character";
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    // A team that is not a number: a line from each copy of b's character, and its team stays.
+    ASSERT_TRUE(b.room.client.SetPlayerProperties(b.Actor(), {{"PlayerTeam", RoomValue{std::string("red")}}}));
+    ASSERT_TRUE(Run([&] { return Errors().size() >= players.size(); }));
+    for (const auto& p : players)
+        EXPECT_EQ(HubOn(*p, views[1])->GetComponent<zk::TeamLayerManager>()->m_CurrentTeam, otherTeam);
 }
 
 TEST_F(TeamColourTest, InADeathmatchPlayersAreGreenAndBotsKeepTheirOwnTeam) {

@@ -18,8 +18,6 @@ namespace {
 
 constexpr float kClipVolume = 0.75f;
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-
 void Append(std::vector<engine::MaterialPtr>& out, const std::vector<engine::MaterialPtr>& more) {
     out.insert(out.end(), more.begin(), more.end());
 }
@@ -84,6 +82,11 @@ void ShaderEffect::Begin(engine::GameObject* head, engine::GameObject* body) {
     SetStartProperties();
     if (engine::GameObject* effects = m_Effects.Get()) effects->SetActive(true);
     AfterStart();
+}
+
+void ShaderEffect::BeginWithSkinOf(CharacterManager* characterManager) {
+    const CharacterSkinManager* skin = SkinOf(characterManager ? characterManager : m_CharacterManager.Get());
+    Begin(skin ? skin->CurrentHead() : nullptr, skin ? skin->CurrentBody() : nullptr);
 }
 
 void ShaderEffect::Advance(float deltaTime) {
@@ -164,19 +167,6 @@ void DissolveEffect::AfterStart() {
     }
 }
 
-float DissolveDeathAnimation::ValueAt(float progress) const { return Clamp01(progress); }
-float DissolveRespawnAnimation::ValueAt(float progress) const { return 1 - Clamp01(progress); }
-
-void DissolveDeathAnimation::StartAnimation(CharacterManager* /*characterManager*/, engine::GameObject* currentHead,
-                                            engine::GameObject* currentBody, engine::GameObject* /*currentWeapon*/) {
-    Begin(currentHead, currentBody);
-}
-
-void DissolveRespawnAnimation::StartAnimation(CharacterManager* characterManager) {
-    const CharacterSkinManager* skin = SkinOf(characterManager ? characterManager : m_CharacterManager.Get());
-    Begin(skin ? skin->CurrentHead() : nullptr, skin ? skin->CurrentBody() : nullptr);
-}
-
 // --- Flash
 
 FlashEffect::FlashEffect() : m_DissolveId(engine::Shader::PropertyToID("_Dissolve")) {}
@@ -212,19 +202,6 @@ void FlashEffect::SetStartProperties() {
 
 void FlashEffect::PlayClip(const engine::AudioClip& clip) {
     zk::PlayClip::PlayFX(clip, kClipVolume, m_Body.Get(), true);
-}
-
-float FlashDeathAnimation::ValueAt(float progress) const { return 5 * Clamp01(progress); }
-float FlashRespawnAnimation::ValueAt(float progress) const { return 1 - Clamp01(progress); }
-
-void FlashDeathAnimation::StartAnimation(CharacterManager* /*characterManager*/, engine::GameObject* currentHead,
-                                         engine::GameObject* currentBody, engine::GameObject* /*currentWeapon*/) {
-    Begin(currentHead, currentBody);
-}
-
-void FlashRespawnAnimation::StartAnimation(CharacterManager* characterManager) {
-    const CharacterSkinManager* skin = SkinOf(characterManager ? characterManager : m_CharacterManager.Get());
-    Begin(skin ? skin->CurrentHead() : nullptr, skin ? skin->CurrentBody() : nullptr);
 }
 
 // --- Star

@@ -9,6 +9,7 @@
 // the first start when that comes earlier. Each effect keeps its own progress, so two characters respawning
 // together each run their own quarter second. StarSoftDeathAnimation shows its effect object and ends 3 s later.
 // Main thread only.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -72,6 +73,8 @@ protected:
     void StopListening();
     void BuildLists();
     void Begin(engine::GameObject* head, engine::GameObject* body);
+    // Begin with the head and body of the hub's skin (this effect's hub when none is given).
+    void BeginWithSkinOf(CharacterManager* characterManager);
     // One frame of a run.
     void Advance(float deltaTime);
     void End();
@@ -147,42 +150,43 @@ protected:
     void Update() override;
 };
 
-class DissolveDeathAnimation final : public ShaderEffectComponent<DeathAnimation, DissolveEffect> {
+// A death effect: started with the head and body it is handed; stopping it ends a run at once.
+template <typename Effect>
+class ShaderDeathAnimation : public ShaderEffectComponent<DeathAnimation, Effect> {
 public:
-    void StartAnimation(CharacterManager* characterManager, engine::GameObject* currentHead,
-                        engine::GameObject* currentBody, engine::GameObject* currentWeapon) override;
-    void StopAnimation() override { Stop(); }
-
-protected:
-    [[nodiscard]] float ValueAt(float progress) const override;
+    void StartAnimation(CharacterManager* /*characterManager*/, engine::GameObject* currentHead,
+                        engine::GameObject* currentBody, engine::GameObject* /*currentWeapon*/) override {
+        this->Begin(currentHead, currentBody);
+    }
+    void StopAnimation() override { this->Stop(); }
 };
 
-class FlashDeathAnimation final : public ShaderEffectComponent<DeathAnimation, FlashEffect> {
-public:
-    void StartAnimation(CharacterManager* characterManager, engine::GameObject* currentHead,
-                        engine::GameObject* currentBody, engine::GameObject* currentWeapon) override;
-    void StopAnimation() override { Stop(); }
-
-protected:
-    [[nodiscard]] float ValueAt(float progress) const override;
-};
-
-class DissolveRespawnAnimation final : public ShaderEffectComponent<RespawnAnimation, DissolveEffect> {
+// A respawn effect: started with the head and body of the hub's skin.
+template <typename Effect>
+class ShaderRespawnAnimation : public ShaderEffectComponent<RespawnAnimation, Effect> {
 public:
     void Initialize(CharacterManager* /*characterManager*/) override {}
-    void StartAnimation(CharacterManager* characterManager) override;
-
-protected:
-    [[nodiscard]] float ValueAt(float progress) const override;
+    void StartAnimation(CharacterManager* characterManager) override { this->BeginWithSkinOf(characterManager); }
 };
 
-class FlashRespawnAnimation final : public ShaderEffectComponent<RespawnAnimation, FlashEffect> {
-public:
-    void Initialize(CharacterManager* /*characterManager*/) override {}
-    void StartAnimation(CharacterManager* characterManager) override;
-
+class DissolveDeathAnimation final : public ShaderDeathAnimation<DissolveEffect> {
 protected:
-    [[nodiscard]] float ValueAt(float progress) const override;
+    [[nodiscard]] float ValueAt(float progress) const override { return std::clamp(progress, 0.0f, 1.0f); }
+};
+
+class FlashDeathAnimation final : public ShaderDeathAnimation<FlashEffect> {
+protected:
+    [[nodiscard]] float ValueAt(float progress) const override { return 5 * std::clamp(progress, 0.0f, 1.0f); }
+};
+
+class DissolveRespawnAnimation final : public ShaderRespawnAnimation<DissolveEffect> {
+protected:
+    [[nodiscard]] float ValueAt(float progress) const override { return 1 - std::clamp(progress, 0.0f, 1.0f); }
+};
+
+class FlashRespawnAnimation final : public ShaderRespawnAnimation<FlashEffect> {
+protected:
+    [[nodiscard]] float ValueAt(float progress) const override { return 1 - std::clamp(progress, 0.0f, 1.0f); }
 };
 
 class StarSoftDeathAnimation final : public DeathAnimation {

@@ -25,14 +25,16 @@ std::string EscapeRichText(const std::string& text) {
     return out;
 }
 
-KilledByLocalFeedbackItemData::KilledByLocalFeedbackItemData(std::string nickname, std::string userId)
+PlayerFeedbackItemData::PlayerFeedbackItemData(std::string nickname, std::string userId, const char* before,
+                                               const char* after)
     : m_Nickname(std::move(nickname)),
       m_UserId(std::move(userId)),
-      m_Message("YOU KILLED BY <color=#F21212>" + EscapeRichText(m_Nickname) + "</color>") {}
+      m_Message(before + EscapeRichText(m_Nickname) + after) {}
+
+KilledByLocalFeedbackItemData::KilledByLocalFeedbackItemData(std::string nickname, std::string userId)
+    : PlayerFeedbackItemData(std::move(nickname), std::move(userId), "YOU KILLED BY <color=#F21212>", "</color>") {}
 
 EliminatedLocalFeedbackItemData::EliminatedLocalFeedbackItemData(std::string nickname, std::string userId)
-    : m_Nickname(std::move(nickname)),
-      m_UserId(std::move(userId)),
-      m_Message("<color=#F21212>" + EscapeRichText(m_Nickname) + "</color> ELIMINATED!") {}
+    : PlayerFeedbackItemData(std::move(nickname), std::move(userId), "<color=#F21212>", "</color> ELIMINATED!") {}
 
 }  // namespace zk

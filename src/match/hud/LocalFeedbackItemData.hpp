@@ -28,13 +28,16 @@ using LocalFeedbackItemDataPtr = std::shared_ptr<LocalFeedbackItemData>;
 // close or forge a tag of the notice it goes into.
 std::string EscapeRichText(const std::string& text);
 
-// Who killed the local player (id 0): "YOU KILLED BY <color=#F21212>nickname</color>".
-class KilledByLocalFeedbackItemData : public LocalFeedbackItemData {
+// A notice naming another player: its nickname (escaped in the message), user id and the message shown.
+class PlayerFeedbackItemData : public LocalFeedbackItemData {
 public:
-    KilledByLocalFeedbackItemData(std::string nickname, std::string userId);
     [[nodiscard]] const std::string& UserId() const { return m_UserId; }
     [[nodiscard]] const std::string& Nickname() const { return m_Nickname; }
     [[nodiscard]] const std::string& Message() const { return m_Message; }
+
+protected:
+    // The message is before + the escaped nickname + after.
+    PlayerFeedbackItemData(std::string nickname, std::string userId, const char* before, const char* after);
 
 private:
     std::string m_Nickname;
@@ -42,18 +45,16 @@ private:
     std::string m_Message;
 };
 
+// Who killed the local player (id 0): "YOU KILLED BY <color=#F21212>nickname</color>".
+class KilledByLocalFeedbackItemData final : public PlayerFeedbackItemData {
+public:
+    KilledByLocalFeedbackItemData(std::string nickname, std::string userId);
+};
+
 // Whom the local player eliminated (id 1): "<color=#F21212>nickname</color> ELIMINATED!".
-class EliminatedLocalFeedbackItemData : public LocalFeedbackItemData {
+class EliminatedLocalFeedbackItemData final : public PlayerFeedbackItemData {
 public:
     EliminatedLocalFeedbackItemData(std::string nickname, std::string userId);
-    [[nodiscard]] const std::string& UserId() const { return m_UserId; }
-    [[nodiscard]] const std::string& Nickname() const { return m_Nickname; }
-    [[nodiscard]] const std::string& Message() const { return m_Message; }
-
-private:
-    std::string m_Nickname;
-    std::string m_UserId;
-    std::string m_Message;
 };
 
 // The kills since the local character last died (id 5).
