@@ -61,6 +61,15 @@ protected:
         bots = Bots(*players[0]);
     }
 
+    // Start, then every character made and copied to every client; their views (see CreateEveryone).
+    std::vector<int> StartWithEveryone(int mode, std::size_t playerCount) {
+        Start(mode, playerCount);
+        std::vector<int> views = CreateEveryone();
+        for (int v : views) EXPECT_NE(v, 0);
+        EXPECT_TRUE(EveryoneEverywhere(views));
+        return views;
+    }
+
     Player& P(std::size_t i) { return *players.at(i); }
 
     void Service() {

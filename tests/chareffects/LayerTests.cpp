@@ -30,11 +30,9 @@ class LayerTest : public EffectsFixture {
 protected:
     void SetUp() override {
         EffectsFixture::SetUp();
-        Start(kThreeVsThree, 3);
+        views = StartWithEveryone(kThreeVsThree, 3);
         ASSERT_EQ(bots.size(), 3u);
-        views = CreateEveryone();
-        for (int v : views) ASSERT_NE(v, 0);
-        ASSERT_TRUE(EveryoneEverywhere(views));
+        ASSERT_FALSE(HasFailure());
         layerToken =
             engine::EventBus::Register("OnCharacterSetLayer", [this](GameObject* object, int) { ++layered[object]; });
     }

@@ -30,9 +30,8 @@ protected:
 };
 
 TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamChange) {
-    Start(kThreeVsThree, 3);
-    const std::vector<int> views = CreateEveryone();
-    ASSERT_TRUE(EveryoneEverywhere(views));
+    const std::vector<int> views = StartWithEveryone(kThreeVsThree, 3);
+    ASSERT_FALSE(HasFailure());
     for (const auto& p : players)
         for (int v : views) {
             CharacterManager& hub = *HubOn(*p, v);
@@ -70,9 +69,8 @@ TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamCha
 }
 
 TEST_F(TeamColourTest, InADeathmatchPlayersAreGreenAndBotsKeepTheirOwnTeam) {
-    Start(kDeathmatch, 2);
-    const std::vector<int> views = CreateEveryone();
-    ASSERT_TRUE(EveryoneEverywhere(views));
+    const std::vector<int> views = StartWithEveryone(kDeathmatch, 2);
+    ASSERT_FALSE(HasFailure());
     for (const auto& p : players)
         for (int v : views) {
             CharacterManager& hub = *HubOn(*p, v);
