@@ -139,11 +139,11 @@ TEST_F(LayerTest, RepeatedAnnouncementsStillMakeEveryPairOfTeamsEnemiesOnEveryCl
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-TEST_F(LayerTest, AnAnnouncementWithoutItsCharacterIsALogLineAndChangesNothing) {
+TEST_F(LayerTest, AnAnnouncementWithoutItsHubOrRecordIsALogLineAndChangesNothing) {
     Forget();
     const std::size_t errors = Errors().size();
-    engine::EventBus::Execute("OnPlayerEntered", static_cast<GameObject*>(nullptr), zk::CharacterPtr());
-    EXPECT_EQ(Errors().size(), errors + layerManagers.size());  // one line from each client's manager
+    engine::EventBus::Execute("OnPlayerEntered", &HubOn(P(0), views[0])->CharacterObject(), zk::CharacterPtr());
+    EXPECT_EQ(Errors().size(), errors + 1) << "from a's manager, whose copy it is";
     EXPECT_TRUE(layered.empty());
     // The match goes on: the real announcements after it are layered.
     Announce(P(0), {0, 1});

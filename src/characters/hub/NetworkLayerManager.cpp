@@ -72,12 +72,13 @@ CharacterManager* NetworkLayerManager::LocalCharacter() const {
 }
 
 void NetworkLayerManager::OnPlayerEntered(engine::GameObject* object, const CharacterPtr& record) {
-    CharacterManager* hub = object ? object->GetComponent<CharacterManager>() : nullptr;
+    if (!object || !Counts(*object)) return;  // nothing to layer, or another client's copy
+    CharacterManager* hub = object->GetComponent<CharacterManager>();
     if (!hub || !record || !hub->Character()) {
-        engine::Log::Error("[characters] a character announcement without its object, hub or record; no layer given");
+        engine::Log::Error("[characters] " + object->Name() +
+                           ": announced without its hub or character record; no layer given");
         return;
     }
-    if (!Counts(*object)) return;
     engine::rooms::RoomClient& client = ClientOf(*object);
     const std::string& userId = hub->Character()->UserId();
     const bool isLocal = !hub->IsBot() && userId == client.UserId();
