@@ -5,6 +5,7 @@
 #include "content/MatchCharacters.hpp"
 
 #include "characters/abilities/CharacterAbilities.hpp"
+#include "characters/effects/CharacterEffects.hpp"
 #include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
@@ -87,6 +88,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::CharacterDeathAnimation>();
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
+    zk::AttachCharacterEffects(root, isBot);
     return parts;
 }
 

@@ -44,6 +44,7 @@
 #include "match/game/NetworkGame.hpp"
 #include "match/game/NetworkMapPasserController.hpp"
 #include "match/hud/LocalFeedbackController.hpp"
+#include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/MatchEndingCountdown.hpp"
 #include "match/hud/MatchFeed.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
@@ -338,7 +339,9 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
                                         &FeedbackItem(feedback, "Lose", id::MatchLost, "Defeat"),
                                         &FeedbackItem(feedback, "Position", id::FinalPosition, "Position"),
                                         &FeedbackItem(feedback, "RoundWin", id::RoundWon, "Round won"),
-                                        &FeedbackItem(feedback, "RoundLose", id::RoundLost, "Round lost")})
+                                        &FeedbackItem(feedback, "RoundLose", id::RoundLost, "Round lost"),
+                                        &FeedbackItem(feedback, "KilledBy", id::KilledBy, ""),
+                                        &FeedbackItem(feedback, "Eliminated", id::Eliminated, "")})
         controller.m_Items.emplace_back(item);
     return parts;
 }
@@ -392,8 +395,11 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     GameObject& pool = scene.CreateGameObject("Pool");
     auto& objects = pool.AddComponent<zk::NetworkObjectPool>();
     pool.AddComponent<zk::ExternalTreePool>();  // the bots' behaviour trees, prepared ahead
-    // Tells every bot who its enemies are as the characters arrive; without it the bots only wander.
+    // Layers friends and enemies as the characters arrive and tells every bot who its enemies are.
     pool.AddComponent<zk::NetworkLayerManager>();
+    // The kill notices' records of every player, made as the players arrive.
+    pool.AddComponent<zk::KilledByLocalFeedbackItemDataPool>();
+    pool.AddComponent<zk::EliminatedLocalFeedbackItemDataPool>();
 
     GameObject& spawnerObject = scene.CreateGameObject("Spawner");
     spawnerObject.SetActive(false);

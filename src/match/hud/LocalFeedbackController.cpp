@@ -13,6 +13,10 @@ void LocalFeedbackItem::Show(LocalFeedbackItemDataPtr data) {
     std::string text = m_Message;
     if (const auto* positional = dynamic_cast<const GamePositionalFeedbackItemData*>(m_Data.get()))
         text += (text.empty() ? "" : " ") + std::to_string(positional->m_Position);
+    else if (const auto* player = dynamic_cast<const PlayerFeedbackItemData*>(m_Data.get()))
+        text = player->Message();
+    else if (const auto* streak = dynamic_cast<const KillerCounterFeedbackItemData*>(m_Data.get()))
+        text += (text.empty() ? "" : " ") + std::to_string(streak->Kills());
     if (m_Text) m_Text->SetText(text);
     GetGameObject().SetActive(true);
 }

@@ -19,7 +19,9 @@ public:
     // Designer-set.
     std::int32_t m_Id = 0;
     engine::Ref<engine::Text> m_Text;
-    std::string m_Message;  // what it says; a final position follows it ("Position 3")
+    // What it says; a final position or a kill streak follows it ("Position 3"); a killed-by or eliminated
+    // notice says its record's own message instead.
+    std::string m_Message;
 
     [[nodiscard]] bool IsFree() const { return !m_Data; }
     [[nodiscard]] const LocalFeedbackItemDataPtr& Data() const { return m_Data; }
