@@ -76,6 +76,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     hub.m_WeaponBuilder = BuildWeapon;
     root.AddComponent<zk::NetworkCharacterManager>();
     root.AddComponent<zk::CharacterImpactHandler>();
+    root.AddComponent<zk::NetworkCharacterImpactHandler>();
     auto& health = root.AddComponent<zk::CharacterHealthHandler>();
     health.m_Colliders.emplace_back(parts.capsule);
     root.AddComponent<zk::NetworkCharacterHealthHandler>();

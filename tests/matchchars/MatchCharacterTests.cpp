@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/hub/CharacterHealthHandler.hpp"
+#include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
@@ -30,6 +31,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
 #include "engine/rooms/NetworkView.hpp"
+#include "match/ClientToServerEvents.hpp"
 #include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
@@ -42,72 +44,22 @@ using namespace matchtest;
 using engine::GameObject;
 using zk::CharacterManager;
 
-constexpr int kDeathmatch = 7;
-
-class MatchCharacterTest : public TwoPlayerFixture {
+class MatchCharacterTest : public CharacterMatchFixture {
 protected:
     void SetUp() override {
-        TwoPlayerFixture::SetUp();
-        EmptyScene();
-        content::DeclareKitStates(engine::kit::StateManager::Get());
-        content::DeclareInputActions(engine::InputSystem::Get());
-        content::RegisterMatchCharacterTemplates(Engine().GetTemplates());
-        zk::NetworkCharacterManager::ClearRegistries();
-        zk::NetworkSpawner::ClearPlayerPools();
-        GameObject& events = GameObject::Create("Events");
-        events.SetActive(false);
-        events.AddComponent<zk::NetworkEventHandler>().SetClient(a->room.client);
-        events.AddComponent<zk::NetworkLayerManager>();
-        events.SetActive(true);
+        CharacterMatchFixture::SetUp();
+        ASSERT_EQ(bots.size(), 2u);
         enteredToken =
             engine::EventBus::Register("OnPlayerEntered", [this](GameObject* object, const zk::CharacterPtr& record) {
                 entered.emplace_back(object, record ? record->UserId() : std::string());
             });
-        match = Play(kDeathmatch, {a.get(), b.get()});
-        bots = Bots(*a);
-        ASSERT_EQ(bots.size(), 2u);
     }
 
     void TearDown() override {
         engine::EventBus::Unregister(enteredToken);
-        TwoPlayerFixture::TearDown();
+        CharacterMatchFixture::TearDown();
     }
 
-    // Services both clients and runs a frame until the condition holds.
-    bool Run(const std::function<bool()>& condition) {
-        return roomtest::PumpUntil(
-            [this] {
-                a->room.client.Service();
-                b->room.client.Service();
-                Engine().Step(kFrame);
-            },
-            condition);
-    }
-    void RunFor(int ms) {
-        roomtest::PumpFor(
-            [this] {
-                a->room.client.Service();
-                b->room.client.Service();
-                Engine().Step(kFrame);
-            },
-            std::chrono::milliseconds(ms));
-    }
-
-    // The record the server sent this player to create (its own, or a bot's on the master client).
-    // Creates the character as the spawner does: a player's own on its client, a bot as a room object.
-    int Create(Player& p, const RoomArray& record, engine::Vector3 at = {}) {
-        engine::rooms::NetworkObjects& network = p.room.client.Network();
-        engine::Ref<GameObject> made = RecordIsBot(record)
-                                           ? network.InstantiateRoomObject(KeyOf(record), at, {}, 0, record)
-                                           : network.Instantiate(KeyOf(record), at, {}, 0, record);
-        if (!made) return 0;
-        return made->GetComponent<engine::rooms::NetworkView>()->ViewId();
-    }
-    // This client's copy of a view's hub.
-    static CharacterManager* HubOn(Player& p, int viewId) {
-        engine::rooms::NetworkView* view = p.room.client.Network().Find(viewId);
-        return view ? view->GetComponent<CharacterManager>() : nullptr;
-    }
     // How many times this client announced the user's character.
     std::size_t Announced(const Player& p, const std::string& userId) const {
         return static_cast<std::size_t>(std::count_if(entered.begin(), entered.end(), [&](const auto& e) {
@@ -124,8 +76,6 @@ protected:
         return out;
     }
 
-    std::string match;
-    std::vector<std::string> bots;
     std::vector<std::pair<GameObject*, std::string>> entered;
     engine::EventToken enteredToken = 0;
 };
@@ -221,6 +171,8 @@ TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndIts
     ASSERT_TRUE(Run([&] { return HubOn(*a, shooter) && HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
     CharacterManager& botOnA = *HubOn(*a, bot);
     CharacterManager& botOnB = *HubOn(*b, bot);
+    // The bot's spawn protection ends on b's copy too before b's hits count.
+    ASSERT_TRUE(Run([&] { return botOnB.GetComponent<zk::CharacterImpactHandler>()->IsImpactable(); }));
     const zk::CharacterPtr botRecord = botOnA.Character();
     zk::Character expected = *botRecord;  // what the server's damages make of it
 
@@ -291,6 +243,55 @@ TEST_F(MatchCharacterTest, ARecordThatDoesNotDecodeOrNamesNoTemplateLeavesThatCh
     ASSERT_TRUE(Run([&] { return HubOn(*b, view) && HubOn(*b, view)->Character(); }));
     EXPECT_EQ(AnnouncedOn(*a), std::vector<std::string>{a->userId});
     EXPECT_TRUE(zk::NetworkSpawner::PlayerPool.contains(a->userId));
+}
+
+TEST_F(MatchCharacterTest, AWeaponTheServerHandsOutGoesIntoItsSlotOnEveryCopyAndAnUnknownOneChangesNothing) {
+    const RoomArray record = Creation(*a, a->userId);
+    const int view = Create(*a, record);
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(Run([&] { return HubOn(*b, view) && HubOn(*b, view)->Character(); }));
+    // A gun (not a complement) the character does not hold.
+    const zk::CharacterPtr sent = zk::Character::fromObject(record);
+    std::string asset;
+    for (const char* candidate : {"00", "03", "08", "09", "14", "16", "19"})
+        if (candidate != sent->PrimaryWeapon().WeaponAsset() && candidate != sent->SecondaryWeapon().WeaponAsset()) {
+            asset = candidate;
+            break;
+        }
+    ASSERT_TRUE(HubOn(*a, view)->SelectedWeapon());
+    ASSERT_FALSE(HubOn(*a, view)->SelectedWeapon()->IsComplement());
+    const std::int32_t slot = HubOn(*a, view)->GetCurrentSlotID();
+    std::size_t pickedUp = 0;
+    const engine::EventToken token =
+        engine::EventBus::Register("OnWeaponPickedUp", [&](const zk::Weapon&) { ++pickedUp; });
+
+    a->Send(zk::PlayerEquippedCTS(a->userId, asset, "0420", slot));
+    ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerEquipped) == 1 && b->Count(S2C::PlayerEquipped) == 1; }));
+    const std::string weaponId = zk::payload::StringAt(a->Last(S2C::PlayerEquipped), 3);
+    for (Player* p : {a.get(), b.get()}) {
+        SCOPED_TRACE(p == a.get() ? "a" : "b");
+        CharacterManager& hub = *HubOn(*p, view);
+        EXPECT_EQ(hub.SelectedWeaponID(), weaponId);
+        const zk::Weapon& inSlot = slot == 0 ? hub.Character()->PrimaryWeapon() : hub.Character()->SecondaryWeapon();
+        EXPECT_EQ(inSlot.WeaponAsset(), asset);
+        EXPECT_EQ(hub.SlotSelectedIndex(), slot);
+        EXPECT_NE(hub.m_Inventory->GetItemIdentifierAmount(std::stoi(asset)), 0);
+        ASSERT_NE(hub.CurrentWeapons()[static_cast<std::size_t>(slot)], nullptr);
+    }
+    EXPECT_EQ(pickedUp, 2u);  // once for each copy
+
+    // The same asset again changes nothing; one the catalogue lacks is one error line and changes nothing.
+    CharacterManager& onA = *HubOn(*a, view);
+    const zk::Character before = *onA.Character();
+    onA.AddWeapon(onA.Character()->PrimaryWeapon());
+    const std::size_t errors = Errors().size();
+    onA.AddWeapon(zk::Weapon("w-x", "Nothing", "77", "SX", 10, 10, 0.1f, {}, {}, 0, 50, 0, 77));
+    EXPECT_EQ(Errors().size(), errors + 1);
+    EXPECT_EQ(onA.Character()->PrimaryWeapon(), before.PrimaryWeapon());
+    EXPECT_EQ(onA.Character()->SecondaryWeapon(), before.SecondaryWeapon());
+    EXPECT_EQ(onA.SelectedWeaponID(), weaponId);
+    EXPECT_EQ(pickedUp, 2u);
+    engine::EventBus::Unregister(token);
 }
 
 }  // namespace

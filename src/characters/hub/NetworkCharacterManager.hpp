@@ -4,7 +4,8 @@
 // announces it with the global "OnPlayerEntered"(GameObject*, CharacterPtr). On each client the local player's
 // own character is announced first, then every character set up before it; one set up later is announced when
 // it arrives, once the local character is registered. Each character is announced at most once per scene.
-// On the client that becomes master client it lets the characters it now drives play. Main thread only.
+// It gives the character the weapons the server hands out (PlayerEquipped). On the client that becomes master
+// client it lets the bots it now drives play (not forced: a stopped bot stays stopped). Main thread only.
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ protected:
 private:
     void Announce(const std::string& scene);
     void OnMasterClientSwitched(const engine::rooms::Player& master);
+    // PlayerEquipped (113), on every copy: the weapon the server gave this character.
+    void OnPlayerEquipped(const engine::rooms::RoomArray& payload);
     [[nodiscard]] engine::rooms::RoomClient& Client() const;
     [[nodiscard]] bool OwnedHere() const;
 
