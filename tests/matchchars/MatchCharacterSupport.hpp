@@ -89,7 +89,9 @@ protected:
         return roomtest::PumpUntil([this] { Frame(); }, condition);
     }
     // Frames for a real while: long enough for a call mirrored by one client to reach the others.
-    void RunFor(int ms) { roomtest::PumpFor([this] { Frame(); }, std::chrono::milliseconds(ms)); }
+    void RunFor(int ms) {
+        roomtest::PumpFor([this] { Frame(); }, std::chrono::milliseconds(ms));
+    }
 
     // Creates the character as the spawner does: a player's own on its client, a bot as a room object.
     static int Create(Player& p, const RoomArray& record, engine::Vector3 at = {}) {
@@ -127,4 +129,3 @@ protected:
 };
 
 }  // namespace matchtest
-

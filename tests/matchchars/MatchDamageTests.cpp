@@ -98,9 +98,9 @@ TEST_F(ThreeClientDamageTest, EachDamageAndHealOfAPlayerOrABotIsAppliedOnceOnEve
         SCOPED_TRACE(healed.what);
         zk::Character expected = *HubOn(*a, healed.view)->Character();
         std::size_t heardHere = 0;
-        const engine::EventToken token = engine::EventBus::Register(
-            &HubOn(*b, healed.view)->CharacterObject(), "OnCharacterHeal",
-            [&](const std::string&, std::int32_t, float, float) { ++heardHere; });
+        const engine::EventToken token =
+            engine::EventBus::Register(&HubOn(*b, healed.view)->CharacterObject(), "OnCharacterHeal",
+                                       [&](const std::string&, std::int32_t, float, float) { ++heardHere; });
         const std::size_t before = a->Count(S2C::PlayerHealed);
         a->Send(zk::HealPlayer(expected.UserId()));
         ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerHealed) == before + 1; }));
@@ -128,9 +128,9 @@ TEST_F(DamageTest, ServerDamageWhoseAttackerIsGoneStillLowersHealthAndIsMirrored
                                       mirroredAttackers.push_back(*args[2].Get<std::int32_t>());
                               });
     std::vector<GameObject*> raisedAttackers;
-    const engine::EventToken token =
-        engine::EventBus::Register(&HubOn(*a, aView)->CharacterObject(), "OnCharacterDamage",
-                                   [&](float, GameObject* attacker, GameObject*) { raisedAttackers.push_back(attacker); });
+    const engine::EventToken token = engine::EventBus::Register(
+        &HubOn(*a, aView)->CharacterObject(), "OnCharacterDamage",
+        [&](float, GameObject* attacker, GameObject*) { raisedAttackers.push_back(attacker); });
     zk::Character expected = *HubOn(*a, aView)->Character();
 
     // b's hit reaches the server; by the time its damage comes back, b's character is no longer known here.
@@ -171,21 +171,56 @@ TEST_F(DamageTest, RemoteCallsOnACharacterCountOnlyFromItsDriverAndOnlyWithSound
     };
     const std::string none;
     const std::vector<Case> cases{
-        {"damage of a's player from b", b.get(), a.get(), aView, "OnCharacterDamageRPC",
-         {RoomValue{30.0f}, RoomValue{I(aView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}}, "refused"},
-        {"damage of the master's bot from b", b.get(), a.get(), bot, "OnCharacterDamageRPC",
-         {RoomValue{30.0f}, RoomValue{I(bot)}, RoomValue{I(bView)}, RoomValue{none}, RoomValue{none}}, "refused"},
-        {"heal of a's player from b", b.get(), a.get(), aView, "OnCharacterHealRPC",
-         {RoomValue{30.0f}, RoomValue{30.0f}, RoomValue{I(aView)}}, "refused"},
+        {"damage of a's player from b",
+         b.get(),
+         a.get(),
+         aView,
+         "OnCharacterDamageRPC",
+         {RoomValue{30.0f}, RoomValue{I(aView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}},
+         "refused"},
+        {"damage of the master's bot from b",
+         b.get(),
+         a.get(),
+         bot,
+         "OnCharacterDamageRPC",
+         {RoomValue{30.0f}, RoomValue{I(bot)}, RoomValue{I(bView)}, RoomValue{none}, RoomValue{none}},
+         "refused"},
+        {"heal of a's player from b",
+         b.get(),
+         a.get(),
+         aView,
+         "OnCharacterHealRPC",
+         {RoomValue{30.0f}, RoomValue{30.0f}, RoomValue{I(aView)}},
+         "refused"},
         {"protection of a's player from b", b.get(), a.get(), aView, "UnimpactableRPC", {}, "refused"},
-        {"a damage that is not a number", a.get(), b.get(), aView, "OnCharacterDamageRPC",
-         {RoomValue{nan}, RoomValue{I(aView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}}, "skipped"},
-        {"a damage naming another victim", a.get(), b.get(), aView, "OnCharacterDamageRPC",
-         {RoomValue{30.0f}, RoomValue{I(bView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}}, "skipped"},
-        {"a damage of the wrong kinds", a.get(), b.get(), aView, "OnCharacterDamageRPC",
-         {RoomValue{std::string("30")}, RoomValue{I(aView)}}, "skipped"},
-        {"an infinite heal", a.get(), b.get(), aView, "OnCharacterHealRPC",
-         {RoomValue{inf}, RoomValue{0.0f}, RoomValue{I(aView)}}, "skipped"},
+        {"a damage that is not a number",
+         a.get(),
+         b.get(),
+         aView,
+         "OnCharacterDamageRPC",
+         {RoomValue{nan}, RoomValue{I(aView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}},
+         "skipped"},
+        {"a damage naming another victim",
+         a.get(),
+         b.get(),
+         aView,
+         "OnCharacterDamageRPC",
+         {RoomValue{30.0f}, RoomValue{I(bView)}, RoomValue{I(-1)}, RoomValue{none}, RoomValue{none}},
+         "skipped"},
+        {"a damage of the wrong kinds",
+         a.get(),
+         b.get(),
+         aView,
+         "OnCharacterDamageRPC",
+         {RoomValue{std::string("30")}, RoomValue{I(aView)}},
+         "skipped"},
+        {"an infinite heal",
+         a.get(),
+         b.get(),
+         aView,
+         "OnCharacterHealRPC",
+         {RoomValue{inf}, RoomValue{0.0f}, RoomValue{I(aView)}},
+         "skipped"},
     };
     // Damage a's player first, so that a heal would show.
     HitCritical(*b, aView, bView);

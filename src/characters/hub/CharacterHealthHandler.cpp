@@ -182,8 +182,7 @@ void NetworkCharacterHealthHandler::OnCharacterHealRPC(const engine::rooms::Room
     if (!health || !shield || !viewId) return RefuseCall(*view, kHealRpc, "the arguments are not (float, float, int)");
     if (!std::isfinite(*health) || !std::isfinite(*shield) || *health < 0 || *shield < 0)
         return RefuseCall(*view, kHealRpc, "an amount is not a heal");
-    if (*viewId != view->ViewId())
-        return RefuseCall(*view, kHealRpc, "it names view " + std::to_string(*viewId));
+    if (*viewId != view->ViewId()) return RefuseCall(*view, kHealRpc, "it names view " + std::to_string(*viewId));
     CharacterManager* hub = m_CharacterManager.Get();
     if (hub && hub->Character()) hub->Character()->Heal(*health, *shield);
 }

@@ -1,5 +1,7 @@
 #include "characters/hub/CharacterImpactHandler.hpp"
 
+#include <cmath>
+
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/CharacterRemoteCalls.hpp"
 #include "engine/GameObject.hpp"
@@ -8,8 +10,6 @@
 #include "engine/rooms/NetworkObjects.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
-
-#include <cmath>
 
 namespace zk {
 

@@ -144,7 +144,7 @@ protected:
     NetworkWeaponContainer* SetUpWeapon(const Weapon& weapon, std::size_t slot, const NetworkWeaponData& data);
     // The inventory entries of a weapon: the weapon, and its ammunition for a player.
     [[nodiscard]] std::vector<engine::kit::ItemDefinitionAmount> LoadoutEntries(const Weapon& weapon,
-                                                                               const NetworkWeaponData& data) const;
+                                                                                const NetworkWeaponData& data) const;
     void PickupWeapon(const Weapon& weapon, std::int32_t slot);
     void RemoveWeapon(const Weapon& weapon, std::int32_t slot);
     void Select(const Weapon& weapon, std::size_t slot);

@@ -92,9 +92,8 @@ void NetworkCharacterManager::OnPlayerEquipped(const engine::rooms::RoomArray& p
         return;
     }
     hub->AddWeapon(Weapon(event->m_WeaponId, event->m_WeaponName, event->m_WeaponAsset, kDefaultSkinSerie,
-                          event->m_Ammo, event->m_ClipSize, event->m_FireRate, event->m_RecoilMin,
-                          event->m_RecoilMax, event->m_RecoilAccumulative, event->m_Accuracy, event->m_RarityId,
-                          event->m_DefinitionId));
+                          event->m_Ammo, event->m_ClipSize, event->m_FireRate, event->m_RecoilMin, event->m_RecoilMax,
+                          event->m_RecoilAccumulative, event->m_Accuracy, event->m_RarityId, event->m_DefinitionId));
 }
 
 void NetworkCharacterManager::Start() {
