@@ -5,6 +5,7 @@
 #include "content/MatchCharacters.hpp"
 
 #include "characters/hub/CharacterDeathAnimation.hpp"
+#include "characters/hub/CharacterDeployer.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -75,6 +76,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     hub.m_NetworkWeaponDataSerieCollections = NetworkWeaponSeries();
     hub.m_WeaponBuilder = BuildWeapon;
     root.AddComponent<zk::NetworkCharacterManager>();
+    root.AddComponent<zk::CharacterDeployer>();
     root.AddComponent<zk::CharacterImpactHandler>();
     root.AddComponent<zk::NetworkCharacterImpactHandler>();
     auto& health = root.AddComponent<zk::CharacterHealthHandler>();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "characters/hub/CharacterDeployer.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -20,6 +21,7 @@
 #include "content/KitDeclarations.hpp"
 #include "content/MatchCharacters.hpp"
 #include "engine/EventBus.hpp"
+#include "engine/Time.hpp"
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/ai/CanHearObject.hpp"
 #include "engine/input/Input.hpp"
@@ -294,4 +296,36 @@ TEST_F(MatchCharacterTest, AWeaponTheServerHandsOutGoesIntoItsSlotOnEveryCopyAnd
     engine::EventBus::Unregister(token);
 }
 
+TEST_F(MatchCharacterTest, ABotOnAnAirborneStartDeploysOnceBetweenTenAndFiftySecondsAfterItMay) {
+    const int bot = Create(*a, Creation(*a, bots[0]), {0, 20, 0});
+    ASSERT_NE(bot, 0);
+    ASSERT_TRUE(Run([&] { return HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
+    CharacterManager& hub = *HubOn(*a, bot);
+    GameObject& carrier = GameObject::Create("Airplane");
+    hub.GetTransform().SetParent(&carrier.GetTransform());
+    hub.m_Locomotion->SetEnabled(false);
+    auto& deployer = *hub.GetComponent<zk::CharacterDeployer>();
+    const float drawn = deployer.BotTimeRemaining();
+    EXPECT_GE(drawn, 10.0f);
+    EXPECT_LE(drawn, 50.0f);
+    int deployed = 0;
+    const engine::EventToken token =
+        engine::EventBus::Register(&hub.CharacterObject(), "OnCharacterDeployed", [&](GameObject*) { ++deployed; });
+    RunFor(100);
+    EXPECT_EQ(deployed, 0);  // not before it may
+
+    HubOn(*a, bot)->CanDeploy();
+    HubOn(*b, bot)->CanDeploy();  // b's copy is not b's to drop
+    const double allowedAt = engine::Time::GameTime();
+    ASSERT_TRUE(Run([&] { return deployed == 1; }));
+    EXPECT_NEAR(engine::Time::GameTime() - allowedAt, drawn, 0.1);
+    EXPECT_EQ(hub.GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(hub.m_Locomotion->Enabled());
+    RunFor(100);
+    EXPECT_EQ(deployed, 1);
+    EXPECT_FALSE(HubOn(*b, bot)->GetComponent<zk::CharacterDeployer>()->BotDeployed());
+    engine::EventBus::Unregister(token);
+}
+
 }  // namespace
+

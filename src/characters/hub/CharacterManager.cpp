@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "characters/hub/CharacterDeployer.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "engine/Log.hpp"
 #include "engine/Routine.hpp"
@@ -126,7 +127,10 @@ void CharacterManager::Respawn(engine::Vector3 position, engine::Quaternion rota
     m_Dead = false;
 }
 
-void CharacterManager::CanDeploy() { m_CanDeploy = true; }
+void CharacterManager::CanDeploy() {
+    m_CanDeploy = true;
+    if (auto* deployer = GetComponent<CharacterDeployer>()) deployer->CanDeploy();
+}
 
 bool CharacterManager::HasArmy() const {
     if (!m_Character) return false;
