@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
+#include "match/RoomEventCodes.hpp"
 #include "matchchars/MatchCharacterSupport.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
@@ -327,5 +329,42 @@ TEST_F(MatchCharacterTest, ABotOnAnAirborneStartDeploysOnceBetweenTenAndFiftySec
     engine::EventBus::Unregister(token);
 }
 
-}  // namespace
+TEST_F(MatchCharacterTest, AnotherPlayersArrivalOnTheMapIsAnnouncedAgainByTheLocalCharacterOnly) {
+    const int aView = Create(*a, Creation(*a, a->userId));
+    const int bView = Create(*b, Creation(*b, b->userId), {5, 0, 0});
+    ASSERT_TRUE(Run([&] { return HubOn(*a, bView) && HubOn(*a, bView)->Character() && HubOn(*b, aView); }));
+    const auto times = [&](const std::string& user) {
+        return std::count_if(entered.begin(), entered.end(), [&](const auto& e) { return e.second == user; });
+    };
+    const auto before = times(b->userId);
+    const std::int32_t hashed = HubOn(*a, bView)->Character()->HashedUserId();
+    // The arrival notice as a player's client hears it (b's own id, then one naming nobody in the match).
+    ASSERT_TRUE(b->room.client.RaiseEvent(zk::ClientToClientServerCodes::PlayerEntered,
+                                          RoomValue{RoomArray{RoomValue{hashed}, RoomValue{b->userId}}}));
+    ASSERT_TRUE(Run([&] { return times(b->userId) == before + 1; }));
+    ASSERT_TRUE(b->room.client.RaiseEvent(zk::ClientToClientServerCodes::PlayerEntered,
+                                          RoomValue{RoomArray{RoomValue{0}, RoomValue{std::string("nobody")}}}));
+    RunFor(100);
+    EXPECT_EQ(times(b->userId), before + 1);
+    EXPECT_EQ(times("nobody"), 0);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
 
+TEST_F(MatchCharacterTest, ARespawnAtAPoseThatIsNotFiniteIsOneErrorLineAndLeavesTheCharacterDead) {
+    const int bot = Create(*a, Creation(*a, bots[0]));
+    ASSERT_NE(bot, 0);
+    CharacterManager& hub = *HubOn(*a, bot);
+    hub.Death();
+    const std::size_t errors = Errors().size();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    hub.Respawn({nan, 0, 0}, {});
+    hub.Respawn({0, 0, 0}, {0, 0, std::numeric_limits<float>::infinity(), 1});
+    EXPECT_EQ(Errors().size(), errors + 2);
+    EXPECT_TRUE(hub.IsDeath());
+    EXPECT_EQ(hub.Character()->Health(), 0.0f);
+    hub.Respawn({1, 0, 1}, {});
+    EXPECT_FALSE(hub.IsDeath());
+    EXPECT_EQ(hub.Character()->Health(), hub.Character()->MaxHealth());
+}
+
+}  // namespace

@@ -80,6 +80,33 @@ void NetworkCharacterManager::OnDestroy() {
                                     RoomEventCallback(this, &NetworkCharacterManager::OnPlayerEquipped));
 }
 
+void NetworkCharacterManager::OnEnable() {
+    m_RoomEventToken = Client().OnEvent.Add(this, &NetworkCharacterManager::OnRoomEvent);
+}
+
+void NetworkCharacterManager::OnDisable() {
+    Client().OnEvent.Remove(m_RoomEventToken);
+    m_RoomEventToken = 0;
+}
+
+// PlayerEntered (50): another player is on the map on every client; the local player's own character
+// announces it again, whatever the announced list holds.
+void NetworkCharacterManager::OnRoomEvent(std::uint8_t code, const engine::rooms::RoomValue& data, int /*sender*/) {
+    if (code != ClientToClientServerCodes::PlayerEntered) return;
+    CharacterManager* hub = m_CharacterManager.Get();
+    if (!hub || !hub->Character() || hub->IsBot() || !OwnedHere()) return;
+    const engine::rooms::RoomArray* payload = data.Get<engine::rooms::RoomArray>();
+    const std::string* userId = payload && payload->size() >= 2 ? (*payload)[1].Get<std::string>() : nullptr;
+    if (!userId) {
+        engine::Log::Error("[characters] PlayerEntered skipped: its payload holds no user id at 1");
+        return;
+    }
+    if (*userId == hub->Character()->UserId()) return;
+    auto other = NetworkSpawner::PlayerPool.find(*userId);
+    if (other == NetworkSpawner::PlayerPool.end() || !other->second || !other->second->Character()) return;
+    engine::EventBus::Execute("OnPlayerEntered", &other->second->CharacterObject(), other->second->Character());
+}
+
 void NetworkCharacterManager::OnPlayerEquipped(const engine::rooms::RoomArray& payload) {
     CharacterManager* hub = m_CharacterManager.Get();
     if (!hub || !hub->Character()) return;

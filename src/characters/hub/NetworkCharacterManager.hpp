@@ -6,6 +6,7 @@
 // it arrives, once the local character is registered. Each character is announced at most once per scene.
 // It gives the character the weapons the server hands out (PlayerEquipped). On the client that becomes master
 // client it lets the bots it now drives play (not forced: a stopped bot stays stopped). Main thread only.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,9 @@ protected:
     // Creation, once: finds the parts left unset; listens to "OnPlayerLeaved", "OnLeftedRoom" and the room's
     // master-client switch (while the component lives).
     void Awake() override;
+    // Enabled: hears the player-to-player PlayerEntered (50) from the room client.
+    void OnEnable() override;
+    void OnDisable() override;
     // Before the first frame: a copy this client does not drive keeps its tree and locomotion off.
     void Start() override;
     // Destruction: stops listening.
@@ -68,6 +72,7 @@ protected:
 private:
     void Announce(const std::string& scene);
     void OnMasterClientSwitched(const engine::rooms::Player& master);
+    void OnRoomEvent(std::uint8_t code, const engine::rooms::RoomValue& data, int sender);
     // PlayerEquipped (113), on every copy: the weapon the server gave this character.
     void OnPlayerEquipped(const engine::rooms::RoomArray& payload);
     [[nodiscard]] engine::rooms::RoomClient& Client() const;
@@ -75,6 +80,7 @@ private:
 
     engine::EventToken m_LeavedToken = 0;
     engine::EventToken m_LeftRoomToken = 0;
+    engine::EventToken m_RoomEventToken = 0;
 };
 
 }  // namespace zk
