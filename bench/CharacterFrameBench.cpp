@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMatch.hpp"
 #include "BenchProcess.hpp"
 #include "BenchSummary.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -72,41 +73,6 @@ constexpr int kHitFrames = 12;  // each character is hit every 12th frame: five 
 constexpr int kClip = 1 << 24;  // never runs out while measured: reloads are not what is timed
 constexpr const char* kSessionPrefix = "character-bench:";
 
-// Ten places, an hour of play, nobody dies, a quick start, no reload pauses.
-std::shared_ptr<match::MatchRules> Rules() {
-    auto rules = std::make_shared<match::MatchRules>(match::MatchRules::Default());
-    for (match::ModeRules& m : rules->modes)
-        if (m.modeId == kMode) {
-            m.places = kCharacters;
-            m.matchSeconds = 3600;
-            m.killLimit = 0;
-        }
-    for (match::CharacterRules& c : rules->characters) {
-        c.health = 1e9f;
-        c.shield = 0;
-    }
-    rules->timing.waitForPlayers = 0.2;
-    rules->timing.startCountdown = 0.2;
-    rules->fire.reloadSeconds = 0;
-    return rules;
-}
-
-class Platform final : public match::MatchPlatform {
-public:
-    std::optional<match::MatchEntrant> Entrant(const std::string& userId) override {
-        match::MatchEntrant e;
-        e.nickname = userId;
-        e.character = {userId + "-c", "VOLTA", "06", "", 0};
-        e.weapons = {match::EntrantHero{userId + "-p", "NOVA", "00", "", 0},
-                     match::EntrantHero{userId + "-s", "RUSTY", "13", "", 0},
-                     match::EntrantHero{userId + "-x", "AEGIS", "07", "", 0}};
-        return e;
-    }
-    void MatchStarted(const std::string&) override {}
-    void LeftBeforeStart(const std::string&, const std::string&) override {}
-    void MatchFinished(const match::MatchReport&) override {}
-};
-
 enum class Kind { Bare, Kit, Match };
 
 // Pairs face each other 4 m apart, the pairs 6 m apart.
@@ -137,7 +103,8 @@ struct Bench {
 
     // Into play: the arrivals as the game's client makes them; the records of the ten characters kept.
     bool Play() {
-        match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<Platform>(), Rules());
+        match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<benchmatch::Platform>("06"),
+                                                                 benchmatch::Rules(kMode, kCharacters, 0.2, 0.2));
         localbackend::rooms::RoomServerOptions options;
         options.port = 0;
         options.threads = 1;

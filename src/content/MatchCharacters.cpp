@@ -6,6 +6,7 @@
 
 #include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterDeployer.hpp"
+#include "characters/hub/CharacterEquipmentHandler.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -77,6 +78,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     hub.m_WeaponBuilder = BuildWeapon;
     root.AddComponent<zk::NetworkCharacterManager>();
     root.AddComponent<zk::CharacterDeployer>();
+    root.AddComponent<zk::CharacterEquipmentHandler>();
     root.AddComponent<zk::CharacterImpactHandler>();
     root.AddComponent<zk::NetworkCharacterImpactHandler>();
     auto& health = root.AddComponent<zk::CharacterHealthHandler>();

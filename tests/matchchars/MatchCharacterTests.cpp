@@ -30,6 +30,7 @@
 #include "engine/kit/StateManager.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
+#include "engine/kit/items/Item.hpp"
 #include "engine/kit/weapons/HitEvents.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
@@ -365,6 +366,30 @@ TEST_F(MatchCharacterTest, ARespawnAtAPoseThatIsNotFiniteIsOneErrorLineAndLeaves
     hub.Respawn({1, 0, 1}, {});
     EXPECT_FALSE(hub.IsDeath());
     EXPECT_EQ(hub.Character()->Health(), hub.Character()->MaxHealth());
+}
+
+TEST_F(MatchCharacterTest, TheWeaponTheKitEquipsBecomesTheSelectedOneThatHitsName) {
+    const RoomArray record = Creation(*a, a->userId);
+    const int view = Create(*a, record);
+    ASSERT_NE(view, 0);
+    CharacterManager& hub = *HubOn(*a, view);
+    ASSERT_TRUE(hub.WeaponsLoaded());
+    const zk::CharacterPtr sent = zk::Character::fromObject(record);
+    ASSERT_EQ(hub.SelectedWeaponID(), sent->PrimaryWeapon().WeaponId());
+    // The kit's equip ability is about to equip the secondary, then the complement, then the primary again.
+    const std::vector<std::pair<std::size_t, std::string>> steps{{1, sent->SecondaryWeapon().WeaponId()},
+                                                                 {2, sent->ComplementWeapon().WeaponId()},
+                                                                 {0, sent->PrimaryWeapon().WeaponId()}};
+    for (const auto& [slot, id] : steps) {
+        SCOPED_TRACE(slot);
+        GameObject* weapon = hub.CurrentWeapons()[slot];
+        ASSERT_NE(weapon, nullptr);
+        auto* item = weapon->GetComponent<engine::kit::Item>();
+        ASSERT_NE(item, nullptr);
+        engine::EventBus::Execute(&hub.CharacterObject(), "OnAbilityWillEquipItem", item, 0);
+        ASSERT_TRUE(Run([&] { return hub.SelectedWeaponID() == id; }));
+        EXPECT_EQ(hub.SlotSelectedIndex(), static_cast<std::int32_t>(slot));
+    }
 }
 
 }  // namespace

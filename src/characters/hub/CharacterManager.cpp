@@ -12,6 +12,7 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/abilities/Jump.hpp"
+#include "engine/kit/abilities/Reload.hpp"
 #include "engine/kit/abilities/Use.hpp"
 #include "engine/kit/ai/DeathmatchAgent.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
@@ -40,7 +41,12 @@ void CharacterManager::Awake() {
     FindIfUnset(*this, m_Inventory);
     FindIfUnset(*this, m_PlayerInput);
     FindIfUnset(*this, m_View);
+    engine::GameObject* host = m_Locomotion ? &m_Locomotion->GetGameObject() : &GetGameObject();
+    m_EquipToken =
+        kit::Listen(host, kit::events::OnInventoryEquipItem, [this](kit::Item* item, int) { OnEquipItem(item); });
 }
+
+void CharacterManager::OnDestroy() { engine::EventBus::Unregister(m_EquipToken); }
 
 bool CharacterManager::IsOwnedHere() const {
     const engine::rooms::NetworkView* view = m_View.Get();
@@ -291,6 +297,31 @@ void CharacterManager::RemoveWeapon(const Weapon& weapon, std::int32_t slot) {
     engine::EventBus::Execute("OnWeaponRemoved", weapon);
 }
 
+void CharacterManager::SelectWeaponOf(kit::Item& item) {
+    if (!m_Character) return;
+    const std::array<const Weapon*, kSlots> weapons{&m_Character->PrimaryWeapon(), &m_Character->SecondaryWeapon(),
+                                                    &m_Character->ComplementWeapon()};
+    for (std::size_t slot = 0; slot < kSlots; ++slot) {
+        if (m_CurrentWeaponItem[slot] || item.m_UIMonitorID != static_cast<int>(slot)) continue;
+        m_CurrentWeaponItem[slot] = &item;
+        if (weapons[slot]->WeaponId() != "-1") Select(*weapons[slot], slot);
+        m_SlotSelectedIndex = static_cast<std::int32_t>(slot);
+        return;
+    }
+    for (std::size_t slot = 0; slot < kSlots; ++slot)
+        if (const kit::Item* held = m_CurrentWeaponItem[slot].Get(); held && held->m_UIMonitorID == item.m_UIMonitorID)
+            Select(*weapons[slot], slot);
+}
+
+void CharacterManager::OnEquipItem(kit::Item* item) {
+    if (!m_AutoReloadOnEquipUnreloadedItem || !item || !IsOwnedHere()) return;
+    auto* container = item->GetComponent<NetworkWeaponContainer>();
+    auto* gun = container ? dynamic_cast<kit::ShootableWeapon*>(container->m_UsableItem.Get()) : nullptr;
+    kit::CharacterLocomotion* locomotion = m_Locomotion.Get();
+    if (!gun || !locomotion || gun->ClipRemaining() > 0) return;
+    if (kit::Reload* reload = locomotion->GetAbility<kit::Reload>()) locomotion->TryStartAbility(*reload);
+}
+
 void CharacterManager::FillAmmo() {
     if (!m_SelectedWeapon || !m_Character) return;
     const auto shootableOf = [this](std::size_t slot) {
@@ -324,7 +355,10 @@ void BotCharacterManager::Awake() {
     CharacterManager::Awake();
 }
 
-void BotCharacterManager::OnDestroy() { engine::EventBus::Unregister(m_RespawnToken); }
+void BotCharacterManager::OnDestroy() {
+    engine::EventBus::Unregister(m_RespawnToken);
+    CharacterManager::OnDestroy();
+}
 
 void BotCharacterManager::StartBehavior() { m_RestartBehaviorOnEnable = true; }
 

@@ -129,10 +129,17 @@ public:
     void AddWeapon(const Weapon& weapon);
     // The ammo pick-up: the selected gun's (else the first gun's) reserve becomes six times its record's ammo.
     void FillAmmo();
+    // The kit equips this item: an empty slot of its UI monitor id takes it; the record's weapon of the slot
+    // that holds it (or took it) becomes the selected weapon (an empty record slot selects nothing new).
+    void SelectWeaponOf(engine::kit::Item& item);
 
 protected:
     // Creation, once, when the object is first active: finds the kit parts left unset.
     void Awake() override;
+    // Destruction: stops listening to the inventory.
+    void OnDestroy() override;
+    // "OnInventoryEquipItem": the auto reload.
+    void OnEquipItem(engine::kit::Item* item);
 
     // Builds (or reuses) each slot's weapon object, sets the inventory's default loadout to the slots'
     // entries, loads it and equips the first weapon. Marks weapons loaded.
@@ -154,6 +161,9 @@ protected:
     bool m_CanDeploy = false;
     bool m_WeaponsLoaded = false;
     bool m_NameSetted = false;
+    // Designer-set: an equipped gun with an empty clip starts reloading (where this client drives it).
+    bool m_AutoReloadOnEquipUnreloadedItem = true;
+    engine::EventToken m_EquipToken = 0;
     std::string m_SelectedWeaponId;
     std::optional<Weapon> m_SelectedWeapon;
     std::int32_t m_SlotSelectedIndex = 0;
