@@ -20,14 +20,13 @@ engine::Routine SelectWhenLoaded(engine::Ref<CharacterManager> hub, engine::Ref<
 
 void CharacterEquipmentHandler::Awake() {
     m_CharacterManager = GetComponent<CharacterManager>();
-    m_EquipToken = engine::kit::Listen(&GetGameObject(), engine::kit::events::OnAbilityWillEquipItem,
-                                       [this](engine::kit::Item* item, int) {
-                                           if (!item || !m_CharacterManager) return;
-                                           // The latest equip wins over one still waiting for the weapons.
-                                           if (m_Pending != 0) StopRoutine(m_Pending);
-                                           m_Pending = StartRoutine(SelectWhenLoaded(
-                                               m_CharacterManager, engine::Ref<engine::kit::Item>(item)));
-                                       });
+    m_EquipToken = engine::kit::Listen(
+        &GetGameObject(), engine::kit::events::OnAbilityWillEquipItem, [this](engine::kit::Item* item, int) {
+            if (!item || !m_CharacterManager) return;
+            // The latest equip wins over one still waiting for the weapons.
+            if (m_Pending != 0) StopRoutine(m_Pending);
+            m_Pending = StartRoutine(SelectWhenLoaded(m_CharacterManager, engine::Ref<engine::kit::Item>(item)));
+        });
 }
 
 void CharacterEquipmentHandler::OnDestroy() { engine::EventBus::Unregister(m_EquipToken); }
