@@ -80,9 +80,10 @@ Vector3 Place(int i) { return {static_cast<float>(i / 2) * 6.0f, 0, i % 2 == 0 ?
 engine::Quaternion Facing(int i) { return engine::Quaternion::LookRotation({0, 0, i % 2 == 0 ? 1.0f : -1.0f}); }
 
 struct Bench {
-    std::unique_ptr<engine::Engine> engine;
+    // The engine goes first, while the client its components listen to still exists.
     std::unique_ptr<localbackend::rooms::RoomServer> server;
     std::unique_ptr<RoomClient> client;
+    std::unique_ptr<engine::Engine> engine;
     std::vector<GameObject*> characters;
     std::vector<RoomArray> records;
     long damaged = 0;
