@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchMatch.hpp"
 #include "BenchMode.hpp"
 #include "BenchProcess.hpp"
 #include "characters/records/CharacterRecordLayout.hpp"
@@ -56,42 +57,6 @@ constexpr double kHitsPerSecond = 5;  // per character
 constexpr int kBenchMode = 7;
 constexpr const char* kSessionPrefix = "match-bench:";
 constexpr int kHandlingBuckets = 10000;  // 1 µs each up to 10 ms; the last also for anything slower
-
-// The default rules with the bench's room: ten places, an hour of play, nobody dies, a quick start, no reloads.
-std::shared_ptr<match::MatchRules> BenchRules() {
-    auto rules = std::make_shared<match::MatchRules>(match::MatchRules::Default());
-    for (match::ModeRules& m : rules->modes)
-        if (m.modeId == kBenchMode) {
-            m.places = kCharactersPerRoom;
-            m.matchSeconds = 3600;
-            m.killLimit = 0;
-        }
-    for (match::CharacterRules& c : rules->characters) {
-        c.health = 1e9f;
-        c.shield = 0;
-    }
-    rules->timing.waitForPlayers = 2;
-    rules->timing.startCountdown = 0.5;
-    rules->fire.reloadSeconds = 0;  // the shooters never pause to reload: every hit finds its clip full
-    return rules;
-}
-
-// Every player gets the starter loadout; nothing is reported anywhere.
-class BenchPlatform final : public match::MatchPlatform {
-public:
-    std::optional<match::MatchEntrant> Entrant(const std::string& userId) override {
-        match::MatchEntrant e;
-        e.nickname = userId;
-        e.character = {userId + "-c", "VOLTA", "00", "", 0};
-        e.weapons = {match::EntrantHero{userId + "-p", "NOVA", "00", "", 0},
-                     match::EntrantHero{userId + "-s", "RUSTY", "13", "", 0},
-                     match::EntrantHero{userId + "-x", "AEGIS", "07", "", 0}};
-        return e;
-    }
-    void MatchStarted(const std::string&) override {}
-    void LeftBeforeStart(const std::string&, const std::string&) override {}
-    void MatchFinished(const match::MatchReport&) override {}
-};
 
 // The logic's handling of each client event, timed into one histogram shared by every room.
 struct Handling {
@@ -167,7 +132,8 @@ int Serve(int threads) {
     // Every client of the load comes from 127.0.0.1.
     options.limits.connectionsPerAddress = options.limits.connections = 2048;
     options.limits.addressQueueBytes = options.limits.serverQueueBytes;
-    match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<BenchPlatform>(), BenchRules());
+    match::RoomLogicFactory logic = match::MatchLogicFactory(std::make_shared<benchmatch::Platform>(),
+                                                               benchmatch::Rules(kBenchMode, kCharactersPerRoom, 2, 0.5));
     options.logicFactory = [logic, &handling](const std::string& room) {
         return std::make_unique<TimedLogic>(logic(room), *handling);
     };

@@ -7,6 +7,8 @@
 #include "characters/abilities/CharacterAbilities.hpp"
 #include "characters/effects/CharacterEffects.hpp"
 #include "characters/hub/CharacterDeathAnimation.hpp"
+#include "characters/hub/CharacterDeployer.hpp"
+#include "characters/hub/CharacterEquipmentHandler.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -79,7 +81,10 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     hub.m_NetworkWeaponDataSerieCollections = NetworkWeaponSeries();
     hub.m_WeaponBuilder = BuildWeapon;
     root.AddComponent<zk::NetworkCharacterManager>();
+    root.AddComponent<zk::CharacterDeployer>();
+    root.AddComponent<zk::CharacterEquipmentHandler>();
     root.AddComponent<zk::CharacterImpactHandler>();
+    root.AddComponent<zk::NetworkCharacterImpactHandler>();
     auto& health = root.AddComponent<zk::CharacterHealthHandler>();
     health.m_Colliders.emplace_back(parts.capsule);
     root.AddComponent<zk::NetworkCharacterHealthHandler>();

@@ -8,17 +8,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "characters/hub/CharacterDeployer.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
+#include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
 #include "content/KitDeclarations.hpp"
 #include "content/MatchCharacters.hpp"
 #include "engine/EventBus.hpp"
+#include "engine/Time.hpp"
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/ai/CanHearObject.hpp"
 #include "engine/input/Input.hpp"
@@ -26,13 +30,16 @@
 #include "engine/kit/StateManager.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
+#include "engine/kit/items/Item.hpp"
 #include "engine/kit/weapons/HitEvents.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
 #include "engine/rooms/NetworkView.hpp"
+#include "match/ClientToServerEvents.hpp"
 #include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
+#include "match/RoomEventCodes.hpp"
 #include "matchchars/MatchCharacterSupport.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
@@ -42,72 +49,22 @@ using namespace matchtest;
 using engine::GameObject;
 using zk::CharacterManager;
 
-constexpr int kDeathmatch = 7;
-
-class MatchCharacterTest : public TwoPlayerFixture {
+class MatchCharacterTest : public CharacterMatchFixture {
 protected:
     void SetUp() override {
-        TwoPlayerFixture::SetUp();
-        EmptyScene();
-        content::DeclareKitStates(engine::kit::StateManager::Get());
-        content::DeclareInputActions(engine::InputSystem::Get());
-        content::RegisterMatchCharacterTemplates(Engine().GetTemplates());
-        zk::NetworkCharacterManager::ClearRegistries();
-        zk::NetworkSpawner::ClearPlayerPools();
-        GameObject& events = GameObject::Create("Events");
-        events.SetActive(false);
-        events.AddComponent<zk::NetworkEventHandler>().SetClient(a->room.client);
-        events.AddComponent<zk::NetworkLayerManager>();
-        events.SetActive(true);
+        CharacterMatchFixture::SetUp();
+        ASSERT_EQ(bots.size(), 2u);
         enteredToken =
             engine::EventBus::Register("OnPlayerEntered", [this](GameObject* object, const zk::CharacterPtr& record) {
                 entered.emplace_back(object, record ? record->UserId() : std::string());
             });
-        match = Play(kDeathmatch, {a.get(), b.get()});
-        bots = Bots(*a);
-        ASSERT_EQ(bots.size(), 2u);
     }
 
     void TearDown() override {
         engine::EventBus::Unregister(enteredToken);
-        TwoPlayerFixture::TearDown();
+        CharacterMatchFixture::TearDown();
     }
 
-    // Services both clients and runs a frame until the condition holds.
-    bool Run(const std::function<bool()>& condition) {
-        return roomtest::PumpUntil(
-            [this] {
-                a->room.client.Service();
-                b->room.client.Service();
-                Engine().Step(kFrame);
-            },
-            condition);
-    }
-    void RunFor(int ms) {
-        roomtest::PumpFor(
-            [this] {
-                a->room.client.Service();
-                b->room.client.Service();
-                Engine().Step(kFrame);
-            },
-            std::chrono::milliseconds(ms));
-    }
-
-    // The record the server sent this player to create (its own, or a bot's on the master client).
-    // Creates the character as the spawner does: a player's own on its client, a bot as a room object.
-    int Create(Player& p, const RoomArray& record, engine::Vector3 at = {}) {
-        engine::rooms::NetworkObjects& network = p.room.client.Network();
-        engine::Ref<GameObject> made = RecordIsBot(record)
-                                           ? network.InstantiateRoomObject(KeyOf(record), at, {}, 0, record)
-                                           : network.Instantiate(KeyOf(record), at, {}, 0, record);
-        if (!made) return 0;
-        return made->GetComponent<engine::rooms::NetworkView>()->ViewId();
-    }
-    // This client's copy of a view's hub.
-    static CharacterManager* HubOn(Player& p, int viewId) {
-        engine::rooms::NetworkView* view = p.room.client.Network().Find(viewId);
-        return view ? view->GetComponent<CharacterManager>() : nullptr;
-    }
     // How many times this client announced the user's character.
     std::size_t Announced(const Player& p, const std::string& userId) const {
         return static_cast<std::size_t>(std::count_if(entered.begin(), entered.end(), [&](const auto& e) {
@@ -124,8 +81,6 @@ protected:
         return out;
     }
 
-    std::string match;
-    std::vector<std::string> bots;
     std::vector<std::pair<GameObject*, std::string>> entered;
     engine::EventToken enteredToken = 0;
 };
@@ -221,6 +176,8 @@ TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndIts
     ASSERT_TRUE(Run([&] { return HubOn(*a, shooter) && HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
     CharacterManager& botOnA = *HubOn(*a, bot);
     CharacterManager& botOnB = *HubOn(*b, bot);
+    // The bot's spawn protection ends on b's copy too before b's hits count.
+    ASSERT_TRUE(Run([&] { return botOnB.GetComponent<zk::CharacterImpactHandler>()->IsImpactable(); }));
     const zk::CharacterPtr botRecord = botOnA.Character();
     zk::Character expected = *botRecord;  // what the server's damages make of it
 
@@ -291,6 +248,148 @@ TEST_F(MatchCharacterTest, ARecordThatDoesNotDecodeOrNamesNoTemplateLeavesThatCh
     ASSERT_TRUE(Run([&] { return HubOn(*b, view) && HubOn(*b, view)->Character(); }));
     EXPECT_EQ(AnnouncedOn(*a), std::vector<std::string>{a->userId});
     EXPECT_TRUE(zk::NetworkSpawner::PlayerPool.contains(a->userId));
+}
+
+TEST_F(MatchCharacterTest, AWeaponTheServerHandsOutGoesIntoItsSlotOnEveryCopyAndAnUnknownOneChangesNothing) {
+    const RoomArray record = Creation(*a, a->userId);
+    const int view = Create(*a, record);
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(Run([&] { return HubOn(*b, view) && HubOn(*b, view)->Character(); }));
+    // A gun (not a complement) the character does not hold.
+    const zk::CharacterPtr sent = zk::Character::fromObject(record);
+    std::string asset;
+    for (const char* candidate : {"00", "03", "08", "09", "14", "16", "19"})
+        if (candidate != sent->PrimaryWeapon().WeaponAsset() && candidate != sent->SecondaryWeapon().WeaponAsset()) {
+            asset = candidate;
+            break;
+        }
+    ASSERT_TRUE(HubOn(*a, view)->SelectedWeapon());
+    ASSERT_FALSE(HubOn(*a, view)->SelectedWeapon()->IsComplement());
+    const std::int32_t slot = HubOn(*a, view)->GetCurrentSlotID();
+    std::size_t pickedUp = 0;
+    const engine::EventToken token =
+        engine::EventBus::Register("OnWeaponPickedUp", [&](const zk::Weapon&) { ++pickedUp; });
+
+    a->Send(zk::PlayerEquippedCTS(a->userId, asset, "0420", slot));
+    ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerEquipped) == 1 && b->Count(S2C::PlayerEquipped) == 1; }));
+    const std::string weaponId = zk::payload::StringAt(a->Last(S2C::PlayerEquipped), 3);
+    for (Player* p : {a.get(), b.get()}) {
+        SCOPED_TRACE(p == a.get() ? "a" : "b");
+        CharacterManager& hub = *HubOn(*p, view);
+        EXPECT_EQ(hub.SelectedWeaponID(), weaponId);
+        const zk::Weapon& inSlot = slot == 0 ? hub.Character()->PrimaryWeapon() : hub.Character()->SecondaryWeapon();
+        EXPECT_EQ(inSlot.WeaponAsset(), asset);
+        EXPECT_EQ(hub.SlotSelectedIndex(), slot);
+        EXPECT_NE(hub.m_Inventory->GetItemIdentifierAmount(std::stoi(asset)), 0);
+        ASSERT_NE(hub.CurrentWeapons()[static_cast<std::size_t>(slot)], nullptr);
+    }
+    EXPECT_EQ(pickedUp, 2u);  // once for each copy
+
+    // The same asset again changes nothing; one the catalogue lacks is one error line and changes nothing.
+    CharacterManager& onA = *HubOn(*a, view);
+    const zk::Character before = *onA.Character();
+    onA.AddWeapon(onA.Character()->PrimaryWeapon());
+    const std::size_t errors = Errors().size();
+    onA.AddWeapon(zk::Weapon("w-x", "Nothing", "77", "SX", 10, 10, 0.1f, {}, {}, 0, 50, 0, 77));
+    EXPECT_EQ(Errors().size(), errors + 1);
+    EXPECT_EQ(onA.Character()->PrimaryWeapon(), before.PrimaryWeapon());
+    EXPECT_EQ(onA.Character()->SecondaryWeapon(), before.SecondaryWeapon());
+    EXPECT_EQ(onA.SelectedWeaponID(), weaponId);
+    EXPECT_EQ(pickedUp, 2u);
+    engine::EventBus::Unregister(token);
+}
+
+TEST_F(MatchCharacterTest, ABotOnAnAirborneStartDeploysOnceBetweenTenAndFiftySecondsAfterItMay) {
+    const int bot = Create(*a, Creation(*a, bots[0]), {0, 20, 0});
+    ASSERT_NE(bot, 0);
+    ASSERT_TRUE(Run([&] { return HubOn(*b, bot) && HubOn(*b, bot)->Character(); }));
+    CharacterManager& hub = *HubOn(*a, bot);
+    GameObject& carrier = GameObject::Create("Airplane");
+    hub.GetTransform().SetParent(&carrier.GetTransform());
+    hub.m_Locomotion->SetEnabled(false);
+    auto& deployer = *hub.GetComponent<zk::CharacterDeployer>();
+    const float drawn = deployer.BotTimeRemaining();
+    EXPECT_GE(drawn, 10.0f);
+    EXPECT_LE(drawn, 50.0f);
+    int deployed = 0;
+    const engine::EventToken token =
+        engine::EventBus::Register(&hub.CharacterObject(), "OnCharacterDeployed", [&](GameObject*) { ++deployed; });
+    RunFor(100);
+    EXPECT_EQ(deployed, 0);  // not before it may
+
+    HubOn(*a, bot)->CanDeploy();
+    HubOn(*b, bot)->CanDeploy();  // b's copy is not b's to drop
+    const double allowedAt = engine::Time::GameTime();
+    ASSERT_TRUE(Run([&] { return deployed == 1; }));
+    EXPECT_NEAR(engine::Time::GameTime() - allowedAt, drawn, 0.1);
+    EXPECT_EQ(hub.GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(hub.m_Locomotion->Enabled());
+    RunFor(100);
+    EXPECT_EQ(deployed, 1);
+    EXPECT_FALSE(HubOn(*b, bot)->GetComponent<zk::CharacterDeployer>()->BotDeployed());
+    engine::EventBus::Unregister(token);
+}
+
+TEST_F(MatchCharacterTest, AnotherPlayersArrivalOnTheMapIsAnnouncedAgainByTheLocalCharacterOnly) {
+    const int aView = Create(*a, Creation(*a, a->userId));
+    const int bView = Create(*b, Creation(*b, b->userId), {5, 0, 0});
+    ASSERT_TRUE(Run([&] { return HubOn(*a, bView) && HubOn(*a, bView)->Character() && HubOn(*b, aView); }));
+    const auto times = [&](const std::string& user) {
+        return std::count_if(entered.begin(), entered.end(), [&](const auto& e) { return e.second == user; });
+    };
+    const auto before = times(b->userId);
+    const std::int32_t hashed = HubOn(*a, bView)->Character()->HashedUserId();
+    // The arrival notice as a player's client hears it (b's own id, then one naming nobody in the match).
+    ASSERT_TRUE(b->room.client.RaiseEvent(zk::ClientToClientServerCodes::PlayerEntered,
+                                          RoomValue{RoomArray{RoomValue{hashed}, RoomValue{b->userId}}}));
+    ASSERT_TRUE(Run([&] { return times(b->userId) == before + 1; }));
+    ASSERT_TRUE(b->room.client.RaiseEvent(zk::ClientToClientServerCodes::PlayerEntered,
+                                          RoomValue{RoomArray{RoomValue{0}, RoomValue{std::string("nobody")}}}));
+    RunFor(100);
+    EXPECT_EQ(times(b->userId), before + 1);
+    EXPECT_EQ(times("nobody"), 0);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(MatchCharacterTest, ARespawnAtAPoseThatIsNotFiniteIsOneErrorLineAndLeavesTheCharacterDead) {
+    const int bot = Create(*a, Creation(*a, bots[0]));
+    ASSERT_NE(bot, 0);
+    CharacterManager& hub = *HubOn(*a, bot);
+    hub.Death();
+    const std::size_t errors = Errors().size();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    hub.Respawn({nan, 0, 0}, {});
+    hub.Respawn({0, 0, 0}, {0, 0, std::numeric_limits<float>::infinity(), 1});
+    EXPECT_EQ(Errors().size(), errors + 2);
+    EXPECT_TRUE(hub.IsDeath());
+    EXPECT_EQ(hub.Character()->Health(), 0.0f);
+    hub.Respawn({1, 0, 1}, {});
+    EXPECT_FALSE(hub.IsDeath());
+    EXPECT_EQ(hub.Character()->Health(), hub.Character()->MaxHealth());
+}
+
+TEST_F(MatchCharacterTest, TheWeaponTheKitEquipsBecomesTheSelectedOneThatHitsName) {
+    const RoomArray record = Creation(*a, a->userId);
+    const int view = Create(*a, record);
+    ASSERT_NE(view, 0);
+    CharacterManager& hub = *HubOn(*a, view);
+    ASSERT_TRUE(hub.WeaponsLoaded());
+    const zk::CharacterPtr sent = zk::Character::fromObject(record);
+    ASSERT_EQ(hub.SelectedWeaponID(), sent->PrimaryWeapon().WeaponId());
+    // The kit's equip ability is about to equip the secondary, then the complement, then the primary again.
+    const std::vector<std::pair<std::size_t, std::string>> steps{{1, sent->SecondaryWeapon().WeaponId()},
+                                                                 {2, sent->ComplementWeapon().WeaponId()},
+                                                                 {0, sent->PrimaryWeapon().WeaponId()}};
+    for (const auto& [slot, id] : steps) {
+        SCOPED_TRACE(slot);
+        GameObject* weapon = hub.CurrentWeapons()[slot];
+        ASSERT_NE(weapon, nullptr);
+        auto* item = weapon->GetComponent<engine::kit::Item>();
+        ASSERT_NE(item, nullptr);
+        engine::EventBus::Execute(&hub.CharacterObject(), "OnAbilityWillEquipItem", item, 0);
+        ASSERT_TRUE(Run([&] { return hub.SelectedWeaponID() == id; }));
+        EXPECT_EQ(hub.SlotSelectedIndex(), static_cast<std::int32_t>(slot));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "characters/hub/CharacterHealthHandler.hpp"
 
+#include <cmath>
 #include <functional>
 
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/hub/CharacterRemoteCalls.hpp"
 #include "engine/EventBus.hpp"
+#include "engine/Log.hpp"
 #include "engine/kit/health/CharacterHealth.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
@@ -18,7 +21,9 @@ namespace zk {
 
 namespace {
 
+using Info = engine::rooms::NetworkMessageInfo;
 constexpr const char* kDamageRpc = "OnCharacterDamageRPC";
+constexpr const char* kHealRpc = "OnCharacterHealRPC";
 
 engine::rooms::RoomClient& ClientOf(const engine::Component& c) {
     auto* view = c.GetComponent<engine::rooms::NetworkView>();
@@ -98,18 +103,12 @@ void NetworkCharacterHealthHandler::Awake() {
     m_CharacterManager = GetComponent<CharacterManager>();
     m_Health = GetComponent<CharacterHealthHandler>();
     if (auto* view = GetComponent<engine::rooms::NetworkView>()) {
-        view->AddTypedRpc<float, std::int32_t, std::int32_t, std::string, std::string>(
-            kDamageRpc, *this,
-            std::function<void(float, std::int32_t, std::int32_t, std::string, std::string)>(
-                [this](float amount, std::int32_t victimView, std::int32_t attackerView, const std::string& health,
-                       const std::string& shield) {
-                    engine::rooms::NetworkObjects& network = ClientOf(*this).Network();
-                    engine::rooms::NetworkView* victim = network.Find(victimView);
-                    engine::rooms::NetworkView* attacker = network.Find(attackerView);
-                    if (!victim || !m_Health) return;
-                    m_Health->Damage(amount, attacker ? &attacker->GetGameObject() : nullptr, &victim->GetGameObject(),
-                                     health, shield);
-                }));
+        view->AddRpc(kDamageRpc, *this, [this](const engine::rooms::RoomArray& args, const Info& info) {
+            OnCharacterDamageRPC(args, info);
+        });
+        view->AddRpc(kHealRpc, *this, [this](const engine::rooms::RoomArray& args, const Info& info) {
+            OnCharacterHealRPC(args, info);
+        });
     }
     NetworkEventHandler::Register(ServerToClientCodes::PlayerHealed,
                                   RoomEventCallback(this, &NetworkCharacterHealthHandler::OnPlayerHealed));
@@ -124,24 +123,68 @@ void NetworkCharacterHealthHandler::Damage(float amount, engine::GameObject* att
                                            const std::string& formattedHealth, const std::string& formattedShield) {
     if (!m_Health) return;
     m_Health->Damage(amount, attacker, victim, formattedHealth, formattedShield);
-    const CharacterManager* hub = m_CharacterManager.Get();
     auto* view = GetComponent<engine::rooms::NetworkView>();
-    if (!view || !hub || hub->IsBot()) return;
+    if (!view || view->ViewId() == 0) return;
+    // An attacker without a view (a player who left, the storm, a base) goes out as -1.
     auto* attackerView = attacker ? attacker->GetComponent<engine::rooms::NetworkView>() : nullptr;
     view->RPC(kDamageRpc, engine::rooms::RpcTarget::Others, amount, static_cast<std::int32_t>(view->ViewId()),
-              static_cast<std::int32_t>(attackerView ? attackerView->ViewId() : 0), std::string(), std::string());
+              static_cast<std::int32_t>(attackerView ? attackerView->ViewId() : kNoAttackerView), std::string(),
+              std::string());
+}
+
+void NetworkCharacterHealthHandler::OnCharacterDamageRPC(const engine::rooms::RoomArray& args, const Info& info) {
+    auto* view = GetComponent<engine::rooms::NetworkView>();
+    if (!view || !FromController(*view, info, kDamageRpc)) return;
+    const float* amount = args.size() == 5 ? args[0].Get<float>() : nullptr;
+    const std::int32_t* victimView = args.size() == 5 ? args[1].Get<std::int32_t>() : nullptr;
+    const std::int32_t* attackerView = args.size() == 5 ? args[2].Get<std::int32_t>() : nullptr;
+    const std::string* health = args.size() == 5 ? args[3].Get<std::string>() : nullptr;
+    const std::string* shield = args.size() == 5 ? args[4].Get<std::string>() : nullptr;
+    if (!amount || !victimView || !attackerView || !health || !shield)
+        return RefuseCall(*view, kDamageRpc, "the arguments are not (float, int, int, string, string)");
+    if (!std::isfinite(*amount) || *amount < 0)
+        return RefuseCall(*view, kDamageRpc, "the amount " + std::to_string(*amount) + " is not a damage");
+    if (*victimView != view->ViewId())
+        return RefuseCall(*view, kDamageRpc, "it names view " + std::to_string(*victimView) + " as the victim");
+    if (!m_Health) return;
+    engine::rooms::NetworkView* attacker = ClientOf(*this).Network().Find(*attackerView);
+    m_Health->Damage(*amount, attacker ? &attacker->GetGameObject() : nullptr, &GetGameObject(), *health, *shield);
 }
 
 void NetworkCharacterHealthHandler::OnPlayerHealed(const engine::rooms::RoomArray& payload) {
     auto event = PlayerHealed::Read(payload);
     CharacterManager* hub = m_CharacterManager.Get();
     if (!event || !hub || !hub->Character() || event->m_HashedUserId != hub->Character()->HashedUserId()) return;
+    // The copy that drives the character applies the heal and mirrors it; the others take the mirror only.
+    if (!hub->IsOwnedHere()) return;
+    if (!std::isfinite(event->m_Health) || !std::isfinite(event->m_Shield)) {
+        engine::Log::Error("[characters] PlayerHealed for " + event->m_UserId + " skipped: an amount is not finite");
+        return;
+    }
     const CharacterPtr& record = hub->Character();
     record->SetFormattedHealth(event->m_FormattedHealth);
     record->SetFormattedShield(event->m_FormattedShield);
     record->Heal(event->m_Health, event->m_Shield);
     engine::EventBus::Execute(&GetGameObject(), "OnCharacterHeal", event->m_UserId, event->m_HashedUserId,
                               event->m_Health, event->m_Shield);
+    auto* view = GetComponent<engine::rooms::NetworkView>();
+    if (view && view->ViewId() != 0)
+        view->RPC(kHealRpc, engine::rooms::RpcTarget::Others, event->m_Health, event->m_Shield,
+                  static_cast<std::int32_t>(view->ViewId()));
+}
+
+void NetworkCharacterHealthHandler::OnCharacterHealRPC(const engine::rooms::RoomArray& args, const Info& info) {
+    auto* view = GetComponent<engine::rooms::NetworkView>();
+    if (!view || !FromController(*view, info, kHealRpc)) return;
+    const float* health = args.size() == 3 ? args[0].Get<float>() : nullptr;
+    const float* shield = args.size() == 3 ? args[1].Get<float>() : nullptr;
+    const std::int32_t* viewId = args.size() == 3 ? args[2].Get<std::int32_t>() : nullptr;
+    if (!health || !shield || !viewId) return RefuseCall(*view, kHealRpc, "the arguments are not (float, float, int)");
+    if (!std::isfinite(*health) || !std::isfinite(*shield) || *health < 0 || *shield < 0)
+        return RefuseCall(*view, kHealRpc, "an amount is not a heal");
+    if (*viewId != view->ViewId()) return RefuseCall(*view, kHealRpc, "it names view " + std::to_string(*viewId));
+    CharacterManager* hub = m_CharacterManager.Get();
+    if (hub && hub->Character()) hub->Character()->Heal(*health, *shield);
 }
 
 // --- NetworkCharacterDamageHandler
@@ -177,6 +220,13 @@ void NetworkCharacterDamageHandler::OnPlayerDamaged(const engine::rooms::RoomArr
     engine::GameObject* attacker = ResolveDamageObject(event->m_AttackerHashedUserId, isVictim && team == 0 ? 1 : 0);
     engine::GameObject* victim = ResolveDamageObject(event->m_VictimHashedUserId, isVictim ? team : 0);
     if (isVictim) {
+        // The copy that drives the victim applies the damage and mirrors it to the others (a bot's too: its
+        // copies elsewhere take the mirror, not this event, so each copy takes each damage once).
+        if (!hub->IsOwnedHere()) return;
+        if (!std::isfinite(event->m_AppliedDamage)) {
+            engine::Log::Error("[characters] PlayerDamaged skipped: the damage is not finite");
+            return;
+        }
         if (m_NetworkHealth)
             m_NetworkHealth->Damage(event->m_AppliedDamage, attacker, victim, event->m_FormattedHealth,
                                     event->m_FormattedShield);

@@ -2,14 +2,16 @@
 // What the room server decides about a character, applied on each client's copy of it:
 //   NetworkCharacterDamageHandler  PlayerDamaged (101): the victim takes the damage; the attacker hears
 //                                  "OnEnemyDamaged". Active on the owner's copy of a player and on every copy
-//                                  of a bot.
-//   NetworkCharacterHealthHandler  applies server damage and mirrors a player's to the other clients' copies
-//                                  ("OnCharacterDamageRPC"); PlayerHealed (110) on every copy.
+//                                  of a bot; a bot's damage is applied only on the master client's copy.
+//   NetworkCharacterHealthHandler  applies server damage and mirrors it to the other clients' copies
+//                                  ("OnCharacterDamageRPC"); PlayerHealed (110) on the copy that drives the
+//                                  character, mirrored with "OnCharacterHealRPC".
 //   CharacterHealthHandler         the record's damage and death, and the colliders off at death and on again
 //                                  at the server's RespawnPlayer (111).
 //   NetworkCharacterDiedHandler    PlayerDied (102): the death of the victim; counts the local player's kills.
-// A bot's copies each apply the server's own damage and heal events, which reach every client, so nothing is
-// mirrored for a bot (a mirrored call would apply it once more per client). An attacker or victim is the
+// The server's damage and heal events reach every client, but only the copy that drives the character (the
+// player's own client, the master client for a bot) applies them; the others take its mirrored call, which
+// counts only from that client. So each copy takes each damage and heal once. An attacker or victim is the
 // character registered under its hashed id with the spawner, else the object registered for its team (a base,
 // the storm). Main thread only.
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include "engine/Component.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Object.hpp"
+#include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomValue.hpp"
 
 namespace engine {
@@ -57,6 +60,9 @@ private:
 
 class NetworkCharacterHealthHandler : public engine::Behaviour {
 public:
+    // The attacker view id of a mirrored damage whose attacker has no view (a player who left, the storm).
+    static constexpr std::int32_t kNoAttackerView = -1;
+
     // Applies the server's damage here and, for a player, on the other clients' copies (with empty texts).
     void Damage(float amount, engine::GameObject* attacker, engine::GameObject* victim,
                 const std::string& formattedHealth, const std::string& formattedShield);
@@ -68,6 +74,8 @@ protected:
 
 private:
     void OnPlayerHealed(const engine::rooms::RoomArray& payload);
+    void OnCharacterDamageRPC(const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info);
+    void OnCharacterHealRPC(const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info);
     engine::Ref<CharacterManager> m_CharacterManager;
     engine::Ref<CharacterHealthHandler> m_Health;
 };

@@ -20,6 +20,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Math.hpp"
 #include "engine/Object.hpp"
+#include "engine/kit/items/ItemDefinition.hpp"
 
 namespace engine {
 namespace rooms {
@@ -111,22 +112,58 @@ public:
     [[nodiscard]] const std::string& SelectedWeaponID() const { return m_SelectedWeaponId; }
     [[nodiscard]] const std::optional<Weapon>& SelectedWeapon() const { return m_SelectedWeapon; }
     [[nodiscard]] std::int32_t SlotSelectedIndex() const { return m_SlotSelectedIndex; }
+    [[nodiscard]] bool HasComplement() const;
+    // The primary or the secondary is not empty.
+    [[nodiscard]] bool HasFullWeapons() const;
     // The weapon object of each slot (empty for an empty slot).
     [[nodiscard]] std::array<engine::GameObject*, kSlots> CurrentWeapons() const;
+    // The slot a new weapon replaces: 0 without a selection or an empty primary, 1 with an empty secondary,
+    // else the selected weapon's slot.
+    [[nodiscard]] std::int32_t GetCurrentSlotID() const;
+    // COMPLEMENT: slot 2 holds no item; the others: slot 0 or slot 1 holds none.
+    [[nodiscard]] bool CanPickup(SlotType slot) const;
+    // A weapon the server hands out (PlayerEquipped): nothing when the character holds its asset already or
+    // the kinds (complement or not) do not match; else it goes into its slot (replacing the selected weapon
+    // when the slots are full), is equipped and becomes the selected weapon. A weapon the catalogue lacks is
+    // one error line and changes nothing.
+    void AddWeapon(const Weapon& weapon);
+    // The ammo pick-up: the selected gun's (else the first gun's) reserve becomes six times its record's ammo.
+    void FillAmmo();
+    // The kit equips this item: an empty slot of its UI monitor id takes it; the record's weapon of the slot
+    // that holds it (or took it) becomes the selected weapon (an empty record slot selects nothing new).
+    void SelectWeaponOf(engine::kit::Item& item);
 
 protected:
     // Creation, once, when the object is first active: finds the kit parts left unset.
     void Awake() override;
+    // Destruction: stops listening to the inventory.
+    void OnDestroy() override;
+    // "OnInventoryEquipItem": the auto reload.
+    void OnEquipItem(engine::kit::Item* item);
 
     // Builds (or reuses) each slot's weapon object, sets the inventory's default loadout to the slots'
     // entries, loads it and equips the first weapon. Marks weapons loaded.
     void ConfigureWeapons();
+    // The catalogue entry of a weapon (its series and definition id); nullptr when there is none.
+    const NetworkWeaponData* WeaponData(const Weapon& weapon);
+    // Builds the weapon's object once per definition id (reused later), sets it up from the record and puts
+    // it in the slot's lists.
+    NetworkWeaponContainer* SetUpWeapon(const Weapon& weapon, std::size_t slot, const NetworkWeaponData& data);
+    // The inventory entries of a weapon: the weapon, and its ammunition for a player.
+    [[nodiscard]] std::vector<engine::kit::ItemDefinitionAmount> LoadoutEntries(const Weapon& weapon,
+                                                                                const NetworkWeaponData& data) const;
+    void PickupWeapon(const Weapon& weapon, std::int32_t slot);
+    void RemoveWeapon(const Weapon& weapon, std::int32_t slot);
+    void Select(const Weapon& weapon, std::size_t slot);
 
     bool m_Dead = false;
     bool m_Stopped = false;
     bool m_CanDeploy = false;
     bool m_WeaponsLoaded = false;
     bool m_NameSetted = false;
+    // Designer-set: an equipped gun with an empty clip starts reloading (where this client drives it).
+    bool m_AutoReloadOnEquipUnreloadedItem = true;
+    engine::EventToken m_EquipToken = 0;
     std::string m_SelectedWeaponId;
     std::optional<Weapon> m_SelectedWeapon;
     std::int32_t m_SlotSelectedIndex = 0;

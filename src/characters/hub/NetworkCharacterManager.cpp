@@ -1,6 +1,7 @@
 #include "characters/hub/NetworkCharacterManager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "characters/hub/CharacterManager.hpp"
@@ -13,7 +14,10 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/ai/DeathmatchAgent.hpp"
 #include "engine/kit/health/CharacterRespawner.hpp"
+#include "match/NetworkEventHandler.hpp"
 #include "match/NetworkSpawner.hpp"
+#include "match/RoomEventCodes.hpp"
+#include "match/ServerToClientEvents.hpp"
 #include "match/bots/ExternalTreePool.hpp"
 
 namespace zk {
@@ -65,11 +69,58 @@ void NetworkCharacterManager::Awake() {
         for (auto& [scene, ids] : m_Sended) ids.clear();
     });
     Client().OnMasterClientSwitched.Add(this, &NetworkCharacterManager::OnMasterClientSwitched);
+    NetworkEventHandler::Register(ServerToClientCodes::PlayerEquipped,
+                                  RoomEventCallback(this, &NetworkCharacterManager::OnPlayerEquipped));
 }
 
 void NetworkCharacterManager::OnDestroy() {
     engine::EventBus::Unregister(m_LeavedToken);
     engine::EventBus::Unregister(m_LeftRoomToken);
+    NetworkEventHandler::Unregister(ServerToClientCodes::PlayerEquipped,
+                                    RoomEventCallback(this, &NetworkCharacterManager::OnPlayerEquipped));
+}
+
+void NetworkCharacterManager::OnEnable() {
+    m_RoomEventToken = Client().OnEvent.Add(this, &NetworkCharacterManager::OnRoomEvent);
+}
+
+void NetworkCharacterManager::OnDisable() {
+    Client().OnEvent.Remove(m_RoomEventToken);
+    m_RoomEventToken = 0;
+}
+
+// PlayerEntered (50): another player is on the map on every client; the local player's own character
+// announces it again, whatever the announced list holds.
+void NetworkCharacterManager::OnRoomEvent(std::uint8_t code, const engine::rooms::RoomValue& data, int /*sender*/) {
+    if (code != ClientToClientServerCodes::PlayerEntered) return;
+    CharacterManager* hub = m_CharacterManager.Get();
+    if (!hub || !hub->Character() || hub->IsBot() || !OwnedHere()) return;
+    const engine::rooms::RoomArray* payload = data.Get<engine::rooms::RoomArray>();
+    const std::string* userId = payload && payload->size() >= 2 ? (*payload)[1].Get<std::string>() : nullptr;
+    if (!userId) {
+        engine::Log::Error("[characters] PlayerEntered skipped: its payload holds no user id at 1");
+        return;
+    }
+    if (*userId == hub->Character()->UserId()) return;
+    auto other = NetworkSpawner::PlayerPool.find(*userId);
+    if (other == NetworkSpawner::PlayerPool.end() || !other->second || !other->second->Character()) return;
+    engine::EventBus::Execute("OnPlayerEntered", &other->second->CharacterObject(), other->second->Character());
+}
+
+void NetworkCharacterManager::OnPlayerEquipped(const engine::rooms::RoomArray& payload) {
+    CharacterManager* hub = m_CharacterManager.Get();
+    if (!hub || !hub->Character()) return;
+    auto event = PlayerEquipped::Read(payload);
+    if (!event || event->m_UserId != hub->Character()->UserId()) return;
+    if (!std::isfinite(event->m_FireRate) || !event->m_RecoilMin.IsFinite() || !event->m_RecoilMax.IsFinite() ||
+        !std::isfinite(event->m_RecoilAccumulative) || !std::isfinite(event->m_Accuracy)) {
+        engine::Log::Error("[characters] PlayerEquipped for " + event->m_UserId + " skipped: weapon " +
+                           event->m_WeaponId + " carries a number that is not finite");
+        return;
+    }
+    hub->AddWeapon(Weapon(event->m_WeaponId, event->m_WeaponName, event->m_WeaponAsset, kDefaultSkinSerie,
+                          event->m_Ammo, event->m_ClipSize, event->m_FireRate, event->m_RecoilMin, event->m_RecoilMax,
+                          event->m_RecoilAccumulative, event->m_Accuracy, event->m_RarityId, event->m_DefinitionId));
 }
 
 void NetworkCharacterManager::Start() {
@@ -166,7 +217,8 @@ void NetworkCharacterManager::Announce(const std::string& scene) {
 void NetworkCharacterManager::OnMasterClientSwitched(const engine::rooms::Player& /*master*/) {
     if (!Client().IsMasterClient()) return;
     CharacterManager* hub = m_CharacterManager.Get();
-    if (!hub || !OwnedHere()) return;
+    // Only the bots pass to the new master; the players' characters (its own too) go on as they were.
+    if (!hub || !hub->IsBot() || !OwnedHere()) return;
     if (engine::kit::CharacterLocomotion* locomotion = m_Locomotion.Get()) {
         locomotion->StartStep();
         locomotion->SetEnabled(true);
@@ -176,7 +228,8 @@ void NetworkCharacterManager::OnMasterClientSwitched(const engine::rooms::Player
         tree->SetEnabled(true);
         tree->EnableBehavior();
     }
-    if (!hub->IsDeath()) hub->Play(true);
+    // Not forced: a bot stopped for a round restart stays stopped until the start countdown lets it play.
+    if (!hub->IsDeath()) hub->Play(false);
 }
 
 }  // namespace zk

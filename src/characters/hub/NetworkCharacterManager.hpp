@@ -4,7 +4,9 @@
 // announces it with the global "OnPlayerEntered"(GameObject*, CharacterPtr). On each client the local player's
 // own character is announced first, then every character set up before it; one set up later is announced when
 // it arrives, once the local character is registered. Each character is announced at most once per scene.
-// On the client that becomes master client it lets the characters it now drives play. Main thread only.
+// It gives the character the weapons the server hands out (PlayerEquipped). On the client that becomes master
+// client it lets the bots it now drives play (not forced: a stopped bot stays stopped). Main thread only.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,6 +61,9 @@ protected:
     // Creation, once: finds the parts left unset; listens to "OnPlayerLeaved", "OnLeftedRoom" and the room's
     // master-client switch (while the component lives).
     void Awake() override;
+    // Enabled: hears the player-to-player PlayerEntered (50) from the room client.
+    void OnEnable() override;
+    void OnDisable() override;
     // Before the first frame: a copy this client does not drive keeps its tree and locomotion off.
     void Start() override;
     // Destruction: stops listening.
@@ -67,11 +72,15 @@ protected:
 private:
     void Announce(const std::string& scene);
     void OnMasterClientSwitched(const engine::rooms::Player& master);
+    void OnRoomEvent(std::uint8_t code, const engine::rooms::RoomValue& data, int sender);
+    // PlayerEquipped (113), on every copy: the weapon the server gave this character.
+    void OnPlayerEquipped(const engine::rooms::RoomArray& payload);
     [[nodiscard]] engine::rooms::RoomClient& Client() const;
     [[nodiscard]] bool OwnedHere() const;
 
     engine::EventToken m_LeavedToken = 0;
     engine::EventToken m_LeftRoomToken = 0;
+    engine::EventToken m_RoomEventToken = 0;
 };
 
 }  // namespace zk

@@ -953,7 +953,7 @@ struct MatchLogic::State {
         }
         const float value = FloatAt(p, 1);
         const bool reduction = shape.code == Older::OnSetPlayerDamageReduction;
-        const float high = reduction ? 100 : rules->amounts.maxExtraDamage;
+        const float high = reduction ? rules->amounts.maxDamageReduction : rules->amounts.maxExtraDamage;
         if (!Within(value, 0, high))
             return Refuse(sender, &shape, shape.code,
                           "the value " + std::to_string(value) + " is outside 0 to " + FormatCount(high));

@@ -125,7 +125,11 @@ struct AmountRules {
     float pickupShield = 25;
     float maxOlderHeal = 50;        // the most one HealPlayerEvent may add
     float maxUltimateDamage = 300;  // the most one older DamageEvent may do
-    float maxExtraDamage = 100;     // the most an ExtraDamageEvent may add to each hit
+    // The buffs an ultimate states for its own character, bounded by what the ultimates grant: the most extra
+    // damage any of them adds to each hit (the hero's 30; the weapons' at most 20), and the largest damage
+    // reduction (the knight's 70 percent).
+    float maxExtraDamage = 30;
+    float maxDamageReduction = 70;
     float maxMultiplier = 0.8f;     // a hit's multiplier lies in [0, this], in single precision
     float criticalMultiplier = 0.6f;  // a hit with at least this multiplier counts as a critical
     float baseHealth = 10000;         // each base of base defense; the clients' Base.m_Health starts at it
