@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "heroes/BoxHttpResponse.hpp"
 #include "localbackend/state/Accounts.hpp"
 #include "localbackend/state/BattlePassStore.hpp"
 #include "localbackend/state/Database.hpp"
@@ -24,10 +25,11 @@
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/InventoryStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
+#include "localbackend/state/PushChannels.hpp"
 #include "localbackend/state/RewardStore.hpp"
 #include "localbackend/state/Sessions.hpp"
 #include "localbackend/state/SignInLimits.hpp"
-#include "heroes/BoxHttpResponse.hpp"
+#include "localbackend/state/SocialStore.hpp"
 #include "profile/ProfileRewardHttpResponse.hpp"
 #include "profile/QuestHttpResponse.hpp"
 #include "profile/RankedHttpResponse.hpp"
@@ -57,6 +59,10 @@ struct StatefulOptions {
     // code. Unset: the stand-in rule above. The account is picked by this, never by the nickname sent.
     std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
     SignInLimits signInLimits;
+    // A team's shared match counts down from this on every member's push channel, one push a step; a zero step
+    // sends them all at once (tests).
+    int teamCountdownFrom = 3;
+    std::chrono::milliseconds teamCountdownStep{1000};
     // Gems a GOLD or CRYPTO track costs, and one battle-pass level.
     int battlePassPrice = 100;
     int battlePassPointPrice = 50;
@@ -82,19 +88,19 @@ enum class GameRefusal {
     None,
     UnknownUser,
     UnknownSeason,
-    FreeTrack,      // the FREE track is not sold
+    FreeTrack,  // the FREE track is not sold
     AlreadyBought,
     NotEnoughGems,
-    MaxLevel,       // every level is reached: no point to buy
-    NotBought,      // a claim on a track not bought
-    Locked,         // a step above the player's points
-    NoPrize,        // a step without a prize
+    MaxLevel,   // every level is reached: no point to buy
+    NotBought,  // a claim on a track not bought
+    Locked,     // a step above the player's points
+    NoPrize,    // a step without a prize
     AlreadyClaimed,
-    UnknownItem,       // an id the backend does not know: a box, a level, a step, a mode, a quest, a league, a product
-    NotOwned,          // a box the player does not hold
-    NotReached,        // a level, a trophy count or a league's level not reached yet
-    NotCompleted,      // a quest still in progress
-    NotEnoughTokens,   // too little zeko or kv
+    UnknownItem,      // an id the backend does not know: a box, a level, a step, a mode, a quest, a league, a product
+    NotOwned,         // a box the player does not hold
+    NotReached,       // a level, a trophy count or a league's level not reached yet
+    NotCompleted,     // a quest still in progress
+    NotEnoughTokens,  // too little zeko or kv
     OutOfStock,
     StoreProduct,      // a product paid with money: only a store's receipt buys it
     ForeignReceipt,    // a receipt naming another player
@@ -231,7 +237,8 @@ public:
     std::optional<std::vector<zk::Zentrik::SkinHttpResponse>> SkinsOf(const std::string& userId,
                                                                       const std::string& heroId) const;
     // One of SkinsOf, or none for the default art.
-    HeroChange SelectSkin(const std::string& userId, const std::string& heroId, const std::optional<std::string>& skinId);
+    HeroChange SelectSkin(const std::string& userId, const std::string& heroId,
+                          const std::optional<std::string>& skinId);
     HeroChange SeeHero(const std::string& userId, const std::string& heroId) { return m_Heroes.See(userId, heroId); }
     HeroChange ChargeHero(const std::string& userId, const std::string& heroId) {
         return m_Heroes.Charge(userId, heroId);
@@ -354,6 +361,14 @@ public:
     std::vector<DiagnosticEvent> DiagnosticEvents() const { return m_Events.All(); }
     void ClearDiagnosticEvents() { m_Events.Clear(); }
 
+    // ---- Friends, chat, clans and teams (the rules are the routes'), and the push channel's connections.
+    SocialStore& Social() { return m_Social; }
+    const SocialStore& Social() const { return m_Social; }
+    PushChannels& Pushes() { return m_Pushes; }
+    const PushChannels& Pushes() const { return m_Pushes; }
+    // Unix seconds on the state's clock.
+    std::int64_t UnixNow() const { return NowSeconds(); }
+
     // The state database (tests: its file).
     const std::shared_ptr<Database>& Db() const { return m_Db; }
 
@@ -381,6 +396,8 @@ private:
     ProfileStore m_Profiles;
     BattlePassStore m_BattlePass;
     RewardStore m_Rewards;
+    SocialStore m_Social;
+    PushChannels m_Pushes;
     DiagnosticEventLog m_Events;
     mutable std::mutex m_ResetMutex;
     std::vector<std::string> m_PasswordResets;
