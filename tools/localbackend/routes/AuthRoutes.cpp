@@ -1,10 +1,10 @@
 // "/auth/": sign-up (guest, e-mail), sign-in (e-mail, games services), session renewal, sign-out, a guest's
 // finished registration and account deletion. Every route is a POST with a form-encoded body.
-#include <chrono>
-
 #include "localbackend/routes/RouteFamilies.hpp"
 #include "localbackend/routes/RouteSupport.hpp"
 #include "localbackend/state/WireRecords.hpp"
+
+#include <chrono>
 
 namespace localbackend {
 
@@ -37,7 +37,8 @@ struct Credentials {
 
 // The e-mail, password and nickname of a registration form, checked.
 Credentials RegistrationForm(const Request& request) {
-    Credentials form{RequireText(request, "email"), RequireText(request, "password"), RequireText(request, "nickname")};
+    Credentials form{RequireText(request, "email"), RequireText(request, "password"),
+                     RequireText(request, "nickname")};
     if (!LooksLikeEmail(form.email)) throw BadRequest("\"" + form.email + "\" is not an e-mail address");
     if (form.password.size() > kMaxPassword) throw BadRequest("the password is too long");
     if (form.nickname.size() > kMaxNickname) throw BadRequest("the nickname is too long");

@@ -73,8 +73,8 @@ void AddBattlePassRoutes(RouteTable& table, const std::shared_ptr<GameState>& st
                   BattlePassGrant grant =
                       state->ClaimAllBattlePass(user, RequireSeason(RequireIntField(request, "seassonId")));
                   Require(grant.refusal);
-                  return RecordResponse(
-                      BattlePassClaimFullHttpResponseData{std::move(grant.items), std::move(grant.heroes)}, "claimed");
+                  return RecordResponse(BattlePassClaimFullHttpResponseData{std::move(grant.items), std::move(grant.heroes)},
+                                        "claimed");
               }));
 
     table.Add("POST", "/battle-pass/purchase", Guarded([state](const Request& request) {

@@ -15,8 +15,7 @@ void AddRankedRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
 
     // data {participator}: rankedId "" when the player is in no league.
     table.Add("GET", "/rankeds", Guarded([state](const Request& request) {
-                  std::optional<zk::RankedParticipatorResponse> me =
-                      state->Participation(RequireSession(request, *state));
+                  std::optional<zk::RankedParticipatorResponse> me = state->Participation(RequireSession(request, *state));
                   if (!me) throw NotFound("the account has no profile");
                   zk::RankedParticipatorResponseData data;
                   data.participator = std::move(*me);

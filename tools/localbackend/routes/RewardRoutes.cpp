@@ -47,14 +47,14 @@ void AddRewardRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
               }));
 
     // data {rewards: [item...], heros: [hero...]} (the backend's spelling).
-    table.Add(
-        "POST", "/profile/trophy-road-rewards", Guarded([state](const Request& request) {
-            const std::string user = RequireSession(request, *state);
-            const std::string& rewardId = RequireText(request, "rewardId");
-            Grants grants = state->ClaimTrophyRoadReward(user, rewardId);
-            Require(grants.refusal, "trophy-road step \"" + rewardId + "\"");
-            return RecordResponse(zk::ClaimTrophyRoadRewardHttpResponseData{grants.items, grants.heroes}, "claimed");
-        }));
+    table.Add("POST", "/profile/trophy-road-rewards", Guarded([state](const Request& request) {
+                  const std::string user = RequireSession(request, *state);
+                  const std::string& rewardId = RequireText(request, "rewardId");
+                  Grants grants = state->ClaimTrophyRoadReward(user, rewardId);
+                  Require(grants.refusal, "trophy-road step \"" + rewardId + "\"");
+                  return RecordResponse(zk::ClaimTrophyRoadRewardHttpResponseData{grants.items, grants.heroes},
+                                        "claimed");
+              }));
 
     table.Add("GET", "/profile/unlock-mode-rewards", Guarded([state](const Request& request) {
                   return RecordResponse(RequireProfile(state->UnlockModeRewards(RequireSession(request, *state))));
@@ -100,8 +100,8 @@ void AddRewardRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
     // An advert spin: the pair issued to this player, accepted once.
     table.Add("POST", "/profile/roulette-ad-verify", Guarded([state](const Request& request) {
                   const std::string user = RequireSession(request, *state);
-                  return SpinAnswer(
-                      state->SpinWithAdvert(user, RequireText(request, "hash"), RequireText(request, "signature")));
+                  return SpinAnswer(state->SpinWithAdvert(user, RequireText(request, "hash"),
+                                                          RequireText(request, "signature")));
               }));
 }
 

@@ -31,7 +31,8 @@ std::optional<std::string> Link(const Request& request, const std::string& name)
     auto it = request.form.find(name);
     if (it == request.form.end()) return std::nullopt;
     const std::string& link = it->second;
-    if (link.size() > kMaxLink || !IsHttpAddress(link)) throw BadRequest(name + " must be an http or https address");
+    if (link.size() > kMaxLink || !IsHttpAddress(link))
+        throw BadRequest(name + " must be an http or https address");
     return link;
 }
 
