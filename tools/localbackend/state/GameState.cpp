@@ -67,8 +67,7 @@ void GameState::GiveNewPlayerItsThings(const Account& account) {
     m_Inventory.GiveStarterItems(account.userId);
     m_Profiles.Create(account);
     const std::int32_t tickets = m_Options.starterRouletteTickets;
-    m_Profiles.Edit(account.userId,
-                    [tickets](zk::ProfileHttpResponseData& data) { data.profile.rouletteTickets = tickets; });
+    m_Profiles.Edit(account.userId, [tickets](zk::ProfileHttpResponseData& data) { data.profile.rouletteTickets = tickets; });
 }
 
 void GameState::SpendVerifyTime(std::string_view password) {
@@ -232,7 +231,7 @@ std::optional<int> Model(const std::optional<std::string>& text) {
 }  // namespace
 
 std::optional<std::vector<zk::Zentrik::SkinHttpResponse>> GameState::SkinsOf(const std::string& userId,
-                                                                             const std::string& heroId) const {
+                                                                              const std::string& heroId) const {
     std::optional<zk::Zentrik::HeroHttpResponse> hero = m_Heroes.Hero(userId, heroId);
     if (!hero || hero->genetic.asset.empty()) return std::nullopt;
     const std::string kind = HeroStore::SkinType(*hero);
@@ -305,8 +304,8 @@ std::uint64_t GameState::Draw(const std::string& userId, const std::string& kind
     const std::int64_t count = m_Rewards.NextCount(userId, "draws." + kind);
     const std::uint64_t seed = m_Options.randomSeed;
     const std::size_t user = std::hash<std::string>{}(userId + "/" + kind);
-    std::seed_seq sequence{static_cast<std::uint32_t>(seed),  static_cast<std::uint32_t>(seed >> 32),
-                           static_cast<std::uint32_t>(user),  static_cast<std::uint32_t>(user >> 32),
+    std::seed_seq sequence{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32),
+                           static_cast<std::uint32_t>(user), static_cast<std::uint32_t>(user >> 32),
                            static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(count >> 32)};
     std::mt19937_64 generator(sequence);
     return generator();
@@ -330,8 +329,7 @@ GameRefusal GameState::BuyBattlePass(const std::string& userId, int season, int 
         std::optional<zk::ProfileHttpResponseData> profile = m_Profiles.Get(userId);
         if (!profile) throw Refused{GameRefusal::UnknownUser};
         if (profile->profile.wallet.balances.gems < price) throw Refused{GameRefusal::NotEnoughGems};
-        m_Profiles.Edit(userId,
-                        [price](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems -= price; });
+        m_Profiles.Edit(userId, [price](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems -= price; });
         if (!m_BattlePass.Buy(userId, season, type)) throw Refused{GameRefusal::AlreadyBought};
     });
 }
@@ -468,8 +466,7 @@ std::optional<zk::LevelRewardHttpResponseData> GameState::LevelRewards(const std
     if (!m_Profiles.Get(userId)) return std::nullopt;
     zk::LevelRewardHttpResponseData data;
     data.rewards.emplace();
-    for (const content::LevelReward& reward : content::LevelRewards())
-        data.rewards->push_back({reward.level, reward.reward});
+    for (const content::LevelReward& reward : content::LevelRewards()) data.rewards->push_back({reward.level, reward.reward});
     for (const std::string& level : m_Rewards.Claimed(userId, "level"))
         data.track.push_back({userId, static_cast<std::int32_t>(std::stol(level))});
     std::sort(data.track.begin(), data.track.end(), [](const auto& a, const auto& b) { return a.level < b.level; });
@@ -563,9 +560,8 @@ zk::RouletteRewardHttpResponseData GameState::Wheel() const {
     zk::RouletteRewardHttpResponseData data;
     for (const content::WheelSlot& slot : content::Wheel()) {
         zk::RouletteRewardHttpResponsePicked picked{slot.id, slot.probability, slot.rank, slot.reward};
-        std::vector<zk::RouletteRewardHttpResponsePicked>& list = slot.rank == "ultra" ? data.ultra
-                                                                  : slot.rank == "hot" ? data.hot
-                                                                                       : data.normal;
+        std::vector<zk::RouletteRewardHttpResponsePicked>& list =
+            slot.rank == "ultra" ? data.ultra : slot.rank == "hot" ? data.hot : data.normal;
         list.push_back(std::move(picked));
     }
     return data;
@@ -635,8 +631,7 @@ Spin GameState::SpinWithAdvert(const std::string& userId, const std::string& has
 }
 
 bool GameState::SetRouletteTickets(const std::string& userId, std::int32_t tickets) {
-    return m_Profiles.Edit(userId,
-                           [tickets](zk::ProfileHttpResponseData& data) { data.profile.rouletteTickets = tickets; });
+    return m_Profiles.Edit(userId, [tickets](zk::ProfileHttpResponseData& data) { data.profile.rouletteTickets = tickets; });
 }
 
 // ---- Social links and creator support.
@@ -685,13 +680,13 @@ std::optional<zk::QuestHttpResponseData> GameState::Quests(const std::string& us
         for (const content::Quest& quest : content::Quests()) {
             if (quest.category != category.name) continue;
             std::optional<std::string> stored = m_Rewards.Value(userId, "quest." + quest.id);
-            const std::int32_t progress = std::min(
-                stored ? static_cast<std::int32_t>(std::stol(*stored)) : quest.startProgress, quest.maxProgress);
+            const std::int32_t progress =
+                std::min(stored ? static_cast<std::int32_t>(std::stol(*stored)) : quest.startProgress, quest.maxProgress);
             zk::QuestResponse row;
             row.id = quest.id;
             row.description = quest.description;
             row.progress = progress;
-            row.status = claimed.contains(quest.id)      ? "claimed"
+            row.status = claimed.contains(quest.id)          ? "claimed"
                          : progress >= quest.maxProgress ? "completed"
                                                          : "in_progress";
             row.type = quest.type;
@@ -749,8 +744,8 @@ std::optional<zk::RankedResponseData> GameState::Leagues(const std::string& user
         out.requirements.minLevel = league.minLevel;
         out.endsAt = m_Options.leaguesEndAt;
         for (std::size_t position = 0; position < league.rewards.size(); ++position) {
-            const bool claimed =
-                claimedMine && me->rankedId == league.id && static_cast<std::size_t>(me->position) == position;
+            const bool claimed = claimedMine && me->rankedId == league.id &&
+                                 static_cast<std::size_t>(me->position) == position;
             out.rewards.push_back({league.rewards[position].id, league.rewards[position].amount,
                                    static_cast<std::int32_t>(position), claimed});
         }
@@ -837,8 +832,7 @@ Outcome<zk::RewardResponse> GameState::ClaimLeagueReward(const std::string& user
 bool GameState::SetLeagueScore(const std::string& userId, std::int32_t score) {
     return Atomically([&] {
                if (!m_Rewards.SetScore(userId, score)) throw Refused{GameRefusal::NotInLeague};
-               m_Profiles.Edit(userId,
-                               [score](zk::ProfileHttpResponseData& data) { data.profile.league.leagueScore = score; });
+               m_Profiles.Edit(userId, [score](zk::ProfileHttpResponseData& data) { data.profile.league.leagueScore = score; });
            }) == GameRefusal::None;
 }
 
@@ -952,8 +946,8 @@ Outcome<Grants> GameState::Preview(const std::string& productId) const {
     }
     const zk::Zentrik::InventoryItemHttpResponse& item = product->item;
     if (content::IsHeroItem(item.id)) {
-        outcome.value.heroes.push_back(HeroStore::NewHero(item.attributes.type.value_or("50"),
-                                                          item.attributes.asset.value_or("0"), item.name, ""));
+        outcome.value.heroes.push_back(
+            HeroStore::NewHero(item.attributes.type.value_or("50"), item.attributes.asset.value_or("0"), item.name, ""));
     } else if (item.id == kSkinItem) {
         zk::Zentrik::SkinHttpResponse skin;
         skin.id = std::to_string(kSkinItem);

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "heroes/BoxHttpResponse.hpp"
 #include "localbackend/state/Accounts.hpp"
 #include "localbackend/state/BattlePassStore.hpp"
 #include "localbackend/state/Database.hpp"
@@ -28,8 +27,9 @@
 #include "localbackend/state/PushChannels.hpp"
 #include "localbackend/state/RewardStore.hpp"
 #include "localbackend/state/Sessions.hpp"
-#include "localbackend/state/SignInLimits.hpp"
 #include "localbackend/state/SocialStore.hpp"
+#include "localbackend/state/SignInLimits.hpp"
+#include "heroes/BoxHttpResponse.hpp"
 #include "profile/ProfileRewardHttpResponse.hpp"
 #include "profile/QuestHttpResponse.hpp"
 #include "profile/RankedHttpResponse.hpp"
@@ -60,7 +60,7 @@ struct StatefulOptions {
     std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
     SignInLimits signInLimits;
     // A team's shared match counts down from this on every member's push channel, one push a step; a zero step
-    // sends them all at once (tests).
+    // sends them all at once.
     int teamCountdownFrom = 3;
     std::chrono::milliseconds teamCountdownStep{1000};
     // Gems a GOLD or CRYPTO track costs, and one battle-pass level.
@@ -88,19 +88,19 @@ enum class GameRefusal {
     None,
     UnknownUser,
     UnknownSeason,
-    FreeTrack,  // the FREE track is not sold
+    FreeTrack,      // the FREE track is not sold
     AlreadyBought,
     NotEnoughGems,
-    MaxLevel,   // every level is reached: no point to buy
-    NotBought,  // a claim on a track not bought
-    Locked,     // a step above the player's points
-    NoPrize,    // a step without a prize
+    MaxLevel,       // every level is reached: no point to buy
+    NotBought,      // a claim on a track not bought
+    Locked,         // a step above the player's points
+    NoPrize,        // a step without a prize
     AlreadyClaimed,
-    UnknownItem,      // an id the backend does not know: a box, a level, a step, a mode, a quest, a league, a product
-    NotOwned,         // a box the player does not hold
-    NotReached,       // a level, a trophy count or a league's level not reached yet
-    NotCompleted,     // a quest still in progress
-    NotEnoughTokens,  // too little zeko or kv
+    UnknownItem,       // an id the backend does not know: a box, a level, a step, a mode, a quest, a league, a product
+    NotOwned,          // a box the player does not hold
+    NotReached,        // a level, a trophy count or a league's level not reached yet
+    NotCompleted,      // a quest still in progress
+    NotEnoughTokens,   // too little zeko or kv
     OutOfStock,
     StoreProduct,      // a product paid with money: only a store's receipt buys it
     ForeignReceipt,    // a receipt naming another player
@@ -237,8 +237,7 @@ public:
     std::optional<std::vector<zk::Zentrik::SkinHttpResponse>> SkinsOf(const std::string& userId,
                                                                       const std::string& heroId) const;
     // One of SkinsOf, or none for the default art.
-    HeroChange SelectSkin(const std::string& userId, const std::string& heroId,
-                          const std::optional<std::string>& skinId);
+    HeroChange SelectSkin(const std::string& userId, const std::string& heroId, const std::optional<std::string>& skinId);
     HeroChange SeeHero(const std::string& userId, const std::string& heroId) { return m_Heroes.See(userId, heroId); }
     HeroChange ChargeHero(const std::string& userId, const std::string& heroId) {
         return m_Heroes.Charge(userId, heroId);
