@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "SocialFixture.hpp"
+#include "engine/Templates.hpp"
+#include "framework/NotificationBridge.hpp"
 #include "social/friends/FriendRepository.hpp"
+#include "social/friends/FriendServices.hpp"
 
 namespace {
 
@@ -143,6 +146,163 @@ TEST(ChatMessageTest, TheSenderAndTheTimeReadAsTheAnswerGivesThem) {
     EXPECT_EQ(ChatMessageFromResponse(message)->FriendId(), " u-2") << "the untrimmed user id";
     message.when = "12x";
     EXPECT_THROW(ChatMessageFromResponse(message), std::exception);
+}
+
+}  // namespace
+
+namespace {
+
+using socialtest::Player;
+using namespace zk::Zentrik;
+
+// The friends screen's services over the real repository.
+class FriendScreenTest : public socialtest::SocialFixture {
+protected:
+    void SetUp() override {
+        SocialFixture::SetUp();
+        repository = &services->AddComponent<APIFriendRepository>();
+        repository->_request = request;
+        injector = &services->AddComponent<zk::DependencyInjector>();
+        Wire<PendingFriendsFinder>();
+        Wire<PendingFriendAccepter>();
+        Wire<PendingFriendDecliner>();
+        Wire<ChatMessagesFinder>();
+        Wire<ChatMessageSender>();
+        Wire<FriendRequestSender>();
+        listener = zk::NotificationBridge::Instance().Listen([this](const std::string& title,
+                                                                    const std::string& message, std::optional<bool>,
+                                                                    const zk::NotificationActionPtr& action) {
+            notices.push_back({title, message, action});
+        });
+    }
+    void TearDown() override {
+        zk::NotificationBridge::Instance().Unlisten(listener);
+        ReceiveMessageService::SelectedFriend = nullptr;
+        SocialFixture::TearDown();
+    }
+
+    template <typename UseCase>
+    void Wire() {
+        auto& useCase = services->AddComponent<UseCase>();
+        useCase.m_FriendRepository = repository;
+        injector->m_Injections.emplace_back(&useCase);
+    }
+
+    // A row template: an inactive object made from a template, with a label (and the component asked for).
+    template <typename... Components>
+    engine::GameObject* Template(engine::GameObject& parent) {
+        engine::InstantiateOptions options;
+        options.parent = &parent;
+        options.active = false;
+        return engine::Templates::InstantiateFrom(
+            "Row",
+            [](engine::GameObject& root) {
+                root.AddComponent<engine::Text>("");
+                (root.AddComponent<Components>(), ...);
+            },
+            options);
+    }
+
+    struct Notice {
+        std::string title;
+        std::string message;
+        zk::NotificationActionPtr action;
+    };
+
+    APIFriendRepository* repository = nullptr;
+    zk::DependencyInjector* injector = nullptr;
+    std::vector<Notice> notices;
+    zk::NotificationBridge::ListenerId listener = 0;
+};
+
+TEST_F(FriendScreenTest, AChatMessageLeavesTheInputOnlyOnceSent) {
+    Player& ann = NewPlayer("Ann", false);
+    Player& bob = NewPlayer("Bob", false);
+    Player& eve = NewPlayer("Eve", false);
+    BefriendOverWithoutChannel(ann, bob);
+    ActAs(ann);
+    engine::GameObject& screen = scene->CreateGameObject("Chat");
+    auto& chat = screen.AddComponent<FriendChatController>();
+    chat.m_Input = &screen.AddComponent<engine::InputField>();
+    chat.m_ItemTemplate = Template<>(screen);
+    auto& friends = services->AddComponent<FriendsService>();
+    friends.m_DependencyInjector = injector;
+    friends.m_FriendChatController = &chat;
+    auto& sender = services->AddComponent<SendMessageService>();
+    sender.m_DependencyInjector = injector;
+
+    chat.m_Friend = std::make_shared<Friend>("", eve.Id(), "Eve", false);  // no friend: refused
+    chat.m_Input->SetText("hello there");
+    sender.Send(&chat);
+    ASSERT_TRUE(Until([&] { return !notices.empty(); }));
+    EXPECT_EQ(notices.back().title, "Error");
+    EXPECT_EQ(chat.m_Input->GetText(), "hello there") << "a refused message stays for another try";
+
+    chat.m_Friend = std::make_shared<Friend>("", bob.Id(), "Bob", false);
+    sender.Send(&chat);
+    ASSERT_TRUE(Until([&] { return chat.Lines().size() == 1; })) << "the chat reloads once sent";
+    EXPECT_EQ(chat.m_Input->GetText(), "");
+    EXPECT_NE(chat.Lines()[0].find("hello there"), std::string::npos);
+    EXPECT_EQ(ReceiveMessageService::SelectedFriend->UserId(), bob.Id());
+}
+
+TEST_F(FriendScreenTest, TheRequestsAreReadAgainOnlyOnceTheAcceptIsAnswered) {
+    Player& ann = NewPlayer("Ann", false);
+    Player& bob = NewPlayer("Bob", false);
+    ASSERT_EQ(PostAs(ann, "/friend/send-userid", {{"userId", bob.Id()}}), 200);
+    ActAs(bob);
+    // A slow accept: a reload started with it would still find the request.
+    auto state = this->state;
+    backend.Script("POST", "/friend/accept", localbackend::Handler([state](const localbackend::Request& r) {
+                       state->Social().AcceptRequest(r.form.at("friendRelationId"));
+                       return localbackend::Response::Json(200, R"({"statusCode":200,"success":true,"message":""})");
+                   }),
+                   std::chrono::milliseconds(300));
+    engine::GameObject& screen = scene->CreateGameObject("Pending");
+    auto& list = screen.AddComponent<PendingListController>();
+    list.m_ItemTemplate = Template<PendingItemController>(screen);
+    auto& friends = services->AddComponent<FriendsService>();
+    friends.m_DependencyInjector = injector;
+    friends.m_PendingListController = &list;
+    auto& accept = services->AddComponent<AcceptFriendRequestService>();
+    accept.m_DependencyInjector = injector;
+    accept.m_FriendsService = &friends;
+    ASSERT_TRUE(Until([&] { return list.Items().size() == 1; }));
+    backend.ClearRequests();
+    accept.Accept(list.Items()[0]);
+    ASSERT_TRUE(Until([&] {
+        return state->Social().AreFriends(ann.Id(), bob.Id()) && GameRequests().size() == 2 && list.Items().empty();
+    }));
+    EXPECT_EQ(GameRequests()[0].path, "/friend/accept");
+    EXPECT_EQ(GameRequests()[1].path, "/friend/requests");
+}
+
+TEST_F(FriendScreenTest, ARequestNoticeAcceptsThroughTheScenesLoadedWhenPressed) {
+    Player& ann = NewPlayer("Ann", false);
+    Player& bob = NewPlayer("Bob", false);
+    ASSERT_EQ(PostAs(ann, "/friend/send-userid", {{"userId", bob.Id()}}), 200);
+    const std::string relation = state->Social().IncomingRequests(bob.Id()).at(0).id;
+    ActAs(bob);
+    // The notice's own scene goes before the button is pressed.
+    engine::GameObject& popup = scene->CreateGameObject("Popup");
+    auto& notice = popup.AddComponent<NotificationOnFriendRequest>();
+    notice.m_DependencyInjector = injector;
+    notice.OnFriendRequest(relation, ann.Id(), "<b>Ann</b>");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "Friend request");
+    EXPECT_EQ(notices[0].message.find("<b>"), std::string::npos) << "another player's markup shows as text";
+    engine::Destroy(services);
+    Frames(2);
+    services = &scene->CreateGameObject("OtherServices");
+    auto& request2 = services->AddComponent<zk::APIRequest>();
+    auto& repository2 = services->AddComponent<APIFriendRepository>();
+    repository2._request = &request2;
+    auto& injector2 = services->AddComponent<zk::DependencyInjector>();
+    auto& accepter = services->AddComponent<PendingFriendAccepter>();
+    accepter.m_FriendRepository = &repository2;
+    injector2.m_Injections.emplace_back(&accepter);
+    notices[0].action->Action()(std::any());
+    ASSERT_TRUE(Until([&] { return state->Social().AreFriends(ann.Id(), bob.Id()); }));
 }
 
 }  // namespace
