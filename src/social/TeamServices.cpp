@@ -6,6 +6,7 @@
 #include "backend/RepositorySupport.hpp"
 #include "engine/Log.hpp"
 #include "framework/Params.hpp"
+#include "social/SocialSupport.hpp"
 
 namespace zk {
 
@@ -106,17 +107,9 @@ namespace {
 
 // Awaits a team POST; false (with a log line) when it failed.
 engine::Task<bool> Succeeded(engine::Task<void> post, std::string what) {
-    std::optional<std::string> failure;
-    try {
-        co_await post;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) {
-        engine::Log::Warning("[team] " + what + " failed: " + *failure);
-        co_return false;
-    }
-    co_return true;
+    engine::Task<std::optional<std::string>> step = social::FailureOf(std::move(post), "[team]", std::move(what));
+    const std::optional<std::string> failure = co_await step;
+    co_return !failure;
 }
 
 }  // namespace

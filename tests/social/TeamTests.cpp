@@ -247,3 +247,24 @@ TEST_F(TeamTest, AnIncompleteTeamAnswerIsNoTeam) {
 }
 
 }  // namespace
+
+namespace {
+
+// The channel's own invitation: the connection speaks for the user that connected it, never for a user it names.
+TEST_F(TeamTest, AnInvitationOverTheChannelComesFromTheConnectedPlayer) {
+    Player& lead = NewPlayer("Lead");
+    Player& mate = NewPlayer("Mate");
+    Player& stranger = NewPlayer("Stranger");
+    BefriendOver(lead, mate);
+    lead.channel->SendText(R"({"route":"/invite-team","body":{"userId":")" + mate.Id() + R"("}})");
+    ASSERT_TRUE(Until([&] { return mate.Count("/invite-team") == 1; }));
+    EXPECT_EQ(mate.Of("/invite-team")[0].at("userId"), lead.Id());
+    ASSERT_TRUE(state->Social().TeamOf(lead.Id()));
+    // A stranger is no friend of the mate: refused, and nothing reaches the mate.
+    stranger.channel->SendText(R"({"route":"/invite-team","body":{"userId":")" + mate.Id() + R"("}})");
+    ASSERT_TRUE(Until([&] { return stranger.Count("/error") == 1; }));
+    EXPECT_EQ(mate.Count("/invite-team"), 1u);
+    EXPECT_FALSE(state->Social().TeamOf(stranger.Id()));
+}
+
+}  // namespace

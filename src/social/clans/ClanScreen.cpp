@@ -9,6 +9,7 @@
 #include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
+#include "social/SocialSupport.hpp"
 #include "social/SocialText.hpp"
 #include "social/clans/ClanRepository.hpp"
 
@@ -36,21 +37,13 @@ void Ask(const std::string& title, const std::string& body, Placeholders placeho
 
 template <typename UseCase>
 UseCase* UseCaseOf(const engine::Ref<DependencyInjector>& injector, const char* who) {
-    DependencyInjector* found = injector.Get();
-    UseCase* useCase = found ? found->Get<UseCase>() : nullptr;
-    if (!useCase) engine::Log::Error(std::string("[clans] ") + who + " finds no use case it needs in its injector");
-    return useCase;
+    return social::UseCaseOf<UseCase>(injector, "[clans]", who);
 }
 
-// Awaits a step; its failure is logged and answered with false.
+// Awaits a step; false (its failure logged) when it failed.
 engine::Task<bool> Done(engine::Task<void> pending, std::string what) {
-    std::optional<std::string> failure;
-    try {
-        co_await pending;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) engine::Log::Warning("[clans] " + what + " failed: " + *failure);
+    engine::Task<std::optional<std::string>> step = social::FailureOf(std::move(pending), "[clans]", std::move(what));
+    const std::optional<std::string> failure = co_await step;
     co_return !failure;
 }
 

@@ -10,6 +10,7 @@
 #include "framework/NotificationBridge.hpp"
 #include "framework/ServerEventDispatcher.hpp"
 #include "framework/SharedData.hpp"
+#include "social/SocialSupport.hpp"
 #include "social/SocialText.hpp"
 #include "social/friends/FriendRepository.hpp"
 
@@ -19,29 +20,12 @@ namespace {
 
 template <typename UseCase>
 UseCase* UseCaseOf(const engine::Ref<DependencyInjector>& injector, const char* who) {
-    DependencyInjector* found = injector.Get();
-    UseCase* useCase = found ? found->Get<UseCase>() : nullptr;
-    if (!useCase) engine::Log::Error(std::string("[friends] ") + who + " finds no use case it needs in its injector");
-    return useCase;
+    return social::UseCaseOf<UseCase>(injector, "[friends]", who);
 }
 
-template <typename UseCase>
-UseCase* FindInLoadedScenes() {
-    for (DependencyInjector* injector : engine::Scenes().FindObjectsOfType<DependencyInjector>(true))
-        if (UseCase* found = injector->Get<UseCase>()) return found;
-    return nullptr;
-}
-
-// Awaits a step; its failure is logged and answered with its message.
+// Awaits a step: its failure's message (logged), or none.
 engine::Task<std::optional<std::string>> Failure(engine::Task<void> pending, std::string what) {
-    std::optional<std::string> failure;
-    try {
-        co_await pending;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) engine::Log::Warning("[friends] " + what + " failed: " + *failure);
-    co_return failure;
+    return social::FailureOf(std::move(pending), "[friends]", std::move(what));
 }
 
 void ClearRows(std::vector<engine::Ref<engine::GameObject>>& rows) {
@@ -67,7 +51,7 @@ void SetRowText(engine::GameObject* row, const std::string& text) {
 }
 
 engine::FireAndForget AcceptFromNotice(PendingFriendPtr request) {
-    PendingFriendAccepter* accepter = FindInLoadedScenes<PendingFriendAccepter>();
+    PendingFriendAccepter* accepter = social::FindInLoadedScenes<PendingFriendAccepter>();
     if (!accepter) {
         engine::Log::Error("[friends] no request accepter in the loaded scenes: the request stays open");
         co_return;

@@ -5,6 +5,7 @@
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
 #include "engine/Templates.hpp"
+#include "social/SocialSupport.hpp"
 #include "social/SocialText.hpp"
 #include "social/TeamServices.hpp"
 #include "social/friends/FriendRepository.hpp"
@@ -15,10 +16,7 @@ namespace {
 
 template <typename UseCase>
 UseCase* UseCaseOf(const engine::Ref<DependencyInjector>& injector, const char* who) {
-    DependencyInjector* found = injector.Get();
-    UseCase* useCase = found ? found->Get<UseCase>() : nullptr;
-    if (!useCase) engine::Log::Error(std::string("[team] ") + who + " finds no use case it needs in its injector");
-    return useCase;
+    return social::UseCaseOf<UseCase>(injector, "[team]", who);
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {
@@ -65,13 +63,8 @@ engine::Task<T> OrNothing(engine::Task<T> pending, std::string what) {
 }
 
 engine::Task<bool> Done(engine::Task<void> pending, std::string what) {
-    std::optional<std::string> failure;
-    try {
-        co_await pending;
-    } catch (const std::exception& e) {
-        failure = e.what();
-    }
-    if (failure) engine::Log::Warning("[team] " + what + " failed: " + *failure);
+    engine::Task<std::optional<std::string>> step = social::FailureOf(std::move(pending), "[team]", std::move(what));
+    const std::optional<std::string> failure = co_await step;
     co_return !failure;
 }
 

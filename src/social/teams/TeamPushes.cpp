@@ -8,6 +8,7 @@
 #include "engine/Log.hpp"
 #include "framework/NotificationBridge.hpp"
 #include "match/flow/RoomController.hpp"
+#include "social/SocialSupport.hpp"
 #include "social/SocialText.hpp"
 #include "social/TeamServices.hpp"
 #include "social/teams/TeamPanel.hpp"
@@ -16,16 +17,8 @@ namespace zk {
 
 namespace {
 
-// The first use case of that class among the injectors of the loaded scenes, found now.
-template <typename UseCase>
-UseCase* FindInLoadedScenes() {
-    for (DependencyInjector* injector : engine::Scenes().FindObjectsOfType<DependencyInjector>(true))
-        if (UseCase* found = injector->Get<UseCase>()) return found;
-    return nullptr;
-}
-
 engine::FireAndForget AcceptInvitation(std::string teamId) {
-    TeamAccepter* accepter = FindInLoadedScenes<TeamAccepter>();
+    TeamAccepter* accepter = social::FindInLoadedScenes<TeamAccepter>();
     if (!accepter) {
         engine::Log::Error("[team] no team accepter in the loaded scenes: the invitation of " + teamId + " stays open");
         co_return;
