@@ -22,6 +22,12 @@ struct Notice {
     zk::NotificationActionPtr action;
 };
 
+// A list with a scroll view and a row template holding a clan card.
+struct ClanList {
+    ClanListController* list = nullptr;
+    engine::ScrollRect* scroll = nullptr;
+};
+
 class ClanTest : public socialtest::SocialFixture {
 protected:
     void SetUp() override {
@@ -75,6 +81,9 @@ protected:
                 {"clan-" + std::to_string(i), "Clan " + std::to_string(i), owner.Id(), 1, 2, minLevel, minCups});
     }
 
+    // The clan list over `count` clans of a new owner, loading its first page.
+    ClanListService& OpenClanList(const ClanList& made, int count);
+
     // Presses the action of the last notice, which must carry one.
     void Confirm() {
         ASSERT_FALSE(notices.empty());
@@ -97,12 +106,6 @@ protected:
     zk::NotificationBridge::ListenerId localized = 0;
 };
 
-// A list with a scroll view and a row template holding a clan card.
-struct ClanList {
-    ClanListController* list = nullptr;
-    engine::ScrollRect* scroll = nullptr;
-};
-
 ClanList MakeClanList(engine::Scene& scene) {
     engine::GameObject& object = scene.CreateGameObject("ClanList");
     object.SetActive(false);
@@ -120,20 +123,25 @@ ClanList MakeClanList(engine::Scene& scene) {
     return made;
 }
 
+ClanListService& ClanTest::OpenClanList(const ClanList& made, int count) {
+    Player& owner = NewPlayer("Owner", false);
+    ActAs(owner);
+    SeedClans(owner, count);
+    Wire<ClansFinder>();
+    auto& service = services->AddComponent<ClanListService>();
+    service.m_DependencyInjector = injector;
+    service.m_ClanListController = made.list;
+    return service;
+}
+
 void ScrollToBottom(engine::ScrollRect& scroll) {
     scroll.SetVerticalNormalizedPosition(1.0f);
     scroll.SetVerticalNormalizedPosition(0.0f);
 }
 
 TEST_F(ClanTest, TheClanListPagesToItsEndAndAsksOnlyAtTheBottom) {
-    Player& owner = NewPlayer("Owner", false);
-    ActAs(owner);
-    SeedClans(owner, 25);
-    Wire<ClansFinder>();
     ClanList made = MakeClanList(*scene);
-    auto& service = services->AddComponent<ClanListService>();
-    service.m_DependencyInjector = injector;
-    service.m_ClanListController = made.list;
+    ClanListService& service = OpenClanList(made, 25);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
 
     made.scroll->SetVerticalNormalizedPosition(0.5f);  // half way: no page
@@ -153,14 +161,8 @@ TEST_F(ClanTest, TheClanListPagesToItsEndAndAsksOnlyAtTheBottom) {
 }
 
 TEST_F(ClanTest, APageThatFailsIsAskedAgainOnTheNextReachOfTheBottom) {
-    Player& owner = NewPlayer("Owner", false);
-    ActAs(owner);
-    SeedClans(owner, 25);
-    Wire<ClansFinder>();
     ClanList made = MakeClanList(*scene);
-    auto& service = services->AddComponent<ClanListService>();
-    service.m_DependencyInjector = injector;
-    service.m_ClanListController = made.list;
+    ClanListService& service = OpenClanList(made, 25);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
 
     backend.Script("GET", "/clan/list/2", {500, R"({"statusCode":500,"success":false,"message":"down"})"});
