@@ -48,7 +48,7 @@ public:
           m_Trophies(trophies),
           m_MembersCounter(membersCounter),
           m_Insignia(std::move(insignia)),
-          m_Requirements(requirements) {}
+          m_Requirements(std::move(requirements)) {}
     [[nodiscard]] const std::string& Id() const { return m_Id; }
     [[nodiscard]] const std::string& Name() const { return m_Name; }
     [[nodiscard]] std::int32_t Level() const { return m_Level; }

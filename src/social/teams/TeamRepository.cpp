@@ -73,7 +73,7 @@ engine::Task<void> PostTeamForm(engine::Ref<APIRequest> request, std::string pat
                                 std::optional<engine::WebForm> form) {
     APIRequest& client = RequireReference(request, "APITeamRepository._request");
     if (!form) form.emplace();
-    engine::Task<std::shared_ptr<APIResponse>> pending = client.Post<APIResponse>(path, std::move(form));
+    engine::Task<std::shared_ptr<APIResponse>> pending = client.Post<APIResponse>(path, form);
     co_await pending;
 }
 

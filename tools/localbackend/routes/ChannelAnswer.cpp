@@ -80,7 +80,7 @@ WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state) {
     };
 }
 
-WebSocketHandlers ChannelHandlers(std::shared_ptr<GameState> state) {
+WebSocketHandlers ChannelHandlers(const std::shared_ptr<GameState>& state) {
     WebSocketHandlers handlers;
     handlers.onFrame = [state](ConnectionId id, const WebSocketFrame& frame) {
         ChannelReply reply = Answer(*state, frame.data, state->Pushes().UserOf(id));

@@ -24,7 +24,7 @@ constexpr std::int32_t kCupsPerLevel = 1000;
 std::string CheckedName(const std::string& typed) {
     const std::size_t first = typed.find_first_not_of(" \t");
     if (first == std::string::npos) throw BadRequest("the clan needs a name");
-    const std::string name = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+    std::string name = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
     if (name.size() < kMinName || name.size() > kMaxName)
         throw BadRequest("a clan name has " + std::to_string(kMinName) + " to " + std::to_string(kMaxName) +
                          " characters");

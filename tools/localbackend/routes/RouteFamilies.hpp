@@ -34,6 +34,6 @@ WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state);
 // The channel's hooks: a "/connect" that passes binds the connection to its user (state->Pushes()), whose
 // friends hear it come online and, once its last connection closes, go offline; "/invite-team" invites the
 // friend named in its body to the connection's user's team.
-WebSocketHandlers ChannelHandlers(std::shared_ptr<GameState> state);
+WebSocketHandlers ChannelHandlers(const std::shared_ptr<GameState>& state);
 
 }  // namespace localbackend
