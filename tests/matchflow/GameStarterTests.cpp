@@ -99,7 +99,9 @@ protected:
     // The team the backend answers for GET "/team/v2".
     void TeamIs(const std::string& teamId, const std::string& creator) {
         const std::string body = R"({"statusCode":200,"success":true,"message":"","data":{"team":{"id":")" + teamId +
-                                 R"(","creator":{"id":")" + creator + R"("},"players":[],"pending":[]}}})";
+                                 R"(","creator":{"id":")" + creator +
+                                 R"(","character":{},"primary":{},"secondary":{},"complement":{}},"players":[],)"
+                                 R"("pending":[]}}})";
         backend.AddRoute("GET", "/team/v2",
                          [body](const localbackend::Request&) { return localbackend::Response::Json(200, body); });
         backend.AddRoute("POST", "/team/start-match", [](const localbackend::Request&) {

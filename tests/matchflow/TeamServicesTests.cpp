@@ -49,7 +49,11 @@ TEST_F(TeamServicesTest, TheCurrentTeamIsNoTeamOnEveryFailure) {
     };
     const std::vector<Case> cases = {
         {"no route", 0, "", false},
-        {"a team", 200, R"({"data":{"team":{"id":"t1","creator":{"id":"lead"}}}})", true},
+        {"a team", 200,
+         R"({"data":{"team":{"id":"t1","creator":{"id":"lead","character":{},"primary":{},"secondary":{},)"
+         R"("complement":{}}}}})",
+         true},
+        {"a creator without its loadout", 200, R"({"data":{"team":{"id":"t1","creator":{"id":"lead"}}}})", false},
         {"no team in the answer", 200, R"({"data":{}})", false},
         {"a team without an id", 200, R"({"data":{"team":{"id":"","creator":{"id":"lead"}}}})", false},
         {"a wrongly typed id", 200, R"({"data":{"team":{"id":7}}})", false},

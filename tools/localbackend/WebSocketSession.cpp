@@ -136,7 +136,7 @@ private:
     // descriptor for nothing, and goes after webSocketConnectTimeout.
     void AwaitFirstFrame() {
         std::chrono::milliseconds limit = m_Core->Options().webSocketConnectTimeout;
-        if (!m_Plan.autoAnswer || m_Plan.handlers.onFrame || limit.count() <= 0) return;
+        if (!m_Plan.autoAnswer || limit.count() <= 0) return;
         m_ConnectTimer.expires_after(limit);
         m_ConnectTimer.async_wait([self = Self()](error_code ec) {
             if (ec || self->m_HeardFrame || self->m_Ended) return;

@@ -25,8 +25,15 @@ void AddQuestRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);
 void AddRankedRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // RankedRoutes.cpp
 void AddShopRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // ShopRoutes.cpp
 void AddBoxRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);         // BoxRoutes.cpp
+void AddTeamRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // TeamRoutes.cpp
+void AddFriendRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);      // FriendRoutes.cpp
+void AddClanRoutes(RouteTable& table, const std::shared_ptr<GameState>& state);        // ClanRoutes.cpp
 
 // The WebSocket channel's answers ("/connect"); ChannelAnswer.cpp.
 WebSocketAutoAnswer ChannelAnswer(std::shared_ptr<GameState> state);
+// The channel's hooks: a "/connect" that passes binds the connection to its user (state->Pushes()), whose
+// friends hear it come online and, once its last connection closes, go offline; "/invite-team" invites the
+// friend named in its body to the connection's user's team.
+WebSocketHandlers ChannelHandlers(const std::shared_ptr<GameState>& state);
 
 }  // namespace localbackend

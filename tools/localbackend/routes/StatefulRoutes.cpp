@@ -24,6 +24,9 @@ void AddStatefulRoutes(RouteTable& table, const std::shared_ptr<GameState>& stat
     AddRankedRoutes(table, state);      // /rankeds...
     AddShopRoutes(table, state);        // /shop/...
     AddBoxRoutes(table, state);         // /box/open
+    AddTeamRoutes(table, state);        // /team/...: the player's team, invitations, the shared match
+    AddFriendRoutes(table, state);      // /friend/...: requests, friends, chat
+    AddClanRoutes(table, state);        // /clan/...: the clan list, founding, entering, leaving, members
 }
 
 std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::shared_ptr<GameState> state) {
@@ -35,6 +38,11 @@ std::shared_ptr<GameState> InstallStatefulMode(LocalBackend& backend, std::share
     }
     backend.EditRoutes([&state](RouteTable& table) { AddStatefulRoutes(table, state); });
     backend.SetWebSocketAutoAnswer(ChannelAnswer(state));
+    backend.SetWebSocketHandlers("/", ChannelHandlers(state));
+    // The routes push through this backend's connections.
+    state->Pushes().SetSender([&backend](ConnectionId id, const std::string& text) {
+        return backend.SendText(id, text);
+    });
     // The channel's address is the backend's host and port alone: upgrades on any other path get the 404.
     backend.AcceptWebSocketsOn({"/"});
     return state;

@@ -33,6 +33,7 @@ GameState::GameState(StatefulOptions options)
       m_Profiles(m_Db),
       m_BattlePass(m_Db),
       m_Rewards(m_Db),
+      m_Social(m_Db),
       m_Events(m_Options.maxRecordedEvents),
       m_Limiter(m_Options.signInLimits) {}
 
@@ -168,6 +169,7 @@ bool GameState::DeleteAccount(const std::string& userId) {
         m_Profiles.Remove(userId);
         m_BattlePass.Remove(userId);
         m_Rewards.Remove(userId);
+        m_Social.Remove(userId);
         return removed;
     });
 }

@@ -24,8 +24,10 @@
 #include "localbackend/state/HeroStore.hpp"
 #include "localbackend/state/InventoryStore.hpp"
 #include "localbackend/state/ProfileStore.hpp"
+#include "localbackend/state/PushChannels.hpp"
 #include "localbackend/state/RewardStore.hpp"
 #include "localbackend/state/Sessions.hpp"
+#include "localbackend/state/SocialStore.hpp"
 #include "localbackend/state/SignInLimits.hpp"
 #include "heroes/BoxHttpResponse.hpp"
 #include "profile/ProfileRewardHttpResponse.hpp"
@@ -57,6 +59,10 @@ struct StatefulOptions {
     // code. Unset: the stand-in rule above. The account is picked by this, never by the nickname sent.
     std::function<std::optional<std::string>(std::string_view authCode)> gamesCodeSubject;
     SignInLimits signInLimits;
+    // A team's shared match counts down from this on every member's push channel, one push a step; a zero step
+    // sends them all at once.
+    int teamCountdownFrom = 3;
+    std::chrono::milliseconds teamCountdownStep{1000};
     // Gems a GOLD or CRYPTO track costs, and one battle-pass level.
     int battlePassPrice = 100;
     int battlePassPointPrice = 50;
@@ -354,6 +360,14 @@ public:
     std::vector<DiagnosticEvent> DiagnosticEvents() const { return m_Events.All(); }
     void ClearDiagnosticEvents() { m_Events.Clear(); }
 
+    // ---- Friends, chat, clans and teams (the rules are the routes'), and the push channel's connections.
+    SocialStore& Social() { return m_Social; }
+    const SocialStore& Social() const { return m_Social; }
+    PushChannels& Pushes() { return m_Pushes; }
+    const PushChannels& Pushes() const { return m_Pushes; }
+    // Unix seconds on the state's clock.
+    std::int64_t UnixNow() const { return NowSeconds(); }
+
     // The state database (tests: its file).
     const std::shared_ptr<Database>& Db() const { return m_Db; }
 
@@ -381,6 +395,8 @@ private:
     ProfileStore m_Profiles;
     BattlePassStore m_BattlePass;
     RewardStore m_Rewards;
+    SocialStore m_Social;
+    PushChannels m_Pushes;
     DiagnosticEventLog m_Events;
     mutable std::mutex m_ResetMutex;
     std::vector<std::string> m_PasswordResets;

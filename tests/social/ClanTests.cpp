@@ -1,0 +1,320 @@
+// The clan screen's services and lists against the local backend: the clan list page by page to its end, a
+// page that fails and is asked again, joining within the requirements, leaving, founding with the gem check
+// and the name guard, and the members of a clan.
+#include <gtest/gtest.h>
+
+#include "SocialFixture.hpp"
+#include "engine/Templates.hpp"
+#include "framework/NotificationBridge.hpp"
+#include "framework/SharedData.hpp"
+#include "framework/SharedDataKeys.hpp"
+#include "social/clans/ClanRepository.hpp"
+#include "social/clans/ClanScreen.hpp"
+
+namespace {
+
+using socialtest::Player;
+using namespace zk::Zentrik;
+
+struct Notice {
+    std::string title;
+    std::string message;
+    zk::NotificationActionPtr action;
+};
+
+// A list with a scroll view and a row template holding a clan card.
+struct ClanList {
+    ClanListController* list = nullptr;
+    engine::ScrollRect* scroll = nullptr;
+};
+
+class ClanTest : public socialtest::SocialFixture {
+protected:
+    void SetUp() override {
+        SocialFixture::SetUp();
+        repository = &services->AddComponent<APIClanRepository>();
+        repository->_request = request;
+        injector = &services->AddComponent<zk::DependencyInjector>();
+        plain = zk::NotificationBridge::Instance().Listen([this](const std::string& title, const std::string& message,
+                                                                 std::optional<bool>,
+                                                                 const zk::NotificationActionPtr& action) {
+            notices.push_back({title, message, action});
+        });
+        localized = zk::NotificationBridge::Instance().Listen(
+            [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr&, std::optional<bool>,
+                   const zk::NotificationActionPtr& action) {
+                notices.push_back({title->I18Label(), "", action});
+            });
+    }
+    void TearDown() override {
+        zk::NotificationBridge::Instance().Unlisten(plain);
+        zk::NotificationBridge::Instance().Unlisten(localized);
+        zk::SharedData<Clan>::Instance().Remove(zk::SharedDataKeys::Clan);
+        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
+        SocialFixture::TearDown();
+    }
+
+    template <typename UseCase>
+    UseCase& Wire() {
+        auto& useCase = services->AddComponent<UseCase>();
+        useCase.m_Repository = repository;
+        injector->m_Injections.emplace_back(&useCase);
+        return useCase;
+    }
+
+    // The player's stored profile as the lobby keeps it, with that level, trophies and gems.
+    void StoreProfile(const Player& player, int level, int trophies, double gems) {
+        ASSERT_TRUE(state->EditProfile(player.Id(), [&](zk::ProfileHttpResponseData& data) {
+            data.profile.level = level;
+            data.profile.cups.value = trophies;
+            data.profile.cups.total = trophies + 1000;
+            data.profile.wallet.balances.gems = gems;
+        }));
+        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
+                                                      zk::Profile::FromResponse(*state->Profile(player.Id())));
+    }
+
+    // Clans founded straight in the backend's state, owned by `owner`.
+    void SeedClans(const Player& owner, int count, int minLevel = 1, int minCups = 0) {
+        for (int i = 0; i < count; ++i)
+            state->Social().AddClan(
+                {"clan-" + std::to_string(i), "Clan " + std::to_string(i), owner.Id(), 1, 2, minLevel, minCups});
+    }
+
+    // The clan list over `count` clans of a new owner, loading its first page.
+    ClanListService& OpenClanList(const ClanList& made, int count);
+
+    // Presses the action of the last notice, which must carry one.
+    void Confirm() {
+        ASSERT_FALSE(notices.empty());
+        ASSERT_TRUE(notices.back().action);
+        notices.back().action->Action()(std::any());
+    }
+
+    std::size_t Requests(const std::string& method, const std::string& prefix) const {
+        std::size_t n = 0;
+        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path.starts_with(prefix);
+        return n;
+    }
+
+    engine::GameObject& ListObject(const char* name) { return scene->CreateGameObject(name); }
+
+    APIClanRepository* repository = nullptr;
+    zk::DependencyInjector* injector = nullptr;
+    std::vector<Notice> notices;
+    zk::NotificationBridge::ListenerId plain = 0;
+    zk::NotificationBridge::ListenerId localized = 0;
+};
+
+ClanList MakeClanList(engine::Scene& scene) {
+    engine::GameObject& object = scene.CreateGameObject("ClanList");
+    object.SetActive(false);
+    ClanList made;
+    made.scroll = &object.AddComponent<engine::ScrollRect>();
+    engine::InstantiateOptions options;
+    options.parent = &object;
+    options.active = false;
+    engine::GameObject* row = engine::Templates::InstantiateFrom(
+        "Row", [](engine::GameObject& root) { root.AddComponent<ClanListItemController>(); }, options);
+    made.list = &object.AddComponent<ClanListController>();
+    made.list->m_ItemTemplate = row;
+    made.list->m_ScrollRect = made.scroll;
+    object.SetActive(true);
+    return made;
+}
+
+ClanListService& ClanTest::OpenClanList(const ClanList& made, int count) {
+    Player& owner = NewPlayer("Owner", false);
+    ActAs(owner);
+    SeedClans(owner, count);
+    Wire<ClansFinder>();
+    auto& service = services->AddComponent<ClanListService>();
+    service.m_DependencyInjector = injector;
+    service.m_ClanListController = made.list;
+    return service;
+}
+
+void ScrollToBottom(engine::ScrollRect& scroll) {
+    scroll.SetVerticalNormalizedPosition(1.0f);
+    scroll.SetVerticalNormalizedPosition(0.0f);
+}
+
+TEST_F(ClanTest, TheClanListPagesToItsEndAndAsksOnlyAtTheBottom) {
+    ClanList made = MakeClanList(*scene);
+    ClanListService& service = OpenClanList(made, 25);
+    ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
+
+    made.scroll->SetVerticalNormalizedPosition(0.5f);  // half way: no page
+    made.scroll->SetVerticalNormalizedPosition(0.3f);
+    ASSERT_TRUE(Until([] { return true; }));
+    EXPECT_EQ(Requests("GET", "/clan/list/"), 1u);
+
+    ScrollToBottom(*made.scroll);
+    ASSERT_TRUE(Until([&] { return made.list->RowCount() == 25; }));
+    ScrollToBottom(*made.scroll);  // page 3 is empty: the end
+    ASSERT_TRUE(Until([&] { return service.m_ReachedEnd; }));
+    ScrollToBottom(*made.scroll);
+    ScrollToBottom(*made.scroll);
+    ASSERT_TRUE(Until([&] { return !service.m_Loading; }));
+    EXPECT_EQ(Requests("GET", "/clan/list/"), 3u) << "nothing is asked past an empty page";
+    EXPECT_EQ(made.list->RowCount(), 25u);
+}
+
+TEST_F(ClanTest, APageThatFailsIsAskedAgainOnTheNextReachOfTheBottom) {
+    ClanList made = MakeClanList(*scene);
+    ClanListService& service = OpenClanList(made, 25);
+    ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
+
+    backend.Script("GET", "/clan/list/2", {500, R"({"statusCode":500,"success":false,"message":"down"})"});
+    ScrollToBottom(*made.scroll);
+    ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/list/2") == 1 && !service.m_Loading; }));
+    EXPECT_EQ(service.m_CurrentPage, 1);
+    backend.Unscript("GET", "/clan/list/2");
+    ScrollToBottom(*made.scroll);
+    ASSERT_TRUE(Until([&] { return made.list->RowCount() == 25; })) << "page 2 asked again";
+    EXPECT_EQ(Requests("GET", "/clan/list/2"), 2u);
+}
+
+TEST_F(ClanTest, JoiningWithinTheRequirementsThenLeaving) {
+    Player& owner = NewPlayer("Owner", false);
+    Player& player = NewPlayer("Player", false);
+    SeedClans(owner, 1, /*minLevel=*/10, /*minCups=*/100);
+    state->Social().AddClanMember("clan-0", owner.Id());
+    ActAs(player);
+    Wire<ClanEnterer>();
+    Wire<ClanExiter>();
+    Wire<CurrentClanFinder>();
+    Wire<ClanMembersFinder>();
+    auto& current = services->AddComponent<CurrentClanService>();
+    current.m_DependencyInjector = injector;
+    auto& join = services->AddComponent<ClanJoinService>();
+    join.m_DependencyInjector = injector;
+    join.m_CurrentClanService = &current;
+    auto& exit = services->AddComponent<ClanExitService>();
+    exit.m_DependencyInjector = injector;
+    exit.m_CurrentClanService = &current;
+    ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/") == 1; }));
+    ClanPtr clan = Await(repository->Clans(1))->Clans().at(0);
+
+    // Level 10 with a total of 1090 trophies but 90 now: the current trophies count.
+    StoreProfile(player, 10, 90, 0);
+    backend.ClearRequests();
+    ClanSeenController::OnClanJoin.Invoke(clan);
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().title, "cant_enter_clan_notification_title");
+    EXPECT_EQ(Requests("POST", "/clan/"), 0u);
+
+    StoreProfile(player, 10, 100, 0);
+    ClanSeenController::OnClanJoin.Invoke(clan);
+    EXPECT_EQ(notices.back().title, "ensure_join_clan_notification_title");
+    Confirm();
+    ASSERT_TRUE(Until([&] { return notices.back().title == "enter_clan_succesfull_notification_title"; }));
+    ClanPtr stored = zk::SharedData<Clan>::Instance().GetStored(zk::SharedDataKeys::Clan);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Id(), "clan-0");
+    EXPECT_EQ(Await(repository->Members(clan, 1))->Members().size(), 2u);
+
+    // Leaving: forgotten even though the refresh of the player's clan then fails.
+    backend.Script("GET", "/clan/", {500, R"({"statusCode":500,"success":false,"message":"down"})"});
+    ClanSeenController::OnClanExit.Invoke(clan);
+    EXPECT_EQ(notices.back().title, "ensure_exit_clan_notification_title");
+    Confirm();
+    ASSERT_TRUE(Until([&] { return notices.back().title == "exit_clan_succesfull_title"; }));
+    EXPECT_FALSE(zk::SharedData<Clan>::Instance().GetStored(zk::SharedDataKeys::Clan));
+    EXPECT_FALSE(state->Social().ClanOf(player.Id()));
+}
+
+TEST_F(ClanTest, AFailedEnterIsToldToThePlayer) {
+    Player& owner = NewPlayer("Owner", false);
+    Player& player = NewPlayer("Player", false);
+    SeedClans(owner, 1);
+    ActAs(player);
+    Wire<ClanEnterer>();
+    Wire<CurrentClanFinder>();
+    auto& join = services->AddComponent<ClanJoinService>();
+    join.m_DependencyInjector = injector;
+    StoreProfile(player, 5, 5, 0);
+    ClanPtr clan = Await(repository->Clans(1))->Clans().at(0);
+    // The clan asks for more since the list was read: the backend refuses.
+    state->Social().RemoveClan("clan-0");
+    SeedClans(owner, 1, 50, 5000);
+    ClanSeenController::OnClanJoin.Invoke(clan);
+    Confirm();
+    ASSERT_TRUE(Until([&] { return notices.back().title == "Error"; }));
+    EXPECT_NE(notices.back().message.find("Could not enter"), std::string::npos);
+    EXPECT_FALSE(zk::SharedData<Clan>::Instance().GetStored(zk::SharedDataKeys::Clan));
+}
+
+TEST_F(ClanTest, FoundingChecksTheNameAndTellsAShortBalance) {
+    Player& player = NewPlayer("Founder", false);
+    ActAs(player);
+    Wire<ClanCreator>();
+    Wire<CurrentClanFinder>();
+    auto& create = services->AddComponent<ClanCreateService>();
+    create.m_DependencyInjector = injector;
+
+    create.SetName("   ");
+    create.Create();
+    EXPECT_EQ(notices.back().message, "Enter clan name first!");
+    EXPECT_FALSE(notices.back().action);
+
+    StoreProfile(player, 1, 0, 19.99);
+    create.SetName("  Wolves  ");
+    create.SetIcon("3");
+    create.SetRequirements(2, 50);
+    create.Create();
+    Confirm();
+    ASSERT_TRUE(Until([&] { return notices.back().title == "Error"; }));
+    EXPECT_EQ(notices.back().message, "You don't have enough balance, stop by the store to get some gems");
+    EXPECT_EQ(state->Profile(player.Id())->profile.wallet.balances.gems, 19.99);
+
+    StoreProfile(player, 1, 0, 100);
+    backend.ClearRequests();
+    create.Create();
+    Confirm();
+    ASSERT_TRUE(Until([&] { return notices.back().title == "clan_created_notification_title"; }));
+    const localbackend::Request sent = GameRequests().at(0);
+    EXPECT_EQ(sent.form.at("clanName"), "  Wolves  ") << "sent as typed";
+    EXPECT_EQ(sent.form.at("clanIcon"), "3");
+    EXPECT_EQ(sent.form.at("minCups"), "50");
+    EXPECT_EQ(sent.form.at("minLevel"), "2");
+    ClanPtr stored = zk::SharedData<Clan>::Instance().GetStored(zk::SharedDataKeys::Clan);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->Name(), "Wolves");
+    EXPECT_EQ(stored->Requirements().MinTrophies(), 50);
+    EXPECT_EQ(state->Profile(player.Id())->profile.wallet.balances.gems, 80);
+}
+
+TEST_F(ClanTest, TheBackendGuardsClanNamesAndMembership) {
+    Player& player = NewPlayer("Founder", false);
+    Player& other = NewPlayer("Other", false);
+    for (const Player* p : {&player, &other})
+        ASSERT_TRUE(
+            state->EditProfile(p->Id(), [](zk::ProfileHttpResponseData& d) { d.profile.wallet.balances.gems = 100; }));
+    auto create = [&](const Player& as, const std::string& name) {
+        return PostAs(
+            as, "/clan/create",
+            {{"clanName", name}, {"clanIcon", "1"}, {"clanBackground", "1"}, {"minCups", "0"}, {"minLevel", "0"}});
+    };
+    struct Case {
+        const char* what;
+        std::string name;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"rich-text tags", "<b>Bold</b>", 400},
+        {"too short", " ab ", 400},
+        {"too long", std::string(21, 'x'), 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(create(player, c.name), c.status);
+    }
+    EXPECT_EQ(create(player, "Wolves"), 200);
+    EXPECT_EQ(create(other, "wolves"), 409) << "names compare without case";
+    EXPECT_EQ(create(player, "Bears"), 409) << "one clan per player";
+    EXPECT_EQ(PostAs(other, "/clan/exit", {}), 404);
+    EXPECT_EQ(state->Profile(other.Id())->profile.wallet.balances.gems, 100);
+}
+
+}  // namespace
