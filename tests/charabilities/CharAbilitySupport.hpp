@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
@@ -102,6 +103,16 @@ protected:
             for (Player* p : All())
                 for (int v : views)
                     if (!HubOn(*p, v) || !HubOn(*p, v)->Character()) return false;
+            return true;
+        });
+    }
+    // Until the spawn protection of each view's arrival is over on every client: hits count from then on.
+    bool EveryoneHittable(const std::vector<int>& views) {
+        return Run([&] {
+            for (Player* p : All())
+                for (int v : views)
+                    if (!HubOn(*p, v) || !HubOn(*p, v)->GetComponent<zk::CharacterImpactHandler>()->IsImpactable())
+                        return false;
             return true;
         });
     }

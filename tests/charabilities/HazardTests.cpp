@@ -35,6 +35,7 @@ protected:
         bView = Create(*b, Creation(*b, b->userId), {0, 0, 0});
         ASSERT_TRUE(botView && bView);
         ASSERT_TRUE(EveryoneHas({botView, bView}));
+        ASSERT_TRUE(EveryoneHittable({botView, bView}));
         QuietBot(botView);
         // The bot stays where it is, so that every copy stands in the hazard alike.
         HubOn(*a, botView)->m_Locomotion->SetEnabled(false);

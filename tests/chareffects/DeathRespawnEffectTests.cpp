@@ -12,6 +12,7 @@
 #include "characters/effects/CharacterEffects.hpp"
 #include "characters/effects/CharacterLayers.hpp"
 #include "characters/effects/ShaderEffects.hpp"
+#include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/skins/CharacterSkinManager.hpp"
 #include "chareffects/CharacterEffectsSupport.hpp"
 #include "engine/EventBus.hpp"
@@ -97,6 +98,8 @@ TEST_F(DeathRespawnTest, ABotTheServerKillsDissolvesOnEveryCopyIsHiddenOnceAndCo
     for (CharacterManager* copy : copies)
         ASSERT_TRUE(Run([&] { return !copy->GetComponent<zk::FlashRespawnAnimation>()->m_EffectStarted; }));
 
+    // Hits count once the bot's spawn protection is over on b's copy.
+    ASSERT_TRUE(Run([&] { return copies[1]->GetComponent<zk::CharacterImpactHandler>()->IsImpactable(); }));
     // b's hits at the weapon's pace until the server says the bot died.
     for (int shot = 0; shot < 60 && P(0).Count(S2C::PlayerDied) == 0; ++shot) {
         clock.Advance(1.0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
@@ -130,6 +131,12 @@ protected:
         // Bots stand still: their own fighting would add hits of their own.
         for (Player* q : Players())
             if (auto* tree = HubOn(*q, view)->GetComponent<engine::ai::BehaviorTree>()) tree->SetEnabled(false);
+        // Hits count once the spawn protection of its arrival is over on every copy.
+        EXPECT_TRUE(Run([&] {
+            for (Player* q : Players())
+                if (!HubOn(*q, view)->GetComponent<zk::CharacterImpactHandler>()->IsImpactable()) return false;
+            return true;
+        }));
         return view;
     }
     static CharacterManager* HubOn(Player& p, int viewId) {
