@@ -113,6 +113,7 @@ void InventoryGridItemController::Initialize(const ParamsPtr& params) {
     for (const InventoryItemPtr& item : m_ItemList) {
         engine::GameObject* tile = engine::Instantiate(*m_InventoryItem);
         if (!tile) continue;
+        if (item) tile->SetName("Item" + std::to_string(item->ItemId()));
         if (auto* widget = tile->GetComponent<InventoryItemController>()) widget->Initialize(item);
         m_Pool.emplace_back(tile);
     }

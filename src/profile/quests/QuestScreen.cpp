@@ -174,6 +174,7 @@ void QuestCollectionController::Rebuild() {
     for (const QuestCategoryPtr& category : categories) {
         engine::GameObject* row = engine::Instantiate(*m_QuestCategory);
         if (!row) continue;
+        row->SetName(category->Name());
         m_Pool.emplace_back(row);
         if (auto* widget = row->GetComponent<QuestCategoryController>()) {
             widget->m_ClaimQuestService = m_ClaimQuestService;
@@ -192,6 +193,7 @@ void QuestCategoryController::Initialize(const ParamsPtr& params) {
         engine::GameObject* row = engine::Instantiate(*m_QuestItem);
         auto* widget = row ? row->GetComponent<QuestItemController>() : nullptr;
         if (!widget) continue;
+        row->SetName(quest->Id());
         widget->m_ClaimQuestService = m_ClaimQuestService;
         widget->Initialize(quest);
     }
