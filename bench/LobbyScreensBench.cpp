@@ -66,7 +66,7 @@ std::shared_ptr<Inventory> Items() {
 template <typename Loader>
 engine::GameObject& Page(engine::Engine& engine, const char* name,
                          const std::function<void(engine::GameObject&)>& build) {
-    engine::GameObject& page = engine::Engine::Current().Scenes().ActiveScene()->CreateGameObject(name);
+    engine::GameObject& page = engine::Engine::Current().Scenes().GetActiveScene()->CreateGameObject(name);
     page.SetActive(false);
     build(page);
     if (auto* loader = page.GetComponentInChildren<Loader>(true)) engine::Destroy(loader);
