@@ -24,8 +24,8 @@
 #include "heroes/HeroesRepository.hpp"
 #include "heroes/screen/HeroScreenServices.hpp"
 #include "heroes/screen/HeroScreenWidgets.hpp"
+#include "heroscreen/ScreenFixture.hpp"
 #include "localbackend/state/HeroStore.hpp"
-#include "support/BackendFixture.hpp"
 
 namespace {
 
@@ -34,15 +34,10 @@ using zk::Zentrik::HeroArmySlot;
 using zk::Zentrik::HeroesArmy;
 using zk::Zentrik::HeroesCollection;
 
-struct Notice {
-    std::string title;
-    std::string message;
-};
-
-class HeroScreenTest : public testsupport::BackendFixture {
+class HeroScreenTest : public heroscreen::ScreenFixture {
 protected:
     void SetUp() override {
-        BackendFixture::SetUp();
+        ScreenFixture::SetUp();
         engine::AssetCatalogue catalogue;
         for (const char* series : {"SX", "S0"})
             for (int model = 1; model <= 21; ++model) {
@@ -86,12 +81,13 @@ protected:
     // The tab built into its page and shown, once the figure, the slots and the grid are in.
     void OpenScreen() {
         LoadHeroes();
-        GameObject& services = scene->CreateGameObject("Services");
-        services.AddComponent<zk::APIRequest>();
-        auto& injector = services.AddComponent<zk::DependencyInjector>();
+        // Services of their own, so that a restart builds everything again.
+        GameObject& own = scene->CreateGameObject("HeroServices");
+        own.AddComponent<zk::APIRequest>();
+        auto& ownInjector = own.AddComponent<zk::DependencyInjector>();
         page = &scene->CreateGameObject("Heroes");
         page->SetActive(false);
-        content::BuildHeroScreen(*page, services, injector);
+        content::BuildHeroScreen(*page, own, ownInjector);
         page->SetActive(true);
         service = page->GetComponentInChildren<zk::HeroService>();
         updater = page->GetComponentInChildren<zk::HeroArmyUpdater>();
@@ -116,10 +112,7 @@ protected:
         return nullptr;
     }
 
-    GameObject* Find(const std::string& path) const {
-        engine::Transform* found = page->GetTransform().Find("HeroScreen/" + path);
-        return found ? &found->GetGameObject() : nullptr;
-    }
+    GameObject* Find(const std::string& path) const { return Child(*page, "HeroScreen/" + path); }
 
     std::string OwnedId(const std::string& name) const {
         for (const zk::Zentrik::HeroHttpResponse& hero : *state->Heroes(user))
@@ -128,12 +121,6 @@ protected:
     }
 
     std::string SavedPrimary() const { return state->SelectedHeroes(user)->weapon.name; }
-
-    std::size_t Count(const std::string& method, const std::string& path) const {
-        std::size_t n = 0;
-        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path == path ? 1 : 0;
-        return n;
-    }
 
     // The primary weapon changed from NOVA to EMBER on the screen.
     void PickEmberAsPrimary() {
@@ -144,13 +131,9 @@ protected:
         ASSERT_EQ(army->Primary()->Name(), "EMBER");
     }
 
-    engine::Scene* scene = nullptr;
-    std::string user;
     GameObject* page = nullptr;
     zk::HeroService* service = nullptr;
     zk::HeroArmyUpdater* updater = nullptr;
-    std::vector<Notice> notices;
-    zk::NotificationBridge::ListenerId listener = 0;
 };
 
 TEST_F(HeroScreenTest, OpensOnTheStoredLoadout) {
