@@ -10,7 +10,6 @@
 // after the table prints one line per case with OK or OVER. Being over is reported, never a failure: the exit
 // code is non-zero only for bad arguments or a case whose scene did not do what it should.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <chrono>
@@ -20,12 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/media/Animator.hpp"
-
-#include "BenchSummary.hpp"
 
 namespace {
 
@@ -64,10 +62,12 @@ public:
     }
     // Schedules the invocation again each time it runs, 0.5 to 2 s ahead.
     void Arm(float delay) {
-        Invoke([this, delay] {
-            ++ran;
-            Arm(delay);
-        }, delay);
+        Invoke(
+            [this, delay] {
+                ++ran;
+                Arm(delay);
+            },
+            delay);
     }
 
     long received = 0;
@@ -161,8 +161,10 @@ public:
     }
 
     [[nodiscard]] bool PrintSummary() const {
-        std::printf("\n%d animators with clip tables, %d pending invocations; frame budget %.2f ms, target under "
-                    "%.0f%%:\n", kAnimators, kInvokes, kBudgetMs, kTargetPct);
+        std::printf(
+            "\n%d animators with clip tables, %d pending invocations; frame budget %.2f ms, target under "
+            "%.0f%%:\n",
+            kAnimators, kInvokes, kBudgetMs, kTargetPct);
         bool allRan = !m_FrameMs.empty();
         for (const auto& [name, frameMs] : m_FrameMs) {
             if (frameMs < 0) {

@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
-
-#include "BenchSummary.hpp"
 
 namespace {
 

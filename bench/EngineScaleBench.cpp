@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "BenchSummary.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
-
-#include "BenchSummary.hpp"
 
 namespace {
 
@@ -97,9 +96,10 @@ public:
 
     [[nodiscard]] bool PrintSummary() const {
         bool allRan = true;
-        std::printf("\nTime per object at %d and %d objects (linear growth keeps the ratio under %.0f; quadratic "
-                    "growth makes it about 8):\n",
-                    kSmall, kLarge, kLinearRatio);
+        std::printf(
+            "\nTime per object at %d and %d objects (linear growth keeps the ratio under %.0f; quadratic "
+            "growth makes it about 8):\n",
+            kSmall, kLarge, kLinearRatio);
         for (const auto& [family, sizes] : m_Lines) {
             auto small = sizes.find(kSmall);
             auto large = sizes.find(kLarge);
@@ -108,9 +108,8 @@ public:
                 allRan = false;
                 continue;
             }
-            const double ratio = small->second.microsPerObject > 0
-                                     ? large->second.microsPerObject / small->second.microsPerObject
-                                     : 0;
+            const double ratio =
+                small->second.microsPerObject > 0 ? large->second.microsPerObject / small->second.microsPerObject : 0;
             std::printf("  %-22s  %8.3f us at %5d  %8.3f us at %5d  ratio %5.2f  %s\n", family.c_str(),
                         small->second.microsPerObject, kSmall, large->second.microsPerObject, kLarge, ratio,
                         ratio < kLinearRatio ? "OK" : "OVER");

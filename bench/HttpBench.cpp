@@ -25,9 +25,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -305,8 +305,9 @@ void BM_NewHttpsConnections(benchmark::State& state) {
                 const double cpuStart = ThreadCpuMs();
                 stepped.Step(kFrame);
                 longestCpu = std::max(longestCpu, ThreadCpuMs() - cpuStart);
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(
-                                                std::chrono::steady_clock::now() - start).count());
+                longest = std::max(
+                    longest,
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
             }
             if (request->ResponseCode() != 200 || request->NewConnections() != 1) ++failures;
             if (i >= 20) {  // after the first connections

@@ -223,10 +223,11 @@ public:
         }
         const double share = (with->second - without->second) / kBudgetMs * 100.0;
         auto shots = m_Shots.find("BM_FrameWithKit");
-        std::printf("\nCharacter kit, 10 bots with full ability lists, inventories and HUD monitors, walking and firing "
-                    "hit-scan rifles:\n");
-        std::printf("  frame with the kit %.4f ms, without %.4f ms; shots per character and second %.1f\n", with->second,
-                    without->second, shots != m_Shots.end() ? shots->second : 0.0);
+        std::printf(
+            "\nCharacter kit, 10 bots with full ability lists, inventories and HUD monitors, walking and firing "
+            "hit-scan rifles:\n");
+        std::printf("  frame with the kit %.4f ms, without %.4f ms; shots per character and second %.1f\n",
+                    with->second, without->second, shots != m_Shots.end() ? shots->second : 0.0);
         std::printf("  the kit's share %.3f%% of the 16.67 ms frame (target under %.0f%%)  %s\n", share, kTargetPct,
                     share < kTargetPct ? "OK" : "OVER");
         return true;

@@ -105,7 +105,8 @@ private:
         scene.CreateGameObject("ItemNames").AddComponent<zk::Zentrik::ItemNames>();
         auto& api = scene.CreateGameObject("API").AddComponent<zk::APIRequest>();
         auto& profiles = scene.CreateGameObject("Profiles").AddComponent<zk::APIProfileRepository>();
-        auto& participators = scene.CreateGameObject("Participators").AddComponent<zk::APIRankedParticipatorRepository>();
+        auto& participators =
+            scene.CreateGameObject("Participators").AddComponent<zk::APIRankedParticipatorRepository>();
         auto& rankeds = scene.CreateGameObject("Rankeds").AddComponent<zk::APIRankedRepository>();
         profiles._request = &api;
         participators._request = &api;
@@ -164,11 +165,10 @@ void BM_ReadBattlePassTracks(benchmark::State& state) {
     bought.claimeds.emplace({1, 2, 3});
     for (auto _ : state) {
         auto info = zk::APIRequest::StaticParse<zk::Zentrik::BattlePassInfoHttpResponse>(text);
-        const zk::Zentrik::BattlePassType types[] = {zk::Zentrik::BattlePassType::FREE,
-                                                     zk::Zentrik::BattlePassType::GOLD,
-                                                     zk::Zentrik::BattlePassType::CRYPTO};
+        const zk::Zentrik::BattlePassType types[] = {
+            zk::Zentrik::BattlePassType::FREE, zk::Zentrik::BattlePassType::GOLD, zk::Zentrik::BattlePassType::CRYPTO};
         const std::optional<zk::Zentrik::BattlePassHttpResponse>* tracks[] = {&info->data.normal, &info->data.gold,
-                                                                             &info->data.crypto};
+                                                                              &info->data.crypto};
         for (int i = 0; i < 3; ++i)
             benchmark::DoNotOptimize(
                 zk::Zentrik::APIBattlePassRepository::BuildTrack(**tracks[i], bought, 1, types[i], 75, true));
@@ -206,8 +206,9 @@ public:
             complete = false;
         } else {
             const double ratio = read->second / parse->second;
-            std::printf("  battle pass into tracks    %7.3f ms, plain parse %7.3f ms, ratio %.2f (target under %.0fx)  %s\n",
-                        read->second, parse->second, ratio, kTargetRatio, ratio < kTargetRatio ? "ok" : "OVER");
+            std::printf(
+                "  battle pass into tracks    %7.3f ms, plain parse %7.3f ms, ratio %.2f (target under %.0fx)  %s\n",
+                read->second, parse->second, ratio, kTargetRatio, ratio < kTargetRatio ? "ok" : "OVER");
         }
         return complete;
     }

@@ -128,13 +128,18 @@ class TimedLogic final : public localbackend::rooms::RoomServerLogic {
 public:
     TimedLogic(std::unique_ptr<localbackend::rooms::RoomServerLogic> inner, Handling& handling)
         : m_Inner(std::move(inner)), m_Handling(handling) {}
-    void OnEvent(localbackend::rooms::RoomLogicContext& room, int sender, std::uint8_t code, const RoomValue& data) override {
+    void OnEvent(localbackend::rooms::RoomLogicContext& room, int sender, std::uint8_t code,
+                 const RoomValue& data) override {
         auto start = Clock::now();
         m_Inner->OnEvent(room, sender, code, data);
         m_Handling.Add(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start));
     }
-    void OnPlayerJoined(localbackend::rooms::RoomLogicContext& room, int actor) override { m_Inner->OnPlayerJoined(room, actor); }
-    void OnPlayerLeft(localbackend::rooms::RoomLogicContext& room, int actor) override { m_Inner->OnPlayerLeft(room, actor); }
+    void OnPlayerJoined(localbackend::rooms::RoomLogicContext& room, int actor) override {
+        m_Inner->OnPlayerJoined(room, actor);
+    }
+    void OnPlayerLeft(localbackend::rooms::RoomLogicContext& room, int actor) override {
+        m_Inner->OnPlayerLeft(room, actor);
+    }
     void OnTick(localbackend::rooms::RoomLogicContext& room) override { m_Inner->OnTick(room); }
 
 private:
@@ -145,7 +150,9 @@ private:
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -191,7 +198,7 @@ int Serve(int threads) {
 struct Member {
     RoomClient client;
     std::string userId;
-    std::string weapon;                         // its character's primary weapon
+    std::string weapon;                                     // its character's primary weapon
     std::vector<std::pair<std::string, std::string>> bots;  // the master's: user id and weapon
     long long hits = 0;
     long long damaged = 0;
@@ -250,7 +257,8 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
             for (auto& m : room->members) m->client.Service();
     };
     auto until = [&](const std::function<bool()>& done, double limit) {
-        auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+        auto deadline =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
         while (!done()) {
             if (Clock::now() > deadline) return false;
             serviceAll();
@@ -273,13 +281,18 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
         std::fflush(stdout);
         return 1;
     };
-    if (!until([&] { return every([](Member& m) { return m.client.IsConnectedAndReady(); }); }, 60)) return fail("connect");
+    if (!until([&] { return every([](Member& m) { return m.client.IsConnectedAndReady(); }); }, 60))
+        return fail("connect");
     for (auto& room : rooms) {
         RoomOptions options;
         options.customProperties = {{"gm_id", RoomValue{kBenchMode}}};
         room->members[0]->client.CreateRoom(room->name, options);
     }
-    if (!until([&] { return std::all_of(rooms.begin(), rooms.end(), [](auto& r) { return r->members[0]->client.InRoom(); }); }, 60))
+    if (!until(
+            [&] {
+                return std::all_of(rooms.begin(), rooms.end(), [](auto& r) { return r->members[0]->client.InRoom(); });
+            },
+            60))
         return fail("create");
     for (auto& room : rooms)
         for (std::size_t i = 1; i < room->members.size(); ++i) room->members[i]->client.JoinRoom(room->name);
@@ -287,7 +300,13 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
     // The arrival, as the game's clients make it.
     sendAll([](Member& m) { zk::PlayerLoad(m.userId).SendToServer(m.client); });
     if (!until([&] { return every([](Member& m) { return !m.weapon.empty(); }); }, 60)) return fail("load");
-    if (!until([&] { return std::all_of(rooms.begin(), rooms.end(), [](auto& r) { return r->members[0]->bots.size() == kCharactersPerRoom - kClientsPerRoom; }); }, 60))
+    if (!until(
+            [&] {
+                return std::all_of(rooms.begin(), rooms.end(), [](auto& r) {
+                    return r->members[0]->bots.size() == kCharactersPerRoom - kClientsPerRoom;
+                });
+            },
+            60))
         return fail("bots");
     sendAll([](Member& m) { zk::PlayerOperative(m.userId).SendToServer(m.client); });
     if (!until([&] { return every([](Member& m) { return Has(m, S2C::StartMatch); }); }, 60)) return fail("start");
@@ -313,7 +332,8 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
         Clock::time_point next;
         std::size_t aim = 0;
     };
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kHitsPerSecond));
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / kHitsPerSecond));
     const Clock::time_point start = Clock::now();
     std::vector<Shooter> shooters;
     int index = 0;
@@ -328,7 +348,8 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
         s.next = start + period * slot / total;
         s.aim = static_cast<std::size_t>(slot);
     }
-    const Clock::time_point end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const Clock::time_point end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     zk::PlayerHitted hit("", "", "", 0.0f, 1.0f);
     for (Clock::time_point now = start; now < end; now = Clock::now()) {
         for (Shooter& s : shooters) {
@@ -358,7 +379,12 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
     long long before = -1;
     for (int second = 0; second < 30 && received < expected && received != before; ++second) {
         before = received;
-        until([&] { tally(); return received >= expected; }, 1);
+        until(
+            [&] {
+                tally();
+                return received >= expected;
+            },
+            1);
         tally();
     }
     std::printf("result %lld %lld %lld\n", sent, received, expected);
@@ -370,10 +396,11 @@ int RunClients(std::uint16_t port, int first, int count, double seconds, int tot
 // ---- the driver
 
 int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
-    std::printf("Match server (%s mode): %d rooms of %d characters (%d clients, %d bots), %.0f hits/s per "
-                "character, for %.0f s\n",
-                isShort ? "short" : "full", roomCount, kCharactersPerRoom, kClientsPerRoom,
-                kCharactersPerRoom - kClientsPerRoom, kHitsPerSecond, seconds);
+    std::printf(
+        "Match server (%s mode): %d rooms of %d characters (%d clients, %d bots), %.0f hits/s per "
+        "character, for %.0f s\n",
+        isShort ? "short" : "full", roomCount, kCharactersPerRoom, kClientsPerRoom,
+        kCharactersPerRoom - kClientsPerRoom, kHitsPerSecond, seconds);
     std::fflush(stdout);
     Child server({"--match-server", std::to_string(serverThreads)});
     const std::optional<std::string> port = benchproc::ServerPort(server, "match bench");
@@ -385,7 +412,8 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
             std::to_string(seconds), std::to_string(roomCount)}));
     for (auto& c : clients)
         if (std::optional<std::string> line = c->WaitFor("", std::chrono::seconds(90)); !line || *line != "ready") {
-            std::fprintf(stderr, "match bench: a client process did not get into play (%s)\n", line ? line->c_str() : "silent");
+            std::fprintf(stderr, "match bench: a client process did not get into play (%s)\n",
+                         line ? line->c_str() : "silent");
             return 1;
         }
     server.Say("begin");
@@ -419,9 +447,10 @@ int Drive(double seconds, bool isShort, int roomCount, int serverThreads) {
     const long long lost = expected - std::min(received, expected);
     std::printf("  hits raised %lld; PlayerDamaged delivered %lld of %lld, lost %lld%s\n", sent, received, expected,
                 lost, lost ? "  LOSS" : "");
-    std::printf("  event handling: %llu events, p50 %.0f us, p99 %.0f us (%.2f of the 1 ms target), p99.9 %.0f us, "
-                "max %.1f us%s\n",
-                events, p50, p99, p99 / 1000.0, p999, maxUs, p99 < 1000 ? "" : "  OVER");
+    std::printf(
+        "  event handling: %llu events, p50 %.0f us, p99 %.0f us (%.2f of the 1 ms target), p99.9 %.0f us, "
+        "max %.1f us%s\n",
+        events, p50, p99, p99 / 1000.0, p999, maxUs, p99 < 1000 ? "" : "  OVER");
     std::printf("  server CPU: %.2f s over %.0f s for %d rooms: %.2f%% of a core per room\n", cpu, seconds, roomCount,
                 100.0 * cpu / seconds / roomCount);
     std::fflush(stdout);

@@ -148,12 +148,14 @@ Clients FillRoom(const localbackend::rooms::RoomServer& server, const std::strin
     Clients clients;
     for (int i = 0; i < count; ++i) {
         clients.push_back(std::make_unique<BenchClient>());
-        clients.back()->client.ConnectToMaster("127.0.0.1", server.Port(), "2.4.3", Auth(room + "-" + std::to_string(i)));
+        clients.back()->client.ConnectToMaster("127.0.0.1", server.Port(), "2.4.3",
+                                               Auth(room + "-" + std::to_string(i)));
     }
     auto all = [&](const std::function<bool(const RoomClient&)>& test) {
         return std::all_of(clients.begin(), clients.end(), [&](const auto& c) { return test(c->client); });
     };
-    if (!ServiceUntil(clients, [&] { return all([](const RoomClient& c) { return c.IsConnectedAndReady(); }); })) return {};
+    if (!ServiceUntil(clients, [&] { return all([](const RoomClient& c) { return c.IsConnectedAndReady(); }); }))
+        return {};
     clients[0]->client.CreateRoom(room, RoomOptions{});
     if (!ServiceUntil(clients, [&] { return clients[0]->client.InRoom(); })) return {};
     for (int i = 1; i < count; ++i) clients[static_cast<std::size_t>(i)]->client.JoinRoom(room);
@@ -227,8 +229,7 @@ struct Sustained {
         const Second& first = seconds.front();
         const Second& last = seconds.back();
         // Slack of one round of sends and a millisecond: noise on a shared machine is not growth.
-        return last.MeanBacklog() > 2 * first.MeanBacklog() + kClients ||
-               last.MeanLag() > 2 * first.MeanLag() + 1.0;
+        return last.MeanBacklog() > 2 * first.MeanBacklog() + kClients || last.MeanLag() > 2 * first.MeanLag() + 1.0;
     }
 };
 
@@ -260,7 +261,8 @@ Sustained MeasureSustained(const Clients& clients, double seconds) {
     // Staggered, as players' clients are.
     std::vector<Clock::time_point> next;
     std::vector<std::int32_t> seq(clients.size(), 0);
-    for (std::size_t i = 0; i < clients.size(); ++i) next.push_back(start + period * static_cast<int>(i) / static_cast<int>(n));
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        next.push_back(start + period * static_cast<int>(i) / static_cast<int>(n));
     Clock::time_point now = start;
     while (now < end) {
         for (std::size_t i = 0; i < clients.size(); ++i) {
@@ -270,7 +272,8 @@ Sustained MeasureSustained(const Clients& clients, double seconds) {
             AddStamp(payload, now);
             payload.emplace_back(engine::Vector3{1.5f, 0.0f, -2.25f});
             payload.emplace_back(engine::Quaternion{0.0f, 0.7071f, 0.0f, 0.7071f});
-            if (clients[i]->client.RaiseEvent(kUpdateCode, RoomValue{std::move(payload)}, {ReceiverGroup::Others, {}, {}}))
+            if (clients[i]->client.RaiseEvent(kUpdateCode, RoomValue{std::move(payload)},
+                                              {ReceiverGroup::Others, {}, {}}))
                 ++out.raised;
         }
         ServiceAll(clients);

@@ -12,7 +12,6 @@
 //   - the peak resident memory of the process, backend included, target under 100 MB.
 // One road per process: the game keeps class-wide state, as one client would.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "RoadSupport.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/Content.hpp"
 #include "content/scenes/IntroScene.hpp"
@@ -35,6 +35,8 @@
 
 namespace {
 
+using roadbench::PeakMemoryMb;
+using roadbench::Shown;
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 60 * 120;
@@ -51,23 +53,9 @@ struct Road {
 
 Road g_Road;
 
-double PeakMemoryMb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-bool Shown(const char* path) { return engine::InputDriver::FindObject(path) != nullptr; }
-
 Road PlayRoad() {
-    localbackend::LocalServicesOptions options;
-    options.backend.mode = localbackend::BackendMode::Stateful;
-    options.backend.record = false;
-    options.rooms.port = 0;
-    localbackend::LocalServices services(std::move(options));
-    services.Start();
-    zk::ZentrikEnvironment::Use({services.Backend().BaseUrl(), services.Backend().WebSocketUrl(), "1", "",
-                                 std::to_string(services.Rooms().Port()), "127.0.0.1"});
+    std::unique_ptr<localbackend::LocalServices> backend = roadbench::StartLocalServices();
+    localbackend::LocalServices& services = *backend;
 
     Road road;
     Clock::duration own{};
@@ -81,17 +69,11 @@ Road PlayRoad() {
         own += Clock::now() - begin;
 
         const double start = engine::Time::UnscaledTime();
-        bool languageChosen = false;
-        bool guestChosen = false;
+        roadbench::GuestClicks clicks;
         for (int frame = 0; frame < kMaxFrames; ++frame) {
             const Clock::time_point before = Clock::now();
             engine.Step(kFrame);
-            // The player's clicks, as soon as each button shows.
-            if (!languageChosen && Shown("Canvas/Language/Continue")) {
-                languageChosen = engine::InputDriver::Click("Canvas/Language/English").Ok() &&
-                                 engine::InputDriver::Click("Canvas/Language/Continue").Ok();
-            }
-            if (!guestChosen && Shown("Canvas/Modes/Guest")) guestChosen = engine::InputDriver::Click("Canvas/Modes/Guest").Ok();
+            clicks();  // the player's clicks, as soon as each button shows
             const Clock::time_point after = Clock::now();
             own += after - before;
             ++road.frames;
@@ -128,21 +110,19 @@ BENCHMARK(StartToLobby)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    engine::Log::SetEchoToStderr(false);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!roadbench::RunBenchmarks(argc, argv)) return 1;
     if (!g_Road.reached) {
         std::printf("start to lobby: the road did not reach \"Main\"\n");
         return 1;
     }
     const double peak = PeakMemoryMb();
-    std::printf("start to lobby: %d frames; designed waits %.2f s of virtual time; client's own work %.1f ms "
-                "(target < %.0f ms: %s); pauses between frames for the sockets %.1f ms; peak memory %.1f MB with the backend in "
-                "the process (target < %.0f MB: %s)\n",
-                g_Road.frames, g_Road.designedWaitS, g_Road.ownWorkMs, kOwnWorkTargetMs,
-                g_Road.ownWorkMs < kOwnWorkTargetMs ? "OK" : "OVER", g_Road.pausesMs, peak, kMemoryTargetMb,
-                peak < kMemoryTargetMb ? "OK" : "OVER");
+    std::printf(
+        "start to lobby: %d frames; designed waits %.2f s of virtual time; client's own work %.1f ms "
+        "(target < %.0f ms: %s); pauses between frames for the sockets %.1f ms; peak memory %.1f MB with the backend "
+        "in "
+        "the process (target < %.0f MB: %s)\n",
+        g_Road.frames, g_Road.designedWaitS, g_Road.ownWorkMs, kOwnWorkTargetMs,
+        g_Road.ownWorkMs < kOwnWorkTargetMs ? "OK" : "OVER", g_Road.pausesMs, peak, kMemoryTargetMb,
+        peak < kMemoryTargetMb ? "OK" : "OVER");
     return 0;
 }

@@ -24,9 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/net/WebSocket.hpp"
-
 #include "BenchSummary.hpp"
+#include "engine/net/WebSocket.hpp"
 
 namespace {
 

@@ -4,6 +4,7 @@
 // equips in the inventory's slot 0, so the one selected is the one the use ability fires.
 #include "content/MatchCharacters.hpp"
 
+#include "characters/abilities/CharacterAbilities.hpp"
 #include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
@@ -83,6 +84,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterDiedHandler>();
     root.AddComponent<zk::CharacterDeathAnimation>();
     root.AddComponent<zk::NetworkCharacterRespawn>();
+    zk::AttachCharacterAbilities(root, isBot);
     return parts;
 }
 

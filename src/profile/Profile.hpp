@@ -238,6 +238,8 @@ public:
 
     void ChangeNickname(std::string nickname) { m_Nickname = std::move(nickname); }
     void ChangeAvatar(std::shared_ptr<ProfileAvatar> avatar) { m_Avatar = std::move(avatar); }
+    // After the backend accepted the change, so that the toggle's stored state is the backend's.
+    void ChangeCryptoProgram(bool enabled) { m_CryptoProgram = enabled; }
 
 private:
     std::string m_Id;

@@ -16,7 +16,8 @@ std::int64_t NowUnixSeconds() {
 // At least two digits; a negative value keeps its sign before them ("-05").
 std::string TwoDigits(std::int64_t value) {
     char text[24];
-    std::snprintf(text, sizeof text, value < 0 ? "-%02lld" : "%02lld", static_cast<long long>(value < 0 ? -value : value));
+    std::snprintf(text, sizeof text, value < 0 ? "-%02lld" : "%02lld",
+                  static_cast<long long>(value < 0 ? -value : value));
     return text;
 }
 
@@ -44,7 +45,8 @@ std::string Ranked::EndsAtFormatted(std::int64_t nowUnixSeconds) const {
 bool Ranked::CanEnter(const Profile& profile) const {
     if (!CanEnterOfLevel(profile)) return false;
     const ProfileWalletBalances& balances = *profile.Wallet()->Balances();
-    const double balance = m_Type == RankedType::NORMAL ? balances.Gems() : balances.Zeko();
+    // The zeko balance comes in the token's smallest units; the cost is in whole tokens, as the wallet shows.
+    const double balance = m_Type == RankedType::NORMAL ? balances.Gems() : balances.Zeko() / kTokenUnits;
     return balance >= static_cast<double>(m_Cost);
 }
 
@@ -78,7 +80,8 @@ std::int32_t Ranked::TotalReward() const {
 }
 
 RankedPtr RankedCollection::RankedOfId(const std::string& id) const {
-    auto it = std::find_if(m_Rankeds.begin(), m_Rankeds.end(), [&id](const RankedPtr& r) { return r && r->Id() == id; });
+    auto it =
+        std::find_if(m_Rankeds.begin(), m_Rankeds.end(), [&id](const RankedPtr& r) { return r && r->Id() == id; });
     return it == m_Rankeds.end() ? nullptr : *it;
 }
 

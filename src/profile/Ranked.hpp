@@ -16,6 +16,9 @@ namespace zk {
 
 enum class RankedType : std::int32_t { NORMAL = 0, CRYPTO = 1 };
 
+// Smallest units of a token balance in one whole token.
+inline constexpr double kTokenUnits = 1e18;
+
 struct RankedRequirements {
     std::int32_t m_MinLevel = 0;
 };
@@ -88,7 +91,7 @@ public:
     [[nodiscard]] RankedType Type() const { return m_Type; }
     [[nodiscard]] RankedCategory Category() const { return m_Category; }
     [[nodiscard]] const RankedRequirements& Requirements() const { return m_Requirements; }
-    // In gems for NORMAL, in the zeko balance's units otherwise.
+    // In gems for NORMAL, in whole zeko tokens otherwise.
     [[nodiscard]] std::int32_t Cost() const { return m_Cost; }
     // Unix seconds.
     [[nodiscard]] std::int32_t EndsAt() const { return m_EndsAt; }
@@ -103,8 +106,8 @@ public:
     // "DD d HHh" from a whole day on, else "HHh MMm"; a negative component keeps its minus sign ("-05").
     [[nodiscard]] std::string EndsAtFormatted() const;
     [[nodiscard]] std::string EndsAtFormatted(std::int64_t nowUnixSeconds) const;
-    // The level requirement is met and the league's balance (gems for NORMAL, the raw zeko balance for any
-    // other type) is at least the cost.
+    // The level requirement is met and the league's balance (gems for NORMAL, the zeko balance in whole tokens,
+    // balance / 10^18, for any other type) is at least the cost.
     [[nodiscard]] bool CanEnter(const Profile& profile) const;
     [[nodiscard]] bool CanEnterOfLevel(const Profile& profile) const {
         return profile.Level() >= m_Requirements.m_MinLevel;

@@ -39,6 +39,22 @@ public:
 
     static std::string AccountName(const std::string& link);
 
+    // The profile-address forms of the three networks (the links form builds links from them).
+    static constexpr const char* kTwitchPrefix = "https://www.twitch.tv/";
+    static constexpr const char* kTiktokPrefix = "https://www.tiktok.com/@";
+    static constexpr const char* kYoutubePrefix = "https://www.youtube.com/@";
+    static constexpr const char* kTwitchHost = "twitch.tv";
+    static constexpr const char* kTiktokHost = "tiktok.com";
+    static constexpr const char* kYoutubeHost = "youtube.com";
+
+    // A link another player set, fit to show and open: an http or https address whose host is the network's
+    // own (`host` or a name under it, "www.twitch.tv" for "twitch.tv") and that carries no user name or
+    // password; else "".
+    static std::string OnHost(const std::string& link, std::string_view host);
+    [[nodiscard]] std::string SafeTwitchURL() const { return OnHost(TwitchURL(), kTwitchHost); }
+    [[nodiscard]] std::string SafeTiktokURL() const { return OnHost(TiktokURL(), kTiktokHost); }
+    [[nodiscard]] std::string SafeYoutubeURL() const { return OnHost(YoutubeURL(), kYoutubeHost); }
+
 private:
     std::optional<std::string> m_TwitchURL;
     std::optional<std::string> m_TiktokURL;

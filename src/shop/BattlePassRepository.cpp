@@ -1,7 +1,7 @@
 #include "shop/BattlePassRepository.hpp"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -59,7 +59,7 @@ std::shared_ptr<BattlePassInfoHttpResponse> APIBattlePassRepository::CachedInfo(
 std::vector<BattlePassRewardPtr> APIBattlePassRepository::BuildTrack(const BattlePassHttpResponse& info,
                                                                      const BattlePassPurchasedResponse& purchase,
                                                                      std::int32_t seasson, BattlePassType type,
-                                                                     std::int32_t currentPoints, bool uniqueSteps) {
+                                                                     std::int32_t seassonPoints, bool uniqueSteps) {
     const std::string track = TrackName(type);
     const std::vector<BattlePassInfoRewardHttpResponse>& prizes =
         Require(info.prizes, "the prizes of the " + track + " track");
@@ -74,8 +74,7 @@ std::vector<BattlePassRewardPtr> APIBattlePassRepository::BuildTrack(const Battl
         if (!slot) {
             slot = &prize;
         } else if (uniqueSteps) {
-            throw MalformedAnswer("[battle-pass] the " + track + " track lists step " + Decimal(prize.step) +
-                                  " twice");
+            throw MalformedAnswer("[battle-pass] the " + track + " track lists step " + Decimal(prize.step) + " twice");
         }
     }
     std::array<bool, kSteps + 1> claimed{};
@@ -87,7 +86,7 @@ std::vector<BattlePassRewardPtr> APIBattlePassRepository::BuildTrack(const Battl
     std::vector<BattlePassRewardPtr> rewards;
     rewards.reserve(kSteps);
     for (std::int32_t step = 1; step <= kSteps; ++step) {
-        const bool locked = !purchase.isPurchased || currentPoints < step;
+        const bool locked = !purchase.isPurchased || seassonPoints < step;
         const BattlePassInfoRewardHttpResponse* prize = byStep[static_cast<std::size_t>(step)];
         if (prize)
             rewards.push_back(std::make_shared<BattlePassReward>(
@@ -107,8 +106,8 @@ std::int32_t APIBattlePassRepository::SeassonPoints(const ProfileHttpResponse& p
 
 // Only locals past the first await: the component may be destroyed while the requests run; the request
 // component is looked up again through its handle before each request.
-engine::Task<std::shared_ptr<BattlePassInfoHttpResponse>> APIBattlePassRepository::Info(
-    engine::Ref<APIRequest> request, std::int32_t seasson) {
+engine::Task<std::shared_ptr<BattlePassInfoHttpResponse>> APIBattlePassRepository::Info(engine::Ref<APIRequest> request,
+                                                                                        std::int32_t seasson) {
     if (std::shared_ptr<BattlePassInfoHttpResponse> cached = CachedInfo(seasson)) co_return cached;
     engine::Task<std::shared_ptr<BattlePassInfoHttpResponse>> answer =
         Fetch<BattlePassInfoHttpResponse>(std::move(request), "/battle-pass/info/" + Decimal(seasson));
@@ -130,27 +129,28 @@ engine::Task<std::vector<BattlePassPtr>> APIBattlePassRepository::OfSeasson(std:
     engine::Task<std::shared_ptr<BattlePassPurchasedHttpResponse>> purchasedTask =
         Fetch<BattlePassPurchasedHttpResponse>(request, "/battle-pass/purchased/" + Decimal(seasson));
     const std::shared_ptr<BattlePassPurchasedHttpResponse> purchased = co_await purchasedTask;
-    engine::Task<std::shared_ptr<ProfileHttpResponse>> profileTask = Fetch<ProfileHttpResponse>(request, "/profile/full");
+    engine::Task<std::shared_ptr<ProfileHttpResponse>> profileTask =
+        Fetch<ProfileHttpResponse>(request, "/profile/full");
     const std::shared_ptr<ProfileHttpResponse> profile = co_await profileTask;
 
-    const std::int32_t current = profile->data.profile.battlePassPoints.value;
+    // The season's own points decide its locks, whichever season is running now.
     const std::int32_t points = SeassonPoints(*profile, seasson);
     const BattlePassInfoDataHttpResponse& tables = info->data;
     const BattlePassPurchasedDataHttpResponse& bought = purchased->data;
-    const std::array<std::pair<const std::optional<BattlePassHttpResponse>*,
-                               const std::optional<BattlePassPurchasedResponse>*>,
-                     3>
+    const std::array<
+        std::pair<const std::optional<BattlePassHttpResponse>*, const std::optional<BattlePassPurchasedResponse>*>, 3>
         tracks = {{{&tables.normal, &bought.normal}, {&tables.gold, &bought.gold}, {&tables.crypto, &bought.crypto}}};
     std::vector<BattlePassPtr> passes;
     passes.reserve(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const auto type = static_cast<BattlePassType>(i);
         const std::string track = TrackName(type);
-        const BattlePassPurchasedResponse& purchase = Require(*tracks[i].second, "the purchase of the " + track + " track");
-        passes.push_back(std::make_shared<BattlePass>(
-            seasson, type, purchase.isPurchased, points,
-            BuildTrack(Require(*tracks[i].first, "the " + track + " track's prizes"), purchase, seasson, type, current,
-                       true)));
+        const BattlePassPurchasedResponse& purchase =
+            Require(*tracks[i].second, "the purchase of the " + track + " track");
+        passes.push_back(
+            std::make_shared<BattlePass>(seasson, type, purchase.isPurchased, points,
+                                         BuildTrack(Require(*tracks[i].first, "the " + track + " track's prizes"),
+                                                    purchase, seasson, type, points, true)));
     }
     co_return passes;
 }
@@ -164,14 +164,15 @@ engine::Task<BattlePassPtr> APIBattlePassRepository::OfSeassonAndType(std::int32
     engine::Task<std::shared_ptr<BattlePassPurchasedHttpResponse>> purchasedTask =
         Fetch<BattlePassPurchasedHttpResponse>(request, "/battle-pass/purchased/" + suffix);
     const std::shared_ptr<BattlePassPurchasedHttpResponse> purchased = co_await purchasedTask;
-    engine::Task<std::shared_ptr<ProfileHttpResponse>> profileTask = Fetch<ProfileHttpResponse>(request, "/profile/full");
+    engine::Task<std::shared_ptr<ProfileHttpResponse>> profileTask =
+        Fetch<ProfileHttpResponse>(request, "/profile/full");
     const std::shared_ptr<ProfileHttpResponse> profile = co_await profileTask;
 
     const BattlePassPurchasedResponse& purchase = Require(purchased->data.purchased, "data.purchased");
+    const std::int32_t points = SeassonPoints(*profile, seasson);
     co_return std::make_shared<BattlePass>(
-        seasson, type, purchase.isPurchased, SeassonPoints(*profile, seasson),
-        BuildTrack(Require(info->data.battlePass, "data.battlePass"), purchase, seasson, type,
-                   profile->data.profile.battlePassPoints.value, false));
+        seasson, type, purchase.isPurchased, points,
+        BuildTrack(Require(info->data.battlePass, "data.battlePass"), purchase, seasson, type, points, false));
 }
 
 engine::Task<void> APIBattlePassRepository::Purchase(std::int32_t seassonId, BattlePassType type) {
@@ -197,7 +198,8 @@ engine::Task<std::shared_ptr<BattlePassClaimedReward>> APIBattlePassRepository::
     form.AddField("type", Decimal(type));
     form.AddField("step", Decimal(step));
     engine::Task<std::shared_ptr<BattlePassHttpClaimResponse>> answer =
-        RequireReference(_request, kRequestField).Post<BattlePassHttpClaimResponse>("/battle-pass/claim", std::move(form));
+        RequireReference(_request, kRequestField)
+            .Post<BattlePassHttpClaimResponse>("/battle-pass/claim", std::move(form));
     const std::shared_ptr<BattlePassHttpClaimResponse> response = co_await answer;
     if (!response || !response->data || !response->data->hero)
         throw MalformedAnswer("[battle-pass] POST /battle-pass/claim: the answer has no data.hero");
@@ -225,7 +227,8 @@ engine::Task<std::shared_ptr<ShowCase>> APIBattlePassRepository::ClaimAll(std::i
     if (!response) throw MalformedAnswer("[battle-pass] POST /battle-pass/claim-all: the answer is empty");
     std::vector<InventoryItemPtr> items;
     items.reserve(response->data.items.size());
-    for (const InventoryItemHttpResponse& item : response->data.items) items.push_back(InventoryItem::FromGrantedItem(item));
+    for (const InventoryItemHttpResponse& item : response->data.items)
+        items.push_back(InventoryItem::FromGrantedItem(item));
     std::vector<HeroPtr> heroes;
     heroes.reserve(response->data.heroes.size());
     for (const HeroHttpResponse& hero : response->data.heroes) heroes.push_back(Hero::FromResponse(hero));
@@ -281,9 +284,8 @@ engine::Task<std::shared_ptr<BattlePassClaimedReward>> MemoryBattlePassRepositor
         }
         break;
     }
-    return Result::FromException(std::make_exception_ptr(
-        std::out_of_range("[battle-pass] the demonstration season " + Decimal(seasson) + " has no reward at step " +
-                          Decimal(step))));
+    return Result::FromException(std::make_exception_ptr(std::out_of_range(
+        "[battle-pass] the demonstration season " + Decimal(seasson) + " has no reward at step " + Decimal(step))));
 }
 
 engine::Task<std::shared_ptr<ShowCase>> MemoryBattlePassRepository::ClaimAll(std::int32_t /*seasson*/) {

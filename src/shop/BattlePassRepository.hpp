@@ -70,12 +70,12 @@ public:
     // The cached prize tables of a season, or none.
     static std::shared_ptr<BattlePassInfoHttpResponse> CachedInfo(std::int32_t seasson);
 
-    // One track's 150 steps: locked unless bought and within the current points, claimed when bought and listed.
+    // One track's 150 steps: locked unless bought and within the season's own points, claimed when bought and listed.
     // With `uniqueSteps` a step listed twice fails (MalformedAnswer); without, the first listing wins.
     static std::vector<BattlePassRewardPtr> BuildTrack(const BattlePassHttpResponse& info,
                                                        const BattlePassPurchasedResponse& purchase,
                                                        std::int32_t seasson, BattlePassType type,
-                                                       std::int32_t currentPoints, bool uniqueSteps);
+                                                       std::int32_t seassonPoints, bool uniqueSteps);
     // The points of the season's entry in the profile; MalformedAnswer without one.
     static std::int32_t SeassonPoints(const ProfileHttpResponse& profile, std::int32_t seasson);
 

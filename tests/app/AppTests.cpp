@@ -242,6 +242,22 @@ TEST_F(AppTest, TheDefaultRunPlaysAGuestIntoTheLobbyAgainstItsOwnBackend) {
     EXPECT_THAT(run.err, HasSubstr("[loading] Custom authentication response: user "));
 }
 
+TEST_F(AppTest, TheLobbysRewardScreensArePlayedThroughThePresenter) {
+    AppRun run =
+        Run(std::string(kToAuth) +
+            "click Canvas/Modes/Guest\nwait scene Main 30\n"
+            "click Canvas/Menu/LevelRewards\nwait text x50 10\nclick Canvas/LevelRewardsPopup/Track/Level 1/Claim\n"
+            "wait text claimed 10\nclick Canvas/LevelRewardsPopup/Close\n"
+            "click Canvas/ProfileRow/BattlePass/Open\nwait text GOLD pass not bought 10\n"
+            "click Canvas/BattlePassPopup/ClaimAll\nclick Canvas/BattlePassPopup/Close\n"
+            "click Canvas/Menu/ChangeMode\nclick Canvas/GameModePopup/Categories/Classic\n"
+            "wait text 1 vs 1 10\nclick Canvas/GameModePopup/Modes/1 vs 1/Select\nshow\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/LevelRewardsPopup/Track/Level 1/Claimed/Mark  Text  \"claimed\""));
+    EXPECT_THAT(run.out,
+                HasSubstr("Canvas/GameModePopup/Modes/Base defense/UnlockAt  Text  \"Reach <color=yellow>150"));
+}
+
 TEST_F(AppTest, AReturningPlayerSignsInAgainThroughTheStoredRefreshToken) {
     ExternalBackend external;
     AppRun first = Run(std::string(kToAuth) + "click Canvas/Modes/Guest\nwait scene Main 30\nquit\n", external.Args());
@@ -406,6 +422,21 @@ TEST_F(AppTest, TheHeroInventoryAndQuestScreensArePlayedAndTheSavedLoadoutIsTher
     ASSERT_EQ(second.exitCode, 0) << second.err;
     EXPECT_THAT(second.out, HasSubstr("Canvas/Pages/Heroes/HeroScreen/Army/Primary/Name  Text  \"EMBER\""));
     EXPECT_THAT(second.out, Not(HasSubstr("Canvas/Pages/Heroes/HeroScreen/Unsaved")));
+}
+
+TEST_F(AppTest, TheProfileRankedAndLeaderboardTabsArePlayedAndADeletedAccountReturnsToAuth) {
+    AppRun run = Run(std::string(kToAuth) +
+                     "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                     "click Canvas/Tabs/Ranked\nwait text 1850 10\n"
+                     "click Canvas/Tabs/Leaderboard\nwait text Add friend 10\n"
+                     "click Canvas/Pages/Leaderboard/Types/Kills\nwait text Add friend 10\n"
+                     "click Canvas/Tabs/Profile\nclick Canvas/Pages/Profile/Account/DeleteAccount\n"
+                     "wait text This action can not be undone 5\nclick Notifications/NotificationPanel 0/Action\n"
+                     "wait scene Auth 10\nquit\n");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Pages/Ranked/League/CostText  Text  \"50\"\n"));
+    EXPECT_THAT(run.out, HasSubstr("Canvas/Pages/Leaderboard/List/Content/Row"));
+    EXPECT_THAT(run.out, HasSubstr("== Auth ==\n"));
 }
 
 }  // namespace

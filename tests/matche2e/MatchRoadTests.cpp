@@ -108,6 +108,11 @@ protected:
 
     void PlayersWhoHavePlayedBefore();
 
+    // Whether a running client's output holds the text yet (the presenter flushes every screen it prints).
+    bool Shows(const std::string& name, const std::string& text) const {
+        return ReadAll(m_Dir / name / "out.txt").find(text) != std::string::npos;
+    }
+
     fs::path m_Dir;
     std::unique_ptr<localbackend::LocalServices> m_Services;
 };
@@ -126,20 +131,18 @@ std::string LastValue(const std::string& out, const std::string& path) {
     return out.substr(at + prefix.size(), end - at - prefix.size());
 }
 
-// Disabled until the shortened match reaches play on the client: against the test's backend the start
-// countdown counts 3, 2, 1 and then neither its start text nor the match clock arrives (the same road
-// with the default rules in `zentrik` plays through; see docs/match-road.md).
-TEST_F(MatchRoadTest, DISABLED_APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
+// The waits are long: on a loaded machine two whole matches with their loads take minutes.
+TEST_F(MatchRoadTest, APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
     // One match, seen through the presenter: the countdown, the clock to its end, the position.
     const std::string match =
         "click Canvas/Play\n"
-        "wait scene MatchMaking 40\n"
-        "wait text Fight! 40\n"
-        "wait scene MVP 60\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n"
+        "wait scene MVP 150\n"
         "show\n"
         "click Canvas/Back\n"
         "wait scene Main 30\n";
-    ClientRun run = Client("solo", std::string(kToLobby) + match + match + "quit\n", 115);
+    ClientRun run = Client("solo", std::string(kToLobby) + match + match + "quit\n", 600);
     ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
     // Both matches passed every scene of the road and ended in the post-game scene.
     for (const char* scene : {"== NetworkLoader ==", "== MatchMaking ==", "== MapPasser ==", "== MVP =="}) {
@@ -163,8 +166,8 @@ TEST_F(MatchRoadTest, DISABLED_APlayerPlaysAMatchWithTheBotsToThePostGameSceneAn
 void MatchRoadTest::PlayersWhoHavePlayedBefore() {
     ClientRun a;
     ClientRun b;
-    std::thread first([&] { a = Client("a", std::string(kToLobby) + "quit\n", 60); });
-    std::thread second([&] { b = Client("b", std::string(kToLobby) + "quit\n", 60); });
+    std::thread first([&] { a = Client("a", std::string(kToLobby) + "quit\n", 180); });
+    std::thread second([&] { b = Client("b", std::string(kToLobby) + "quit\n", 180); });
     first.join();
     second.join();
     ASSERT_EQ(a.exitCode, 0) << a.err;
@@ -174,19 +177,17 @@ void MatchRoadTest::PlayersWhoHavePlayedBefore() {
                                          [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
 }
 
-// Disabled until a client that joins the queue's room as the second player gets past the loader: it stays
-// at 0.25 ("Loading") while the first waits in "MatchMaking" (see docs/match-road.md).
-TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSceneWithItsPosition) {
+TEST_F(MatchRoadTest, TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSceneWithItsPosition) {
     ASSERT_NO_FATAL_FAILURE(PlayersWhoHavePlayedBefore());
     // The stored session signs each in again and goes straight to the lobby.
     const std::string script =
-        "wait scene Main 40\n"
+        "wait scene Main 60\n"
         "click Canvas/Play\n"
-        "wait scene MatchMaking 40\n"
-        "wait text Fight! 60\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n"
         "stick 0 1\n"
         "press Fire1\n"
-        "wait scene MVP 90\n"
+        "wait scene MVP 150\n"
         "show\n"
         "click Canvas/Back\n"
         "wait scene Main 30\n"
@@ -195,11 +196,11 @@ TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePo
     ClientRun b;
     std::atomic<int> running{2};
     std::thread first([&] {
-        a = Client("a", script, 110);
+        a = Client("a", script, 500);
         --running;
     });
     std::thread second([&] {
-        b = Client("b", script, 110);
+        b = Client("b", script, 500);
         --running;
     });
     // The rooms the server held while they played (sampled, a bounded loop while the clients run).
@@ -223,6 +224,82 @@ TEST_F(MatchRoadTest, DISABLED_TwoClientsPlayOneMatchToTheEndAndEachReachesThePo
     // Every client shows the map that loads.
     EXPECT_EQ(LastValue(a.out, "Passer/Map"), LastValue(b.out, "Passer/Map"));
     EXPECT_NE(LastValue(a.out, "Passer/Map"), "Text  \"\"");
+}
+
+// The room connection of a playing client is cut (as a lost network would): it reconnects, rejoins the same
+// match with its character and plays it to the end.
+TEST_F(MatchRoadTest, ACutRoomConnectionIsRejoinedAndTheMatchIsPlayedToItsEnd) {
+    // A player past its first match (whose room takes nobody once it has started, not even a returning player).
+    ClientRun first = Client("cut", std::string(kToLobby) + "quit\n", 180);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    for (const auto& profile : m_Services->State()->Profiles())
+        m_Services->State()->EditProfile(profile.profile.id,
+                                         [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
+    const std::string script =
+        "wait scene Main 60\n"
+        "click Canvas/Play\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n"
+        "wait text Reconnecting... 60\n"
+        "wait scene MVP 150\n"
+        "show\n"
+        "quit\n";
+    ClientRun run;
+    std::atomic<bool> done{false};
+    std::thread client([&] {
+        run = Client("cut", script, 500);
+        done = true;
+    });
+    const std::string fight = "Hud/Countdown/Start  Text  \"Fight!\"";
+    std::set<std::string> rooms;
+    // Bounded by the client's own time-out: its process ends by then.
+    while (!done && !Shows("cut", fight)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const std::string& name : m_Services->Rooms().RoomNames()) rooms.insert(name);
+    const auto profiles = m_Services->State()->Profiles();
+    ASSERT_EQ(profiles.size(), 1u);
+    if (!done) m_Services->Rooms().DropUser(profiles[0].profile.id);
+    while (!done) {
+        for (const std::string& name : m_Services->Rooms().RoomNames()) rooms.insert(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    client.join();
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_THAT(run.out, HasSubstr("Reconnection/Overlay/Title  Text  \"Reconnecting...\""));
+    EXPECT_THAT(run.out, HasSubstr("== MVP =="));
+    EXPECT_THAT(LastValue(run.out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
+    EXPECT_EQ(rooms.size(), 1u) << "the client came back to the room it was cut from";
+    // Back in its room, its character played on: the clock ran after the cut.
+    const auto cut = run.out.find("Reconnecting...");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_NE(run.out.find("Hud/Clock  Text  \"00:0", cut), std::string::npos);
+}
+
+// One of two players leaves mid-match through the exit dialog: it is back in "Main", and the other plays the
+// match to its end.
+TEST_F(MatchRoadTest, APlayerWhoLeavesMidMatchIsBackInTheLobbyAndTheOtherPlaysOn) {
+    ASSERT_NO_FATAL_FAILURE(PlayersWhoHavePlayedBefore());
+    const std::string start =
+        "wait scene Main 60\n"
+        "click Canvas/Play\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n";
+    ClientRun leaver;
+    ClientRun stayer;
+    std::thread first([&] {
+        leaver = Client("a",
+                        start + "click Hud/Leave\nwait text \"Leave the match?\" 10\nclick Hud/ExitDialog/Yes\n" +
+                            "wait scene Main 60\nshow\nquit\n",
+                        500);
+    });
+    std::thread second([&] { stayer = Client("b", start + "wait scene MVP 150\nshow\nquit\n", 500); });
+    first.join();
+    second.join();
+    ASSERT_EQ(leaver.exitCode, 0) << leaver.err.substr(leaver.err.size() > 3000 ? leaver.err.size() - 3000 : 0);
+    ASSERT_EQ(stayer.exitCode, 0) << stayer.err.substr(stayer.err.size() > 3000 ? stayer.err.size() - 3000 : 0);
+    EXPECT_THAT(leaver.out.substr(leaver.out.rfind("> click Hud/ExitDialog/Yes")), HasSubstr("== Main =="));
+    EXPECT_THAT(leaver.out, Not(HasSubstr("== MVP ==")));
+    EXPECT_THAT(stayer.out, HasSubstr("== MVP =="));
+    EXPECT_THAT(LastValue(stayer.out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
 }
 
 }  // namespace

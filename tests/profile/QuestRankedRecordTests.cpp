@@ -110,12 +110,13 @@ TEST(RankedRecordTest, EntryNeedsTheLevelAndTheBalanceOfTheLeaguesCurrency) {
     };
     // Minimum level 5, cost 50.
     const Case cases[] = {
-        {zk::RankedType::NORMAL, 5, 0, 50, true, true},          // both exactly met
-        {zk::RankedType::NORMAL, 4, 0, 1000, false, false},      // one level short
-        {zk::RankedType::NORMAL, 9, 1e30, 49.5, false, true},    // gems short; zeko does not count
-        {zk::RankedType::CRYPTO, 5, 50, 0, true, true},          // the raw zeko balance, not divided
-        {zk::RankedType::CRYPTO, 5, 49.99, 1e9, false, true},    // zeko short; gems do not count
-        {static_cast<zk::RankedType>(7), 6, 50, 0, true, true},  // any other type pays in zeko
+        {zk::RankedType::NORMAL, 5, 0, 50, true, true},             // both exactly met
+        {zk::RankedType::NORMAL, 4, 0, 1000, false, false},         // one level short
+        {zk::RankedType::NORMAL, 9, 1e30, 49.5, false, true},       // gems short; zeko does not count
+        {zk::RankedType::CRYPTO, 5, 50e18, 0, true, true},          // 50 whole tokens (balance / 10^18)
+        {zk::RankedType::CRYPTO, 5, 50, 0, false, true},            // 50 units are far less than a token
+        {zk::RankedType::CRYPTO, 5, 49.99e18, 1e9, false, true},    // zeko short; gems do not count
+        {static_cast<zk::RankedType>(7), 6, 50e18, 0, true, true},  // any other type pays in zeko
         {zk::RankedType::CRYPTO, 0, 1e30, 1e30, false, false},
     };
     for (const Case& c : cases) {

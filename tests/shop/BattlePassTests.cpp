@@ -156,6 +156,26 @@ TEST_F(BattlePassRepositoryTest, TheSeasonsTracksFollowPointsPurchasesAndClaims)
     EXPECT_THROW((void)Await(claimer->Execute(fifth)), zk::HttpException);
 }
 
+TEST_F(BattlePassRepositoryTest, ASeasonsLocksFollowThatSeasonsOwnPointsNotTheCurrentOnes) {
+    // The running season's points are 40; season 1 was left at 3.
+    ASSERT_TRUE(state->EditProfile(user, [](zk::ProfileHttpResponseData& data) {
+        data.profile.battlePassPoints.value = 40;
+        for (zk::ProfileBattlePassSeassonHttpResponse& season : data.profile.battlePassSeassons)
+            if (season.seassonId == 1) season.battlePassPoint.value = 3;
+    }));
+    std::vector<BattlePassPtr> tracks = Await(finder->Execute(1));
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0]->Points(), 3);
+    EXPECT_FALSE(tracks[0]->Rewards()[2]->Locked());  // step 3
+    EXPECT_TRUE(tracks[0]->Rewards()[3]->Locked());   // step 4: above the season's points
+    EXPECT_TRUE(tracks[0]->Rewards()[39]->Locked());  // step 40: the running season's points do not open it
+
+    BattlePassPtr one = Await(repository->OfSeassonAndType(1, BattlePassType::FREE));
+    ASSERT_TRUE(one);
+    EXPECT_FALSE(one->Rewards()[2]->Locked());
+    EXPECT_TRUE(one->Rewards()[3]->Locked());
+}
+
 TEST_F(BattlePassRepositoryTest, PrizesFillTheirStepsAndStepsOutsideTheTrackAreIgnored) {
     state->SetBattlePassPoints(user, 150);
     state->EditProfile(user, [](zk::ProfileHttpResponseData& data) { data.profile.wallet.balances.gems = 1000; });

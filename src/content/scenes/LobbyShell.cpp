@@ -8,15 +8,23 @@
 #include "backend/ZentrikEnvironment.hpp"
 #include "content/BoxOpenerContent.hpp"
 #include "content/ShowcaseContent.hpp"
+#include "content/scenes/BattlePassScreen.hpp"
+#include "content/scenes/GameModeScreen.hpp"
 #include "content/scenes/HeroScreen.hpp"
 #include "content/scenes/InventoryScreen.hpp"
+#include "content/scenes/LeaderboardScreen.hpp"
+#include "content/scenes/ProfileScreen.hpp"
 #include "content/scenes/QuestScreen.hpp"
+#include "content/scenes/RankedScreen.hpp"
+#include "content/scenes/RewardTrackScreens.hpp"
+#include "content/scenes/RouletteScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Templates.hpp"
 #include "engine/media/AudioSource.hpp"
 #include "engine/render/QualitySettings.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "framework/AdConsentFormService.hpp"
 #include "framework/DependencyInjector.hpp"
 #include "framework/GameAudioManager.hpp"
@@ -39,6 +47,7 @@
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
 #include "profile/quests/QuestScreen.hpp"
+#include "shop/CollectorController.hpp"
 #include "shop/RewardTrackUseCases.hpp"
 #include "shop/ShopRepository.hpp"
 
@@ -52,6 +61,9 @@ namespace {
 
 constexpr int kLobbyTabGroup = 1;
 constexpr int kSettingsTabGroup = 2;
+// The item ids of the wallet's currencies.
+constexpr std::int32_t kGemsItem = 1;
+constexpr std::int32_t kKvItem = 2;
 
 engine::Slider& AddSlider(GameObject& parent, const char* name, float min, float max, bool whole) {
     auto& slider = GameObject::Create(name, &parent).AddComponent<engine::Slider>();
@@ -138,6 +150,26 @@ void AddServices(engine::Scene& scene, GameObject& services, zk::DependencyInjec
     messaging.SetActive(true);
 }
 
+// A wallet counter's prize collector: the pooled prizes of its item id fly into it when the lobby opens.
+void AddCollector(GameObject& counter, std::int32_t prizeId) {
+    GameObject& object = GameObject::Create("Collector", &counter);
+    object.SetActive(false);
+    auto& collector = object.AddComponent<zk::Zentrik::CollectorController>();
+    GameObject& area = GameObject::Create("SpawnArea", &object);
+    auto& rect = area.AddComponent<engine::RectTransform>();
+    rect.SetSizeDelta({120, 60});
+    engine::InstantiateOptions hidden;
+    hidden.parent = &object;
+    hidden.active = false;
+    collector.m_ItemCollector = engine::Templates::InstantiateFrom(
+        "PrizeIcon", [](GameObject& icon) { icon.AddComponent<zk::Zentrik::ItemCollectorController>(); }, hidden);
+    collector.m_SpawnArea = &rect;
+    collector.m_ItemCollectorTarget = &counter;
+    collector.m_SpawnAmount = 8;
+    collector.m_PrizeId = prizeId;
+    object.SetActive(true);
+}
+
 // Nickname, level, experience, trophies, avatar, wallet and battle pass, filled from the stored profile.
 void AddProfileRow(GameObject& canvas) {
     const auto profile = zk::SharedData<zk::Profile>::Instance().GetStored(zk::SharedDataKeys::Profile);
@@ -171,6 +203,8 @@ void AddProfileRow(GameObject& canvas) {
     wallet.m_GemsBalance = &Label(walletObject, "Gems", "");
     wallet.m_ZekoBalance = &Label(walletObject, "Zeko", "");
     wallet.m_KvBalance = &Label(walletObject, "Kv", "");
+    AddCollector(wallet.m_GemsBalance->GetGameObject(), kGemsItem);
+    AddCollector(wallet.m_KvBalance->GetGameObject(), kKvItem);
 
     GameObject& passObject = GameObject::Create("BattlePass", &row);
     auto& pass = passObject.AddComponent<zk::BattlePassButtonController>();
@@ -422,19 +456,25 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     auto& menu = bar.AddComponent<zk::MenuTabController>();
     AddHomePage(AddTab(bar, pages, menu, kLobbyTabGroup, 0, "Home", "Home"));
     AddNewsPage(AddTab(bar, pages, menu, kLobbyTabGroup, 1, "News", "News"), Origin(zk::ZentrikEnvironment::api()));
-    AddProfilePage(AddTab(bar, pages, menu, kLobbyTabGroup, 2, "Profile", "Profile"));
+    GameObject& profile = AddTab(bar, pages, menu, kLobbyTabGroup, 2, "Profile", "Profile");
+    AddProfilePage(profile);
     GameObject& shop = AddTab(bar, pages, menu, kLobbyTabGroup, 3, "Shop", "Shop");
     if (injector) {
         engine::Transform* wallet = canvas.GetTransform().Find("ProfileRow/Wallet");
         BuildShopScreen(shop, services, *injector,
                         wallet ? wallet->GetGameObject().GetComponent<zk::WalletController>() : nullptr);
-        // The reveal of what the lobby hands out: a box opens first, then the showcase shows what it gave.
+        // The reveal of what a claim, a purchase or a spin won: a box opens first, then the showcase shows what
+        // it gave.
         BuildShowcase(canvas);
         BuildBoxOpener(canvas, services, *injector);
+        BuildProfileScreen(profile, canvas, services, *injector, logout.m_SceneLoader.Get());
+        BuildRankedScreen(AddTab(bar, pages, menu, kLobbyTabGroup, 4, "Ranked", "Ranked"), services, *injector);
+        BuildLeaderboardScreen(AddTab(bar, pages, menu, kLobbyTabGroup, 5, "Leaderboard", "Leaderboard"), services,
+                               *injector);
     }
-    GameObject& heroes = AddTab(bar, pages, menu, kLobbyTabGroup, 4, "Heroes", "Heroes");
+    GameObject& heroes = AddTab(bar, pages, menu, kLobbyTabGroup, 6, "Heroes", "Heroes");
     if (injector) BuildHeroScreen(heroes, services, *injector);
-    GameObject& inventory = AddTab(bar, pages, menu, kLobbyTabGroup, 5, "Inventory", "Inventory");
+    GameObject& inventory = AddTab(bar, pages, menu, kLobbyTabGroup, 7, "Inventory", "Inventory");
     if (injector) BuildInventoryScreen(inventory, services, *injector);
 
     zk::PopupManager& settings = AddPopup(canvas, "SettingsPopup", "Settings");
@@ -445,6 +485,13 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     AddAccountPopup(account, logout);
     if (injector) AddQuestDialog(canvas, services, *injector);
     OnClick(Button(canvas, "Settings", "Settings"), settings, &zk::PopupManager::Open);
+
+    if (injector) {
+        BuildBattlePassScreen(canvas, services, *injector);
+        BuildRouletteScreen(canvas, services, *injector, services.GetComponent<zk::RewardedAdService>());
+        BuildRewardTrackScreens(canvas, services, *injector);
+        BuildGameModeScreen(canvas, services, *injector);
+    }
 }
 
 }  // namespace content

@@ -38,6 +38,7 @@
 #include "match/boards/NetworkScoreControllers.hpp"
 #include "match/boards/RoundScoreController.hpp"
 #include "match/bots/ExternalTreePool.hpp"
+#include "match/flow/ExitRoom.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
 #include "match/game/NetworkGame.hpp"
@@ -362,12 +363,30 @@ struct MatchParts {
     bool waiting = false;
 };
 
+// The way out of a running match: "Leave" opens the dialog, whose "Yes" leaves for the lobby and "No" closes it.
+void AddExitDialog(GameObject& hud, GameObject& services, zk::SceneLoader& loader) {
+    auto& exit = services.AddComponent<zk::ExitRoom>();
+    exit.m_SceneLoader = &loader;
+    GameObject& dialog = Panel(hud, "ExitDialog", false);
+    Label(dialog, "Question", "Leave the match?");
+    auto& cancel = dialog.AddComponent<zk::CancelExit>();
+    cancel.m_ExitGameDialog = &dialog;
+    OnClick(Button(dialog, "Yes", "Leave"), exit, &zk::ExitRoom::Exit);
+    OnClick(Button(dialog, "No", "Stay"), cancel, &zk::CancelExit::DoCancelExit);
+    engine::Button& leave = Button(hud, "Leave", "Leave");
+    engine::Ref<GameObject> shown(&dialog);
+    leave.OnClick().AddPersistent(engine::Ref<engine::Object>(&dialog), [shown] {
+        if (shown) shown->SetActive(true);
+    });
+}
+
 void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts& mode, const SceneViews& views,
              const MatchParts& parts) {
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
     services.AddComponent<zk::RoomController>();
     services.AddComponent<zk::MatchCharacterKeeper>();
+    if (!parts.waiting && parts.hud.canvas) AddExitDialog(parts.hud.canvas->GetGameObject(), services, loader);
 
     std::vector<zk::NetworkSpawn*> spawns = AddSpawnPoints(scene, layout, mode, views);
     GameObject& pool = scene.CreateGameObject("Pool");
@@ -622,6 +641,7 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     const ModeFacts mode = SelectedMode();
     MatchParts parts;
     parts.camera = &AddCamera(scene, layout);
+    scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();  // the HUD's buttons
     AddGround(scene, layout);
     AddBases(scene, layout, mode);
     parts.controls = AddControls(scene);

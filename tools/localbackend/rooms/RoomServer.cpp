@@ -92,6 +92,8 @@ std::string RoomServer::TlsUrl() const {
 
 void RoomServer::EndSession(const std::string& sessionToken) { m_Service->EndSession(sessionToken); }
 
+void RoomServer::DropUser(const std::string& userId) { m_Service->DropUser(userId); }
+
 bool RoomServer::OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers,
                           int emptyTtlMs) {
     return m_Service->OpenRoom(name, props, maxPlayers, emptyTtlMs);

@@ -42,6 +42,8 @@ public:
     // Drops the connections authenticated with this session token, as dropped connections (the backend's
     // sign-out, renewal and account deletion end sessions).
     void EndSession(const std::string& sessionToken);
+    // Cuts every connection of the user, as a lost network would; the user may rejoin its rooms.
+    void DropUser(const std::string& userId);
 
     // Opens a room of the server's own, waiting emptyTtlMs for its first player (RoomService::OpenRoom).
     bool OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers, int emptyTtlMs);

@@ -1273,6 +1273,22 @@ void RoomService::EndSession(const std::string& sessionToken) {
     }
 }
 
+void RoomService::DropUser(const std::string& userId) {
+    State& s = *m_State;
+    std::vector<std::shared_ptr<State::Connection>> dropped;
+    {
+        std::lock_guard lock(s.registry);
+        for (const auto& [id, c] : s.connections)
+            if (c->userId == userId) dropped.push_back(c);
+    }
+    for (const std::shared_ptr<State::Connection>& c : dropped) {
+        std::lock_guard lock(c->mutex);
+        if (c->closed) continue;
+        s.Log(State::Who(*c) + ": the connection of user " + userId + " is cut");
+        s.Drop(*c, kSilentCloseCode, "the connection was cut");
+    }
+}
+
 void RoomService::Clear() {
     std::map<RoomConnectionId, std::shared_ptr<State::Connection>> connections;
     std::map<std::string, std::shared_ptr<State::Room>> rooms;

@@ -59,6 +59,9 @@ public:
     bool OpenRoom(const std::string& name, const engine::rooms::RoomMap& props, int maxPlayers, int emptyTtlMs);
     // Drops the connections authenticated with this session (signed out, renewed, its account deleted).
     void EndSession(const std::string& sessionToken);
+    // Drops every connection of the user as a lost network would (the close code of a silent connection); its
+    // actors stay in their rooms as inactive ones, so the user may rejoin.
+    void DropUser(const std::string& userId);
     // Forgets every connection and room (the server stops).
     void Clear();
 

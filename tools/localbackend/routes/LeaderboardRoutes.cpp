@@ -44,9 +44,13 @@ std::size_t PositionOf(const std::vector<zk::ProfileHttpResponseData>& ranked, c
     return static_cast<std::size_t>(it - ranked.begin());
 }
 
-zk::LeaderboardResponse Row(const zk::ProfileHttpResponseData& data, std::size_t position, int type) {
+zk::LeaderboardResponse Row(const GameState& state, const zk::ProfileHttpResponseData& data, std::size_t position,
+                            int type) {
     zk::LeaderboardResponse row;
     row.user = data.profile.id;
+    // The links as the player saved them; the clients decide what they show.
+    if (std::optional<zk::SocialNetworksResponse> links = state.SocialLinks(data.profile.id))
+        row.socialNetworks = std::move(*links);
     zk::PositionResponse entry;
     entry.position = static_cast<std::int32_t>(position);
     entry.player = data.profile.id;
@@ -85,10 +89,10 @@ void AddLeaderboardRoutes(RouteTable& table, const std::shared_ptr<GameState>& s
                   const std::vector<zk::ProfileHttpResponseData> ranked = Ranked(*state, type);
                   zk::LeaderboardHttpDataResponse data;
                   const std::size_t own = PositionOf(ranked, user);
-                  if (own < ranked.size()) data.myPosition = Row(ranked[own], own, type);
+                  if (own < ranked.size()) data.myPosition = Row(*state, ranked[own], own, type);
                   for (std::size_t i = static_cast<std::size_t>(page - 1) * kPageSize;
                        i < ranked.size() && data.leaderboard.size() < kPageSize; ++i)
-                      data.leaderboard.push_back(Row(ranked[i], i, type));
+                      data.leaderboard.push_back(Row(*state, ranked[i], i, type));
                   return RecordResponse(data);
               }));
 }

@@ -1,5 +1,6 @@
 // "/profile/": the signed-in player's own profile, another player's card, the avatar pages, and the account
-// changes (nickname, avatar, reward programme, push-messaging token, e-mail change and password reset).
+// changes (nickname, avatar, reward programme, push-messaging token, e-mail change and password reset), and
+// every player's avatar image.
 #include <algorithm>
 
 #include "localbackend/routes/RouteFamilies.hpp"
@@ -26,6 +27,8 @@ const std::string& CheckedNickname(const Request& request) {
     if (std::any_of(nickname.begin(), nickname.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         throw BadRequest("the nickname holds a control character");
+    // Every client shows nicknames in text widgets that read tags.
+    if (nickname.find_first_of("<>") != std::string::npos) throw BadRequest("the nickname holds < or >");
     return nickname;
 }
 
@@ -42,6 +45,16 @@ void AddProfileRoutes(RouteTable& table, const std::shared_ptr<GameState>& state
                   if (!profile) throw NotFound("the account has no profile");
                   AbsoluteImage(request, profile->avatar);
                   return RecordResponse(*profile);
+              }));
+
+    // Any player's avatar image, without a session (the in-match board shows everybody's): a redirect to the
+    // image of the avatar the player chose.
+    table.Add("GET", "/profile/avatar-image/:userId", Guarded([state](const Request& request) {
+                  const std::string& userId = request.params.at("userId");
+                  std::optional<zk::ProfileHttpResponseData> profile = state->Profile(userId);
+                  if (!profile || profile->avatar.image.empty()) throw NotFound("no avatar for " + userId);
+                  AbsoluteImage(request, profile->avatar);
+                  return Response(302, "", "text/plain; charset=utf-8", {{"Location", profile->avatar.image}});
               }));
 
     // data {nickname, verified, character, primary, secondary, complement}.

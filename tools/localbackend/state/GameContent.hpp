@@ -72,7 +72,7 @@ struct LeagueReward {
 struct League {
     std::string id;
     std::int32_t category;  // 0 BRONZE .. 3 DIAMOND
-    std::int32_t type;      // 0 NORMAL (gems), 1 CRYPTO (zeko, in the balance's units)
+    std::int32_t type;      // 0 NORMAL (gems), 1 CRYPTO (whole zeko tokens: 10^18 balance units each)
     std::int32_t cost;
     std::int32_t minLevel;
     std::vector<LeagueReward> rewards;  // by position, 0 first

@@ -10,6 +10,7 @@
 #include "engine/json/JsonRecord.hpp"
 #include "localbackend/state/GameContent.hpp"
 #include "localbackend/state/SecureRandom.hpp"
+#include "profile/Ranked.hpp"
 
 namespace localbackend {
 
@@ -794,8 +795,9 @@ GameRefusal GameState::EnterLeague(const std::string& userId, const std::string&
         const zk::ProfileHttpResponseData profile = Known(m_Profiles.Get(userId));
         if (profile.profile.level < league->minLevel) throw Refused{GameRefusal::NotReached};
         if (m_Rewards.LeagueOf(userId)) throw Refused{GameRefusal::InLeague};
-        const double cost = league->cost;
         const bool gems = league->type == 0;
+        // A crypto league costs whole tokens; the balance holds the token's smallest units.
+        const double cost = gems ? league->cost : league->cost * zk::kTokenUnits;
         const zk::ProfileBalancesHttpResponse& balances = profile.profile.wallet.balances;
         if ((gems ? balances.gems : balances.zeko) < cost)
             throw Refused{gems ? GameRefusal::NotEnoughGems : GameRefusal::NotEnoughTokens};
