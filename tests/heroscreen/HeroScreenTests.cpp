@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "engine/ui/Widgets.hpp"
 #include "framework/AddressablesCache.hpp"
 #include "framework/DependencyInjector.hpp"
-#include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
 #include "heroes/DumbCharacterController.hpp"
@@ -47,21 +45,13 @@ protected:
                                       {.size = 1024});
             }
         engine::Addressables::SetCatalogue(std::move(catalogue));
-        scene = &LoadCatalogueScene();
-        user = SignInGuest();
         scene->CreateGameObject("Cache").AddComponent<zk::AddressablesCache>();
-        listener =
-            zk::NotificationBridge::Instance().Listen([this](const std::string& title, const std::string& message,
-                                                             std::optional<bool>, const zk::NotificationActionPtr&) {
-                notices.push_back({title, message});
-            });
     }
 
     void TearDown() override {
-        zk::NotificationBridge::Instance().Unlisten(listener);
         zk::SharedData<HeroesArmy>::Instance().Remove(zk::SharedDataKeys::Army);
         zk::SharedData<HeroesCollection>::Instance().Remove(zk::SharedDataKeys::Heroes);
-        BackendFixture::TearDown();
+        ScreenFixture::TearDown();
     }
 
     // What the loading scene stores before the lobby opens: the owned heroes and the selected loadout.
