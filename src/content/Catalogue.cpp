@@ -1,6 +1,7 @@
 #include "content/Catalogue.hpp"
 
 #include <string>
+#include <vector>
 
 #include "content/MatchCharacters.hpp"
 #include "content/scenes/LobbyScenes.hpp"
@@ -20,20 +21,44 @@ constexpr std::int64_t kKiB = 1024;
 void BuildPlaceholderMap(engine::Scene& scene) { scene.CreateGameObject("Map"); }
 
 // The lobby display models of the character heroes (hero models 0 to 20), in the default art ("SX") and the
-// skin series "S0": "DumbCharacter/SX/SX_01" for model 0.
+// skin series "S0": "DumbCharacter/SX/SX_01" for model 0. Each holds the weapon models of its series in its hand
+// ("DumbWeapon/SX/SX_03" for weapon model 3), so the hero screen can show the loadout's weapon.
 constexpr int kCharacterModels = 21;
+constexpr int kWeaponModels = 60;
+
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+
+std::vector<zk::DumbWeaponDataSerieCollection> LobbyWeapons() {
+    std::vector<zk::DumbWeaponDataSerieCollection> series;
+    for (const char* serie : {"SX", "S0"}) {
+        zk::DumbWeaponDataSerieCollection collection{serie, {}};
+        for (int model = 0; model < kWeaponModels; ++model) {
+            const std::string key = std::string("DumbWeapon/") + serie + "/" + serie + "_" + TwoDigits(model);
+            collection.m_Weapons.push_back(
+                {std::string(serie) + "_" + TwoDigits(model) + "_Weapon", std::to_string(model), -1, {}, {}, key});
+        }
+        series.push_back(std::move(collection));
+    }
+    return series;
+}
 
 void AddLobbyModels(engine::AssetCatalogue& catalogue) {
     for (const char* series : {"SX", "S0"}) {
         for (int model = 0; model < kCharacterModels; ++model) {
-            const std::string asset = (model + 1 < 10 ? "0" : "") + std::to_string(model + 1);
-            const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + asset;
+            const std::string key = std::string("DumbCharacter/") + series + "/" + series + "_" + TwoDigits(model + 1);
             catalogue.AddTemplate(key,
                                   [key](engine::GameObject& root) {
                                       root.SetName(key);
-                                      root.AddComponent<zk::DumbCharacterController>();
+                                      auto& figure = root.AddComponent<zk::DumbCharacterController>();
+                                      figure.m_DumbWeaponDataSerieCollections = LobbyWeapons();
+                                      figure.m_WeaponParent = &engine::GameObject::Create("Hand", &root).GetTransform();
                                   },
                                   {.labels = {kDefaultLabel}, .size = 8 * kKiB});
+        }
+        for (int model = 0; model < kWeaponModels; ++model) {
+            const std::string key = std::string("DumbWeapon/") + series + "/" + series + "_" + TwoDigits(model);
+            catalogue.AddTemplate(key, [key](engine::GameObject& root) { root.SetName(key); },
+                                  {.labels = {kDefaultLabel}, .size = 2 * kKiB});
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "engine/Log.hpp"
 #include "framework/RoutineUtility.hpp"
+#include "heroes/screen/HeroScreenServices.hpp"
 
 namespace zk {
 
@@ -26,6 +27,22 @@ void HeroArmySlotController::Initialize(const ParamsPtr& params) {
     if (m_SpritesContainer)
         RoutineUtility::ExecuteRoutine(m_SpritesContainer->SetHeroDefaultSprite(m_HeroImage, m_Hero));
     m_HeroImage->SetEnabled(true);
+}
+
+void HeroArmySlotController::Awake() {
+    if (m_BackgroundImage)
+        m_BackgroundImage->SetColor(m_HeroArmySlot == HeroService::SelectedArmySlot ? m_SelectedColor
+                                                                                    : m_UnselectedColor);
+}
+
+void HeroArmySlotController::Start() { OnArmySlotSelected.Add(this, &HeroArmySlotController::ArmySlotSelected); }
+
+void HeroArmySlotController::OnDestroy() { OnArmySlotSelected.Remove(this, &HeroArmySlotController::ArmySlotSelected); }
+
+void HeroArmySlotController::Select() { OnArmySlotSelected.Invoke(m_HeroArmySlot); }
+
+void HeroArmySlotController::ArmySlotSelected(Zentrik::HeroArmySlot slot) {
+    if (m_BackgroundImage) m_BackgroundImage->SetColor(slot == m_HeroArmySlot ? m_SelectedColor : m_UnselectedColor);
 }
 
 }  // namespace zk

@@ -398,6 +398,32 @@ TEST_F(AppTest, TheLobbysTabsAndPopUpsArePlayedAndItsSettingsAreThereOnTheNextRu
     EXPECT_THAT(second.out, HasSubstr("Canvas/AccountPopup/CrossPlay  Toggle  on"));
 }
 
+TEST_F(AppTest, TheHeroInventoryAndQuestScreensArePlayedAndTheSavedLoadoutIsThereOnTheNextRun) {
+    ExternalBackend external;
+    AppRun first = Run(std::string(kToAuth) +
+                           "click Canvas/Modes/Guest\nwait scene Main 30\n"
+                           "click Canvas/Tabs/Heroes\nwait text KRAKEN 10\n"
+                           "click Canvas/Pages/Heroes/HeroScreen/Army/Primary\nwait text EMBER 10\n"
+                           "click Canvas/Pages/Heroes/HeroScreen/Grid/PrimaryRarity0/EMBER/Pick\n"
+                           "wait text \"Unsaved changes\" 10\nclick Canvas/Pages/Heroes/HeroScreen/Save\n"
+                           "click Canvas/Tabs/Inventory\nwait text Details 10\n"
+                           "click Canvas/Pages/Inventory/InventoryScreen/Grid/Item28/Pick\n"
+                           "click Canvas/Menu/Quests\nwait text \"SIGN IN TODAY\" 10\n"
+                           "click Canvas/QuestsPopup/QuestScreen/Categories/daily/Quests/daily-login/Claim\n"
+                           "wait text Skip 10\nshow\nquit\n",
+                       external.Args());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Heroes/HeroScreen/Army/Primary/Name  Text  \"EMBER\""));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/Pages/Inventory/InventoryScreen/Details/Amount  Text  \"3\""));
+    EXPECT_THAT(first.out, HasSubstr("Canvas/ShowCase/Skip  Button  \"Skip\"  [click]")) << "the claim's showcase";
+
+    AppRun second =
+        Run("wait scene Main 30\nclick Canvas/Tabs/Heroes\nwait text KRAKEN 10\nshow\nquit\n", external.Args());
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_THAT(second.out, HasSubstr("Canvas/Pages/Heroes/HeroScreen/Army/Primary/Name  Text  \"EMBER\""));
+    EXPECT_THAT(second.out, Not(HasSubstr("Canvas/Pages/Heroes/HeroScreen/Unsaved")));
+}
+
 TEST_F(AppTest, TheProfileRankedAndLeaderboardTabsArePlayedAndADeletedAccountReturnsToAuth) {
     AppRun run = Run(std::string(kToAuth) +
                      "click Canvas/Modes/Guest\nwait scene Main 30\n"

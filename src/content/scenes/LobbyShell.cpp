@@ -10,8 +10,11 @@
 #include "content/ShowcaseContent.hpp"
 #include "content/scenes/BattlePassScreen.hpp"
 #include "content/scenes/GameModeScreen.hpp"
+#include "content/scenes/HeroScreen.hpp"
+#include "content/scenes/InventoryScreen.hpp"
 #include "content/scenes/LeaderboardScreen.hpp"
 #include "content/scenes/ProfileScreen.hpp"
+#include "content/scenes/QuestScreen.hpp"
 #include "content/scenes/RankedScreen.hpp"
 #include "content/scenes/RewardTrackScreens.hpp"
 #include "content/scenes/RouletteScreen.hpp"
@@ -43,6 +46,7 @@
 #include "lobby/shell/UiUtilities.hpp"
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
+#include "profile/quests/QuestScreen.hpp"
 #include "shop/CollectorController.hpp"
 #include "shop/RewardTrackUseCases.hpp"
 #include "shop/ShopRepository.hpp"
@@ -408,6 +412,20 @@ void AddAccountPopup(zk::PopupManager& popup, zk::LogoutService& logout) {
     OnClick(Button(box, "SignOut", "Sign out"), logout, &zk::LogoutService::Execute);
 }
 
+// The quest dialog, opened by the menu's quest button, whose counter follows every quest read.
+void AddQuestDialog(GameObject& canvas, GameObject& services, zk::DependencyInjector& injector) {
+    zk::PopupManager& dialog = AddPopup(canvas, "QuestsPopup", "Quests");
+    BuildQuestScreen(*dialog.m_PopupContainer, services, injector);
+    engine::Transform* menu = canvas.GetTransform().Find("Menu");
+    if (auto* handler = menu ? menu->GetGameObject().GetComponent<zk::NotificationButtonHandler>() : nullptr)
+        zk::GetQuestsService::OnQuestsReceived.Add(handler, &zk::NotificationButtonHandler::OnQuestsReceived);
+    engine::Transform* button = canvas.GetTransform().Find("Menu/Quests");
+    if (auto* click = button ? button->GetGameObject().GetComponent<engine::Button>() : nullptr) {
+        click->SetInteractable(true);
+        OnClick(*click, dialog, &zk::PopupManager::Open);
+    }
+}
+
 std::string Origin(const std::string& url) {
     const auto scheme = url.find("://");
     if (scheme == std::string::npos) return url;
@@ -454,6 +472,10 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         BuildLeaderboardScreen(AddTab(bar, pages, menu, kLobbyTabGroup, 5, "Leaderboard", "Leaderboard"), services,
                                *injector);
     }
+    GameObject& heroes = AddTab(bar, pages, menu, kLobbyTabGroup, 6, "Heroes", "Heroes");
+    if (injector) BuildHeroScreen(heroes, services, *injector);
+    GameObject& inventory = AddTab(bar, pages, menu, kLobbyTabGroup, 7, "Inventory", "Inventory");
+    if (injector) BuildInventoryScreen(inventory, services, *injector);
 
     zk::PopupManager& settings = AddPopup(canvas, "SettingsPopup", "Settings");
     zk::PopupManager& graphics = AddPopup(canvas, "GraphicsPopup", "Graphics");
@@ -461,6 +483,7 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
     AddSettingsPopup(settings, graphics, account);
     AddGraphicsPopup(graphics);
     AddAccountPopup(account, logout);
+    if (injector) AddQuestDialog(canvas, services, *injector);
     OnClick(Button(canvas, "Settings", "Settings"), settings, &zk::PopupManager::Open);
 
     if (injector) {
