@@ -8,6 +8,7 @@
 #include <random>
 #include <utility>
 
+#include "characters/effects/CharacterEffectDrivers.hpp"
 #include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/records/CharacterRecordLayout.hpp"
@@ -919,7 +920,11 @@ engine::Routine NetworkSpawner::StartRespawnPlayer(Ref<NetworkSpawner> self, std
     auto found = PlayerHashPool.find(hashedUserId);
     if (found == PlayerHashPool.end() || !found->second) co_return;
     Ref<CharacterManager> manager = found->second;
-    if (auto* death = manager->GetGameObject().GetComponent<CharacterDeathAnimation>()) death->StopAnimation();
+    // The death effect stops the death animation with its own; a character without it stops the animation alone.
+    if (auto* effect = manager->GetGameObject().GetComponent<CharacterDeathEffect>())
+        effect->StopAnimation();
+    else if (auto* death = manager->GetGameObject().GetComponent<CharacterDeathAnimation>())
+        death->StopAnimation();
     manager->Revive();
     const bool isBot = manager->IsBot();
     const bool mine = isBot ? Client().IsMasterClient() : userId == LocalUserId();

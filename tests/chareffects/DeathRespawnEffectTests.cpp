@@ -21,6 +21,8 @@
 #include "engine/media/Animator.hpp"
 #include "engine/render/Outline.hpp"
 #include "engine/render/Shader.hpp"
+#include "match/hud/LocalFeedbackDataPools.hpp"
+#include "match/hud/LocalFeedbackItemData.hpp"
 
 namespace {
 
@@ -98,6 +100,16 @@ TEST_F(DeathRespawnTest, ABotTheServerKillsDissolvesOnEveryCopyIsHiddenOnceAndCo
     for (CharacterManager* copy : copies)
         ASSERT_TRUE(Run([&] { return !copy->GetComponent<zk::FlashRespawnAnimation>()->m_EffectStarted; }));
 
+    // The kill notices: b's client, whose player kills the bot, tells of the elimination and the streak once
+    // (the bot enters the match's pools as the spawner would add it).
+    GameObject& pools = GameObject::Create("FeedbackPools");
+    pools.AddComponent<zk::KilledByLocalFeedbackItemDataPool>();
+    pools.AddComponent<zk::EliminatedLocalFeedbackItemDataPool>();
+    engine::EventBus::Execute<CharacterManager*>("OnPlayerAddedToPool", HubOn(P(1), bot));
+    std::vector<std::int32_t> notices;
+    tokens.push_back(engine::EventBus::Register(
+        "OnLocalFeedback",
+        [&notices](std::int32_t id, const zk::LocalFeedbackItemDataPtr&) { notices.push_back(id); }));
     // Hits count once the bot's spawn protection is over on b's copy.
     ASSERT_TRUE(Run([&] { return copies[1]->GetComponent<zk::CharacterImpactHandler>()->IsImpactable(); }));
     // b's hits at the weapon's pace until the server says the bot died.
@@ -111,6 +123,7 @@ TEST_F(DeathRespawnTest, ABotTheServerKillsDissolvesOnEveryCopyIsHiddenOnceAndCo
     }
     ASSERT_EQ(P(0).Count(S2C::PlayerDied), 1u);
     ASSERT_TRUE(Run([&] { return copies[0]->IsDeath() && copies[1]->IsDeath(); }));
+    EXPECT_EQ(notices, (std::vector<std::int32_t>{zk::FeedbackItemId::Eliminated, zk::FeedbackItemId::KillStreak}));
 
     // "Dying" at once; the dissolve a quarter second later, on the skin's materials of every copy.
     for (CharacterManager* copy : copies) {

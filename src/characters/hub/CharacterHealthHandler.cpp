@@ -16,6 +16,7 @@
 #include "match/NetworkSpawner.hpp"
 #include "match/RoomEventCodes.hpp"
 #include "match/ServerToClientEvents.hpp"
+#include "match/hud/LocalFeedbackDataPools.hpp"
 
 namespace zk {
 
@@ -263,10 +264,17 @@ void NetworkCharacterDiedHandler::OnPlayerDied(const engine::rooms::RoomArray& p
         engine::GameObject* attacker = ResolveDamageObject(event->m_AttackerHashedUserId, event->m_AttackerTeam);
         engine::GameObject* victim = ResolveDamageObject(event->m_VictimHashedUserId, event->m_VictimTeam);
         if (m_Health) m_Health->Death(attacker, victim);
-        if (localUser == event->m_VictimUserId && attacker) m_KillsCounter = 0;
+        if (localUser == event->m_VictimUserId) {
+            if (attacker) m_KillsCounter = 0;
+            // Skipped when the attacker is not a player of the match (the storm, a base, a player who left).
+            RaiseKilledByFeedback(event->m_AttackerHashedUserId);
+        }
         return;
     }
-    if (event->m_AttackerHashedUserId == self && localUser == event->m_AttackerUserId) ++m_KillsCounter;
+    if (event->m_AttackerHashedUserId == self && localUser == event->m_AttackerUserId) {
+        ++m_KillsCounter;
+        RaiseEliminatedFeedback(event->m_VictimHashedUserId, m_KillsCounter);
+    }
 }
 
 }  // namespace zk

@@ -1,5 +1,6 @@
 #include "characters/hub/NetworkCharacterRespawn.hpp"
 
+#include "characters/effects/CharacterEffectDrivers.hpp"
 #include "characters/hub/CharacterDeathAnimation.hpp"
 #include "characters/hub/CharacterManager.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
@@ -22,7 +23,10 @@ void NetworkCharacterRespawn::Update() {
 bool NetworkCharacterRespawn::Respawn() {
     CharacterManager* hub = m_CharacterManager.Get();
     if (!hub || !hub->Character() || !hub->IsDeath()) return false;
-    if (CharacterDeathAnimation* animation = m_DeathAnimation.Get()) animation->StopAnimation();
+    if (auto* effect = GetComponent<CharacterDeathEffect>())
+        effect->StopAnimation();  // its own, and the death animation with it
+    else if (CharacterDeathAnimation* animation = m_DeathAnimation.Get())
+        animation->StopAnimation();
     auto* view = GetComponent<engine::rooms::NetworkView>();
     const PlayerRespawn request(hub->Character()->UserId());
     return view ? request.SendToServer(view->Client()) : request.SendToServer();

@@ -13,7 +13,7 @@
 #include "profile/ProfileService.hpp"
 #include "profile/ProfileUseCases.hpp"
 #include "profile/screen/LeaderboardScreen.hpp"
-#include "social/FriendUserIdRequestSender.hpp"
+#include "social/friends/FriendRepository.hpp"
 
 namespace content {
 
@@ -85,8 +85,10 @@ void AddUseCases(GameObject& services, zk::DependencyInjector& injector) {
     pages.m_ProfileRepository = &profiles;
     auto& card = cases.AddComponent<zk::PlayerProfileFinder>();
     card.m_ProfileRepository = &profiles;
-    auto& friends = cases.AddComponent<zk::FriendUserIdRequestSender>();
-    friends._request = request;
+    auto& friendships = cases.AddComponent<zk::Zentrik::APIFriendRepository>();
+    friendships._request = request;
+    auto& friends = cases.AddComponent<zk::Zentrik::FriendUserIdRequestSender>();
+    friends.m_FriendRepository = &friendships;
     injector.m_Injections.emplace_back(&pages);
     injector.m_Injections.emplace_back(&card);
     injector.m_Injections.emplace_back(&friends);

@@ -11,7 +11,7 @@
 #include "lobby/shell/Tabs.hpp"
 #include "profile/ProfileService.hpp"
 #include "profile/ProfileUseCases.hpp"
-#include "social/FriendUserIdRequestSender.hpp"
+#include "social/friends/FriendRepository.hpp"
 
 namespace zk {
 
@@ -237,7 +237,7 @@ engine::Task<void> LeaderboardService::Load(int page, LeaderboardType type) {
 engine::Task<void> LeaderboardService::SendFriendRequest(std::string userId) {
     std::exception_ptr failure;
     try {
-        auto& sender = m_DependencyInjector->Require<FriendUserIdRequestSender>();
+        auto& sender = m_DependencyInjector->Require<Zentrik::FriendUserIdRequestSender>();
         engine::Task<void> sent = sender.Execute(userId);
         co_await sent;
     } catch (...) {
