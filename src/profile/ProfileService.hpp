@@ -19,6 +19,10 @@
 
 namespace zk {
 
+namespace Zentrik {
+class LevelRewardService;
+}
+
 class PlayerInfoController;
 class PlayerExperienceController;
 class PlayerLevelController;
@@ -53,6 +57,7 @@ public:
     engine::Ref<PlayerBadgeController> m_PlayerBadgeController;
     engine::Ref<PlayerLevelSliderController> m_PlayerLevelSliderController;
     engine::Ref<NotificationButtonController> m_RankedNotificationButtonController;
+    engine::Ref<Zentrik::LevelRewardService> m_LevelRewardService;  // reloaded after each run, optional
 
     // One run (above); returns at once.
     void Initialize() override;

@@ -105,7 +105,9 @@ protected:
     GameObject* Find(const std::string& path) const { return Child(*page, "HeroScreen/" + path); }
 
     std::string OwnedId(const std::string& name) const {
-        for (const zk::Zentrik::HeroHttpResponse& hero : *state->Heroes(user))
+        const auto heroes = state->Heroes(user);  // kept: the loop reads into it
+        if (!heroes) return "";
+        for (const zk::Zentrik::HeroHttpResponse& hero : *heroes)
             if (hero.name == name) return hero.id;
         return "";
     }

@@ -93,7 +93,7 @@ TEST_F(QuestScreenTest, AClaimOfGemsShowsTheShowcaseAndTheRowAsClaimed) {
     AddRevealOverlays();
     OpenDialog();
     Row("SIGN IN TODAY")->Claim();
-    ASSERT_TRUE(UntilIo([this] { return Showcased(); })) << "the showcase never started";
+    ASSERT_TRUE(UntilIo([] { return Showcased(); })) << "the showcase never started";
     EXPECT_EQ(Count("POST", "/quests/claim"), 1u);
     ASSERT_TRUE(UntilIo([this] { return Row("SIGN IN TODAY") && Row("SIGN IN TODAY")->m_Quest->Claimed(); }));
     zk::QuestItemController* row = Row("SIGN IN TODAY");

@@ -380,7 +380,9 @@ TEST_F(MatchCharacterTest, TheWeaponTheKitEquipsBecomesTheSelectedOneThatHitsNam
     const std::vector<std::pair<std::size_t, std::string>> steps{{1, sent->SecondaryWeapon().WeaponId()},
                                                                  {2, sent->ComplementWeapon().WeaponId()},
                                                                  {0, sent->PrimaryWeapon().WeaponId()}};
-    for (const auto& [slot, id] : steps) {
+    for (const auto& step : steps) {
+        const std::size_t slot = step.first;
+        const std::string& id = step.second;
         SCOPED_TRACE(slot);
         GameObject* weapon = hub.CurrentWeapons()[slot];
         ASSERT_NE(weapon, nullptr);

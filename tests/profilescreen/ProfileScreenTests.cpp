@@ -3,12 +3,14 @@
 // refreshers, and avatar images that are kept only once they downloaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 #include "ProfileFixture.hpp"
 #include "backend/PreferenceKeys.hpp"
 #include "content/scenes/ProfileScreen.hpp"
+#include "content/scenes/RewardTrackScreens.hpp"
 #include "engine/Engine.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/ui/Widgets.hpp"
@@ -22,6 +24,7 @@
 #include "profile/screen/AccountActions.hpp"
 #include "profile/screen/ImageFetcher.hpp"
 #include "profile/screen/ProfileRefreshers.hpp"
+#include "shop/LevelRewardService.hpp"
 
 namespace {
 
@@ -91,6 +94,39 @@ TEST_F(ProfileScreenTest, TheLobbyLoadsTheLeagueRowTheLeaguesTheProfileAndTheAva
     for (const auto& request : GameRequests()) paths.push_back(request.method + " " + request.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"GET /rankeds", "GET /rankeds/current", "GET /profile/full",
                                                "GET /profile/avatars/0"}));
+}
+
+TEST_F(ProfileScreenTest, EachLoadOfTheProfileLoadsTheLevelRewardsAgainAfterIt) {
+    Open();
+    content::BuildRewardTrackScreens(*canvas, *services, *injector);
+    auto* levels = canvas->GetComponentInChildren<zk::Zentrik::LevelRewardService>(true);
+    ASSERT_TRUE(levels);
+    service->m_LevelRewardService = levels;
+    auto paths = [this] {
+        std::vector<std::string> seen;
+        for (const auto& request : GameRequests()) seen.push_back(request.method + " " + request.path);
+        return seen;
+    };
+    auto asked = [&paths](const std::string& path) {
+        const auto seen = paths();
+        return std::find(seen.begin(), seen.end(), path) != seen.end();
+    };
+    // The tracks' own first loads, out of the way.
+    ASSERT_TRUE(
+        UntilIo([&] { return asked("GET /profile/level-rewards") && asked("GET /profile/trophy-road-rewards"); }));
+    backend.ClearRequests();
+
+    service->Initialize();
+    ASSERT_TRUE(UntilIo([this] { return service->CompletedRuns() == 2; }));
+    ASSERT_TRUE(UntilIo([&] { return asked("GET /profile/level-rewards"); }));
+    // The profile's four, then the level rewards (beside the trophy road, which follows the loaded profile by
+    // itself; the two requests may reach the backend in either order).
+    const std::vector<std::string> seen = paths();
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4),
+              (std::vector<std::string>{"GET /rankeds", "GET /rankeds/current", "GET /profile/full",
+                                        "GET /profile/avatars/0"}));
+    EXPECT_EQ(std::count(seen.begin() + 4, seen.end(), "GET /profile/level-rewards"), 1);
 }
 
 TEST_F(ProfileScreenTest, AFailedLoadStoresNothingAndAnnouncesNothing) {

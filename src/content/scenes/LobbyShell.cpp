@@ -46,8 +46,10 @@
 #include "lobby/shell/UiUtilities.hpp"
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
+#include "profile/ProfileService.hpp"
 #include "profile/quests/QuestScreen.hpp"
 #include "shop/CollectorController.hpp"
+#include "shop/LevelRewardService.hpp"
 #include "shop/RewardTrackUseCases.hpp"
 #include "shop/ShopRepository.hpp"
 
@@ -490,6 +492,10 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         BuildBattlePassScreen(canvas, services, *injector);
         BuildRouletteScreen(canvas, services, *injector, services.GetComponent<zk::RewardedAdService>());
         BuildRewardTrackScreens(canvas, services, *injector);
+        // The profile's load reloads the level rewards, whose steps follow the player's level.
+        auto* profileService = services.GetComponentInChildren<zk::ProfileService>(true);
+        auto* levels = canvas.GetComponentInChildren<zk::Zentrik::LevelRewardService>(true);
+        if (profileService && levels) profileService->m_LevelRewardService = levels;
         BuildGameModeScreen(canvas, services, *injector);
     }
 }

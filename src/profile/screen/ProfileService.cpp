@@ -16,6 +16,7 @@
 #include "profile/ProfileUseCases.hpp"
 #include "profile/Ranked.hpp"
 #include "profile/RankedRepository.hpp"
+#include "shop/LevelRewardService.hpp"
 
 namespace zk {
 
@@ -132,6 +133,7 @@ engine::Task<void> ProfileService::Load(engine::Ref<ProfileService> self) {
         slider->Initialize(params);
     }
     for (const auto& widget : s.m_GenericControllers) s.InitializeController(widget, profile);
+    if (Zentrik::LevelRewardService* rewards = s.m_LevelRewardService.Get()) rewards->Execute();  // not awaited
     ++s.m_CompletedRuns;
     OnProfileLoaded.Invoke(profile);
 }
