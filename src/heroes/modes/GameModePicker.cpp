@@ -53,7 +53,7 @@ void GameModeUnlockClaimController::Claim() {
     if (!OnClaim.Empty()) OnClaim.Invoke(m_Reward);
 }
 
-void GameModeController::Initialize(GameModeDataPtr mode, CategoryModeDataPtr category,
+void GameModeController::Initialize(const GameModeDataPtr& mode, CategoryModeDataPtr category,
                                     const std::shared_ptr<Zentrik::UnlockModeReward>& reward) {
     if (!mode) return;
     m_Unlocked = true;

@@ -64,7 +64,7 @@ public:
 
     using Controller::Initialize;
     void Initialize(const ParamsPtr& /*params*/) override {}
-    void Initialize(GameModeDataPtr mode, CategoryModeDataPtr category,
+    void Initialize(const GameModeDataPtr& mode, CategoryModeDataPtr category,
                     const std::shared_ptr<Zentrik::UnlockModeReward>& reward);
     // Stores the choice; a locked mode stores nothing.
     void Select();
