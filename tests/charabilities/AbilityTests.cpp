@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,21 +29,26 @@ namespace {
 using namespace abilitytest;
 namespace kit = engine::kit;
 
-// A pick-up that says what was asked of it.
-class CountingItem : public zk::InteractableItem {
-public:
-    bool takes = true;
+// What was asked of a pick-up; kept apart from it, since a pick-up that is taken goes.
+struct ItemCounts {
     int started = 0;
     int stopped = 0;
     int interacted = 0;
     float lastProgress = -1;
-    void StartInteract() override { ++started; }
-    void UpdateProgress(float progress) override { lastProgress = progress; }
+};
+
+// A pick-up that says what was asked of it.
+class CountingItem : public zk::InteractableItem {
+public:
+    bool takes = true;
+    std::shared_ptr<ItemCounts> counts = std::make_shared<ItemCounts>();
+    void StartInteract() override { ++counts->started; }
+    void UpdateProgress(float progress) override { counts->lastProgress = progress; }
     bool Interact(GameObject& /*character*/) override {
-        ++interacted;
+        ++counts->interacted;
         return takes;
     }
-    void StopInteract() override { ++stopped; }
+    void StopInteract() override { ++counts->stopped; }
 };
 
 class AbilityTest : public ThreeClientTest {
@@ -147,6 +153,7 @@ TEST_F(AbilityTest, ADashClampsTheMultipliedInputToTen) {
 TEST_F(AbilityTest, HoldingAPickUpCompletesAfterItsCountDownAndTakesIt) {
     auto& interaction = AbilityOf<zk::Interaction>(*character);
     CountingItem& item = Item("Medkit", 0.5f);
+    const std::shared_ptr<ItemCounts> itemCounts = item.counts;
     engine::Ref<GameObject> object = &item.GetGameObject();
     const GameObject* const made = object.Get();
     GameObject* completed = nullptr;
@@ -156,11 +163,11 @@ TEST_F(AbilityTest, HoldingAPickUpCompletesAfterItsCountDownAndTakesIt) {
     interaction.SetInteractable(&item.GetGameObject());  // the same again: no second notice
     EXPECT_EQ(near_, (std::vector<std::pair<zk::InteractableItem*, bool>>{{&item, true}}));
     ASSERT_TRUE(Run([&] { return interaction.IsActive(); }));  // its start rule starts it
-    EXPECT_EQ(item.started, 1);
+    EXPECT_EQ(itemCounts->started, 1);
     ASSERT_TRUE(Run([&] { return completed != nullptr; }));
     EXPECT_EQ(completed, made);
-    EXPECT_EQ(item.interacted, 1);
-    EXPECT_FLOAT_EQ(item.lastProgress, 1.0f);
+    EXPECT_EQ(itemCounts->interacted, 1);
+    EXPECT_FLOAT_EQ(itemCounts->lastProgress, 1.0f);
     EXPECT_FALSE(interaction.IsActive());
     EXPECT_EQ(near_.back(), (std::pair<zk::InteractableItem*, bool>{nullptr, false}));
     ASSERT_TRUE(Run([&] { return !object; }));  // taken, it goes
@@ -192,10 +199,11 @@ TEST_F(AbilityTest, ASecondPickUpTakesOverTheNoticeAndDeathClearsTheHold) {
 TEST_F(AbilityTest, ABotsHoldCompletesOnItsFirstFrame) {
     auto& interaction = AbilityOf<zk::Interaction>(*On(*a, botView));
     CountingItem& item = Item("Ammo", 5);
+    const std::shared_ptr<ItemCounts> itemCounts = item.counts;
     interaction.SetInteractable(&item.GetGameObject());
-    ASSERT_TRUE(Run([&] { return item.interacted > 0; }));
-    EXPECT_EQ(item.interacted, 1);
-    EXPECT_FLOAT_EQ(item.lastProgress, 1.0f);
+    ASSERT_TRUE(Run([&] { return itemCounts->interacted > 0; }));
+    EXPECT_EQ(itemCounts->interacted, 1);
+    EXPECT_FLOAT_EQ(itemCounts->lastProgress, 1.0f);
 }
 
 TEST_F(AbilityTest, IngravityFloatsSixSecondsBlendsBackOverOneAndRestoresTheGravityTwice) {
