@@ -421,6 +421,7 @@ void Engine::QueueDestroy(Object* object, float delay) {
     }
     if (!(delay > 0)) {
         object->MarkDestroying();
+        if (auto* component = dynamic_cast<Component*>(object)) component->GetGameObject().ForgetLookups();
         m_Destroys.emplace_back(object);
         return;
     }

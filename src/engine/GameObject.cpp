@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/Engine.hpp"
-#include "engine/Layers.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/Guard.hpp"
+#include "engine/Layers.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
 
@@ -17,7 +17,6 @@ Vector3 SafeDivide(Vector3 a, Vector3 b) {
     auto div = [](float x, float y) { return y == 0.0f ? 0.0f : x / y; };
     return {div(a.x, b.x), div(a.y, b.y), div(a.z, b.z)};
 }
-
 
 GameObject* FindByName(GameObject& g, std::string_view name) {
     if (!g.ActiveSelf() || g.IsDestroying()) return nullptr;
@@ -103,14 +102,18 @@ void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
 
 void Transform::Rotate(Vector3 eulerDegrees, Space relativeTo) {
     const Quaternion turn = Quaternion::Euler(eulerDegrees);
-    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
-    else SetRotation(turn * Rotation());
+    if (relativeTo == Space::Self)
+        m_LocalRotation = m_LocalRotation * turn;
+    else
+        SetRotation(turn * Rotation());
 }
 
 void Transform::Rotate(Vector3 axis, float angleDegrees, Space relativeTo) {
     const Quaternion turn = Quaternion::AngleAxis(angleDegrees, axis);
-    if (relativeTo == Space::Self) m_LocalRotation = m_LocalRotation * turn;
-    else SetRotation(turn * Rotation());
+    if (relativeTo == Space::Self)
+        m_LocalRotation = m_LocalRotation * turn;
+    else
+        SetRotation(turn * Rotation());
 }
 
 void Transform::Translate(Vector3 translation, Space relativeTo) {
@@ -132,11 +135,13 @@ void Transform::SetSiblingIndex(int index) {
     const auto from = static_cast<std::size_t>(GetSiblingIndex());
     const auto to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(list->size()) - 1));
     if (from == to) return;
-    if (from < to) std::rotate(list->begin() + static_cast<std::ptrdiff_t>(from),
-                               list->begin() + static_cast<std::ptrdiff_t>(from) + 1,
-                               list->begin() + static_cast<std::ptrdiff_t>(to) + 1);
-    else std::rotate(list->begin() + static_cast<std::ptrdiff_t>(to), list->begin() + static_cast<std::ptrdiff_t>(from),
-                     list->begin() + static_cast<std::ptrdiff_t>(from) + 1);
+    if (from < to)
+        std::rotate(list->begin() + static_cast<std::ptrdiff_t>(from),
+                    list->begin() + static_cast<std::ptrdiff_t>(from) + 1,
+                    list->begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    else
+        std::rotate(list->begin() + static_cast<std::ptrdiff_t>(to), list->begin() + static_cast<std::ptrdiff_t>(from),
+                    list->begin() + static_cast<std::ptrdiff_t>(from) + 1);
 }
 
 void Transform::SetAsLastSibling() {
@@ -167,14 +172,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldPos = Position();
     Quaternion worldRot = Rotation();
     bool wasLive = self.IsLive();
-    bool willBeLive = newScene && newScene->IsLoaded() && self.ActiveSelf() &&
-                      (!newParent || newParent->ActiveInHierarchy());
+    bool willBeLive =
+        newScene && newScene->IsLoaded() && self.ActiveSelf() && (!newParent || newParent->ActiveInHierarchy());
     if (wasLive && !willBeLive) self.DeactivateTree();
 
     std::unique_ptr<GameObject> owned =
         self.Parent() ? self.Parent()->DetachChild(&self) : self.GetScene()->DetachRoot(&self);
-    if (newParent) newParent->AdoptChild(std::move(owned));
-    else newScene->AdoptRoot(std::move(owned));
+    if (newParent)
+        newParent->AdoptChild(std::move(owned));
+    else
+        newScene->AdoptRoot(std::move(owned));
 
     if (worldPositionStays) {
         SetPosition(worldPos);
@@ -226,7 +233,10 @@ GameObject::~GameObject() {
     EventBus::UnregisterAll(this);
     m_Children.clear();
     // Components in reverse order of addition; the transform last.
-    while (!m_Components.empty()) m_Components.pop_back();
+    while (!m_Components.empty()) {
+        ForgetLookups();  // a destructor may look up the components that are left
+        m_Components.pop_back();
+    }
 }
 
 GameObject& GameObject::Create(std::string name, GameObject* parent) {
@@ -277,8 +287,10 @@ void GameObject::SetActive(bool active) {
     if (active == m_ActiveSelf) return;
     bool wasLive = IsLive();
     m_ActiveSelf = active;
-    if (wasLive && !active) DeactivateTree();
-    else if (!wasLive && active && IsLive()) ActivateTree();
+    if (wasLive && !active)
+        DeactivateTree();
+    else if (!wasLive && active && IsLive())
+        ActivateTree();
 }
 
 std::string GameObject::Path() const {
@@ -341,6 +353,7 @@ void GameObject::NotifyDestroyTree() {
     m_Doomed = true;
     MarkDestroying();
     std::vector<Ref<Behaviour>> behaviours;
+    ForgetLookups();
     for (const auto& c : m_Components) {
         c->MarkDestroying();
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.emplace_back(b);
@@ -398,6 +411,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->m_GameObject = this;
     Component* raw = component.get();
     m_Components.push_back(std::move(component));
+    ForgetLookups();
     auto* b = dynamic_cast<Behaviour*>(raw);
     if (!b || !IsLive() || IsDestroying()) return;
     Ref<Behaviour> ref(b);
@@ -412,6 +426,7 @@ std::unique_ptr<Component> GameObject::DetachComponent(Component* component) {
     if (it == m_Components.end()) return nullptr;
     std::unique_ptr<Component> owned = std::move(*it);
     m_Components.erase(it);
+    ForgetLookups();
     return owned;
 }
 
@@ -484,8 +499,10 @@ void DontDestroyOnLoad(GameObject& object) {
     scenes.PersistentScene().AdoptRoot(scene->DetachRoot(root));
     if (wasLive || !root->IsLive()) return;
     // Moved out of a scene that is still being built: it wakes when that scene does.
-    if (scenes.IsBeingLoaded(*scene)) scene->WakeWithScene(*root);
-    else root->ActivateTree();
+    if (scenes.IsBeingLoaded(*scene))
+        scene->WakeWithScene(*root);
+    else
+        root->ActivateTree();
 }
 
 int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool requireReceiver) {
@@ -498,8 +515,10 @@ int GameObject::SendMessage(std::string_view name, const MessageArg& arg, bool r
         if (c.get() == m_Transform) continue;
         Behaviour* b = c->AsBehaviour();
         if (!b || b->IsDestroying() || !b->IsActiveAndEnabled() || !b->HasMessage(name)) continue;
-        if (first) others.emplace_back(b);
-        else first = b;
+        if (first)
+            others.emplace_back(b);
+        else
+            first = b;
     }
     int count = first && first->ReceiveMessage(name, arg) ? 1 : 0;
     for (auto& ref : others) {

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/Component.hpp"
@@ -133,12 +135,25 @@ public:
         return ref;
     }
 
+    // The answer per type is remembered until the components change (added, marked for destruction, removed):
+    // the per-frame lookups of characters and bots would otherwise walk the list through dynamic_cast each time.
     template <typename T>
     T* GetComponent() const {
+        using U = std::remove_cv_t<T>;
+        const void* key = LookupKey<U>();
+        for (const auto& [type, found] : m_Lookups)
+            if (type == key) return static_cast<U*>(found);
+        U* answer = nullptr;
         for (const auto& c : m_Components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroying()) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<U*>(c.get()); t && !c->IsDestroying()) {
+                answer = t;
+                break;
+            }
+        m_Lookups.emplace_back(key, answer);
+        return answer;
     }
+    // Forgets the remembered lookups; the engine calls it whenever the component list or a mark changes.
+    void ForgetLookups() const { m_Lookups.clear(); }
     template <typename T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
@@ -210,6 +225,11 @@ public:
 private:
     friend class Engine;
     friend class Templates;
+    template <typename U>
+    static const void* LookupKey() {
+        static const char key = 0;
+        return &key;
+    }
     void Attach(std::unique_ptr<Component> component);
     // Moves the objects of `list` that the engine marked with a grave slot into that slot of `graveyard`,
     // keeping the order of the rest: one walk of the list for any number of them.
@@ -233,6 +253,7 @@ private:
     GameObject* m_Parent = nullptr;
     Transform* m_Transform = nullptr;
     std::vector<std::unique_ptr<Component>> m_Components;
+    mutable std::vector<std::pair<const void*, void*>> m_Lookups;  // type key -> the GetComponent answer
     std::vector<std::unique_ptr<GameObject>> m_Children;
 };
 

@@ -49,7 +49,8 @@ TEST_F(ObjectTest, FindByTagGoesOverTheLoadedScenesThenThePersistentOneActiveObj
         GameObject::Create("Bot3", &group).SetTag("Bot");
         s.CreateGameObject("Player").SetTag("Player");
     });
-    LoadScene("Hud", [](Scene& s) { s.CreateGameObject("Bot4").SetTag("Bot"); }, engine::LoadSceneMode::Additive);
+    LoadScene(
+        "Hud", [](Scene& s) { s.CreateGameObject("Bot4").SetTag("Bot"); }, engine::LoadSceneMode::Additive);
     auto& kept = GameObject::Create("Music");
     kept.SetTag("Music");
     engine::DontDestroyOnLoad(kept);
@@ -150,6 +151,53 @@ TEST_F(ObjectTest, ComponentLookupsUpAndDownWithOrWithoutInactiveObjects) {
     EXPECT_EQ(onMarker.GetComponentsInParent<Marker>(), (std::vector<Marker*>{&onMarker, &rootMarker}));
 }
 
+// A lookup's answer is remembered per type: each change of the components (one added, one marked for
+// destruction, one removed, one of an interface's) must show in the next answer.
+class Other : public engine::Behaviour {};
+struct Probe {
+    virtual ~Probe() = default;
+};
+class Probed : public engine::Behaviour, public Probe {};
+// Looks up a component of its object from its own destructor, as teardown code does.
+class LooksOnTeardown : public engine::Behaviour {
+public:
+    ~LooksOnTeardown() override { seen = GetGameObject().GetComponent<Marker>() != nullptr; }
+    static inline bool seen = true;
+};
+
+TEST_F(ObjectTest, ComponentLookupsFollowEveryChangeOfTheComponents) {
+    EmptyScene();
+    auto& g = GameObject::Create("G");
+    EXPECT_EQ(g.GetComponent<Marker>(), nullptr);
+    auto& first = g.AddComponent<Marker>();
+    EXPECT_EQ(g.GetComponent<Marker>(), &first);  // the remembered "none" is forgotten
+    EXPECT_EQ(g.GetComponent<Other>(), nullptr);
+    auto& second = g.AddComponent<Marker>();
+    EXPECT_EQ(g.GetComponent<Marker>(), &first);
+
+    engine::Destroy(&first);  // marked now, removed at the end of the frame
+    EXPECT_EQ(g.GetComponent<Marker>(), &second);
+    Engine().Step(1.0f / 60);
+    EXPECT_EQ(g.GetComponent<Marker>(), &second);
+    engine::Destroy(&second);
+    Engine().Step(1.0f / 60);
+    EXPECT_EQ(g.GetComponent<Marker>(), nullptr);
+
+    // A base class at an offset comes back as that base.
+    auto& probed = g.AddComponent<Probed>();
+    EXPECT_EQ(g.GetComponent<Probe>(), static_cast<Probe*>(&probed));
+    EXPECT_EQ(g.GetComponent<const Probe>(), static_cast<const Probe*>(&probed));
+
+    // Components go last first: the one added before this one is gone by the time its destructor looks.
+    auto& dying = GameObject::Create("Dying");
+    dying.AddComponent<LooksOnTeardown>();
+    dying.AddComponent<Marker>();
+    EXPECT_NE(dying.GetComponent<Marker>(), nullptr);
+    engine::Destroy(&dying);
+    Engine().Step(1.0f / 60);
+    EXPECT_FALSE(LooksOnTeardown::seen);
+}
+
 TEST_F(ObjectTest, SiblingIndexAmongChildrenAndAmongTheRootsOfAScene) {
     Scene& scene = EmptyScene();
     auto& row = GameObject::Create("Row");
@@ -198,9 +246,8 @@ TEST_F(ObjectTest, TemplatesAtAPoseUnderAParentOrAtTheirOwnPose) {
 }
 
 TEST_F(ObjectTest, ACopyOfASceneTemplateObjectIsBuiltAgainAtItsPoseUnderItsParent) {
-    Engine().GetTemplates().Register("UI/RewardRow", [](GameObject& root) {
-        GameObject::Create("Icon", &root).AddComponent<Marker>();
-    });
+    Engine().GetTemplates().Register(
+        "UI/RewardRow", [](GameObject& root) { GameObject::Create("Icon", &root).AddComponent<Marker>(); });
     LoadScene("Rewards", [this](Scene& s) {
         auto& list = s.CreateGameObject("List");
         GameObject* row = Engine().GetTemplates().Instantiate("UI/RewardRow", &list);
