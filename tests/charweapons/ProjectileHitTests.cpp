@@ -86,10 +86,8 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
 
 // b's rocket hits the bot and bursts by it: the direct hit and the burst's are raised on b's client alone (the
 // copy of the rocket that a's client flies hits the same bot there and raises nothing), and each damage the
-// server decides reaches both copies once.
-// Held back: since the player's own character aims through its look source, b's rocket leaves downwards and
-// meets b's own capsule at its feet (a's copy flies to the bot); to be mended with the rocket's fire point.
-TEST_F(ProjectileHitTest, DISABLED_ARocketAndItsBurstAreReportedOnlyByTheShootersClient) {
+// server decides reaches both copies once. The rocket leaves from beside b's own capsule, which it passes.
+TEST_F(ProjectileHitTest, ARocketAndItsBurstAreReportedOnlyByTheShootersClient) {
     Start(2);
     const int shooter = Create(*b, Creation(*b, b->userId), {0, 0, 0});
     const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 6});

@@ -125,6 +125,23 @@ TEST_F(ProjectileTest, ADestructibleProjectileHitsDamagesAndExplodesAfterItsDela
     EXPECT_EQ(Blasts(), 1);
 }
 
+// A shot launched from just behind its shooter (a fire point that the aim sends through the capsule) passes
+// the shooter and lands on the one it was aimed at; once clear, a shot meets its shooter (the case above).
+TEST_F(ProjectileTest, AProjectileLaunchedThroughItsShooterPassesItAndHitsTheTarget) {
+    GameObject& shooter = Dummy("Shooter", {0, 0, 0});
+    GameObject& target = Dummy("Target", {0, 0, 5});
+    int shooterHit = 0;
+    int targetHit = 0;
+    kit::Listen(&shooter, kit::events::OnProjectileCollision, [&] { ++shooterHit; });
+    kit::Listen(&target, kit::events::OnProjectileCollision, [&] { ++targetHit; });
+    kit::DestructibleProjectile& rocket = Launch({0, 1, -0.6f}, {0, 0, 20}, &shooter);
+    rocket.m_GravityMagnitude = 0;
+    Step(30);
+    EXPECT_EQ(shooterHit, 0);
+    EXPECT_EQ(targetHit, 1);
+    EXPECT_FALSE(rocket.InFlight());
+}
+
 TEST_F(ProjectileTest, AnExplosionOrAThrownObjectThatCannotBeMadeIsAnErrorLineNamingItsMaker) {
     kit::DestructibleProjectile& dud = Launch({0, 1, 0}, {0, -5, 0}, nullptr);
     dud.m_Explosion = {"Missing"};
@@ -199,11 +216,10 @@ TEST_F(ProjectileTest, AMeleeBlowHitsEachDamageTargetInItsHitBoxOncePastTheAttac
     arm.AddComponent<engine::SphereCollider>().SetRadius(0.2f);
     GameObject& away = Dummy("Away", {0, 0, 5});
     Vector3 push;
-    kit::Listen(&foe, kit::events::OnObjectImpact,
-                [&](float, Vector3, Vector3 p, GameObject* who, engine::Collider*) {
-                    push = p;
-                    EXPECT_EQ(who, hero.object);
-                });
+    kit::Listen(&foe, kit::events::OnObjectImpact, [&](float, Vector3, Vector3 p, GameObject* who, engine::Collider*) {
+        push = p;
+        EXPECT_EQ(who, hero.object);
+    });
     engine::InputSystem::Get().PressAction("Fire1");
     Step();
     engine::InputSystem::Get().ReleaseAction("Fire1");

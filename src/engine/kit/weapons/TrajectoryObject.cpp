@@ -6,6 +6,7 @@
 #include "engine/Time.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitLog.hpp"
+#include "engine/physics/Collider.hpp"
 
 namespace engine::kit {
 
@@ -22,6 +23,7 @@ void TrajectoryObject::Initialize(Vector3 velocity, GameObject* originator) {
         return;
     }
     m_Velocity = velocity;
+    m_LeftOriginator = false;
     m_InFlight = true;
 }
 
@@ -41,7 +43,16 @@ void TrajectoryObject::FixedUpdate() {
     if (distance < 1e-6f) return;
     const Vector3 direction = move / distance;
     RaycastHit hit;
-    if (!NearestHit(position, direction, distance + m_Radius, m_ImpactLayers, &GetGameObject(), hit)) {
+    bool met = NearestHit(position, direction, distance + m_Radius, m_ImpactLayers, &GetGameObject(), hit);
+    // A launch from within or beside the shooter's capsule passes it until the flight has once been clear of
+    // it; a shot that comes back to the shooter later meets it.
+    if (const GameObject* originator = m_Originator.Get(); !m_LeftOriginator && originator) {
+        if (met && InHierarchy(&hit.collider->GetGameObject(), *originator))
+            met = NearestHit(position, direction, distance + m_Radius, m_ImpactLayers, originator, hit);
+        else
+            m_LeftOriginator = true;
+    }
+    if (!met) {
         GetTransform().SetPosition(position + move);
         return;
     }

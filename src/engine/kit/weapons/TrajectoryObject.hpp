@@ -54,6 +54,7 @@ protected:
 private:
     Vector3 m_Velocity;
     bool m_InFlight = false;
+    bool m_LeftOriginator = false;  // a step of the flight has been clear of the originator's colliders
     Ref<GameObject> m_Originator;
     Ref<CharacterLocomotion> m_OriginatorLocomotion;
 };
