@@ -86,6 +86,8 @@ protected:
     static RoomArray Carrying(const Player& p, const std::string& weaponAsset) {
         RoomArray record = Creation(p, p.userId);
         record.at(zk::CharacterSlot::Weapon(0, zk::CharacterSlot::WeaponAsset)) = RoomValue{weaponAsset};
+        // The weapon the hub builds is the one of that definition (its catalogue entry has the same number).
+        record.at(zk::CharacterSlot::DefinitionId) = RoomValue{static_cast<std::int32_t>(std::stoi(weaponAsset))};
         return record;
     }
     // This client's copy of the view's object, and its hub.

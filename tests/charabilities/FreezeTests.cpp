@@ -8,11 +8,15 @@
 #include <utility>
 
 #include "charabilities/CharAbilitySupport.hpp"
+#include "characters/hub/CharacterManager.hpp"
 #include "characters/status/Freeze.hpp"
 #include "characters/status/NetworkEffectHandler.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/abilities/Jump.hpp"
+#include "engine/kit/abilities/Use.hpp"
+#include "engine/kit/weapons/ShootableWeapon.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Renderer.hpp"
 
@@ -83,6 +87,31 @@ TEST_F(FreezeTest, AFreezeSeenByAnotherClientFreezesEveryCopyOnceAndTheOwnersEnd
     EXPECT_FLOAT_EQ(locomotion.TimeScale(), 1);
     EXPECT_TRUE(locomotion.GetAbility<kit::Jump>()->Enabled());
     EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().x, acceleration.x);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// c fires its ice gun at b: every client flies its copy of the shot, c's alone (it drives the shooter) starts
+// the freeze, and each copy of b's character freezes once.
+TEST_F(FreezeTest, AnIceGunShotFreezesTheCharacterItMeetsOnceOnEveryCopy) {
+    // The clients share this process's collision world: only c's copies are solid, so c's shot meets c's copy
+    // of b (the other clients' shots fly through).
+    for (Player* p : All())
+        for (int view : {aView, bView, cView})
+            for (engine::Collider* collider : On(*p, view)->GetComponentsInChildren<engine::Collider>(true))
+                collider->SetEnabled(p == c.get());
+    for (Player* p : All())  // no spread: the shot flies where c aims, on every copy
+        HubOn(*p, cView)->CurrentWeapons()[0]->GetComponent<kit::ShootableWeapon>()->m_Spread = 0;
+    GameObject& shooter = *On(*c, cView);
+    shooter.GetTransform().SetRotation(engine::Quaternion::LookRotation({-1, 0, 0}));  // towards b, a behind it
+    auto& locomotion = *shooter.GetComponent<kit::CharacterLocomotion>();
+    kit::Use* use = locomotion.GetAbility<kit::Use>();
+    ASSERT_NE(use, nullptr);
+    ASSERT_TRUE(locomotion.TryStartAbility(*use));
+    ASSERT_TRUE(Run([&] { return FrozenOn(*a) && FrozenOn(*b) && FrozenOn(*c); }));
+    locomotion.TryStopAbility(*use);
+    RunFor(300);
+    for (Player* p : All()) EXPECT_EQ(Froze(*p), 1) << p->userId;
+    EXPECT_FALSE(FreezeOf(*On(*a, aView)).IsActive());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

@@ -2,6 +2,7 @@
 
 #include "characters/projectiles/BounceableProjectile.hpp"
 #include "characters/projectiles/FixedProjectile.hpp"
+#include "characters/projectiles/FreezerProjectile.hpp"
 #include "characters/projectiles/LaserProjectile.hpp"
 #include "characters/projectiles/ProjectileHits.hpp"
 #include "characters/records/WeaponData.hpp"
@@ -57,6 +58,8 @@ void BuildRocket(engine::GameObject& root) {
     rocket.m_Explosion = {kBlastTemplate};
 }
 
+void BuildFreezer(engine::GameObject& root) { root.AddComponent<FreezerProjectile>().m_GravityMagnitude = 0; }
+
 void BuildBlast(engine::GameObject& root) { root.AddComponent<kit::Explosion>().m_Radius = kBlastRadius; }
 
 void BuildChain(engine::GameObject& root) {
@@ -70,7 +73,7 @@ void BuildChain(engine::GameObject& root) {
 void RegisterProjectileTemplates(engine::Templates& templates) {
     const std::pair<const char*, void (*)(engine::GameObject&)> all[] = {
         {kFlameTemplate, BuildFlame}, {kBeamTemplate, BuildBeam},   {kRocketTemplate, BuildRocket},
-        {kBlastTemplate, BuildBlast}, {kChainTemplate, BuildChain},
+        {kBlastTemplate, BuildBlast}, {kChainTemplate, BuildChain}, {kFreezerTemplate, BuildFreezer},
     };
     for (const auto& [key, build] : all)
         if (!templates.IsRegistered(key)) templates.Register(key, build);
@@ -91,6 +94,10 @@ void AttachWeaponBehaviours(engine::GameObject& weapon, kit::ShootableWeapon& gu
     } else if (index == "01") {
         gun.m_FireType = kit::ShootableWeapon::FireType::Projectile;
         gun.m_Projectile = {kRocketTemplate};
+        gun.m_ProjectileFireVelocityMagnitude = kRocketSpeed;
+    } else if (index == "10") {
+        gun.m_FireType = kit::ShootableWeapon::FireType::Projectile;
+        gun.m_Projectile = {kFreezerTemplate};
         gun.m_ProjectileFireVelocityMagnitude = kRocketSpeed;
     } else if (index == "08" || index == "12") {
         gun.m_IsHeatable = true;

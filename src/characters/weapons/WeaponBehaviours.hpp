@@ -5,6 +5,8 @@
 //   05 FlameThrower a flame held at the fire point (kFlameTemplate, a FixedProjectile) and its glow
 //   01 Bazookah     fires rockets (kRocketTemplate, the kit's destructible projectile) that burst
 //                   (kBlastTemplate, the kit's explosion) and hit everything networked within its radius
+//   10 IceGun       fires freezing shots (kFreezerTemplate, a FreezerProjectile) that start the freeze of the
+//                   character they meet
 //   08 HMG, 12 MiniGun  heat (WarmableWeapon): refuses to fire once heated, until it cooled below half
 // The others stay hit-scan guns. Every hit goes through the kit's hit events and is reported only by the
 // client that drives the shooter. The projectile templates are registered with the current engine at the first
@@ -28,6 +30,7 @@ inline constexpr const char* kFlameTemplate = "Projectiles/Flame";
 inline constexpr const char* kRocketTemplate = "Projectiles/Rocket";
 inline constexpr const char* kBlastTemplate = "Projectiles/RocketBlast";
 inline constexpr const char* kChainTemplate = "Projectiles/ElectricChain";
+inline constexpr const char* kFreezerTemplate = "Projectiles/Freezer";
 
 // The weapon's behaviour by its catalogue entry's asset index; the weapon's character is the root of its
 // hierarchy.

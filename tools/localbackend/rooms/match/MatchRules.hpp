@@ -65,7 +65,7 @@ struct WeaponRules {
     Vector3Rule recoilMin;
     Vector3Rule recoilMax;
     float recoilAccumulative = 0;
-    std::int32_t accuracy = 0;  // percent; sent as an int
+    std::int32_t accuracy = 0;  // the spread of a shot, degrees from the aim; sent as an int
     std::int32_t hitsPerShot = 1;  // hits one shot may land (an explosion's victims, a shotgun's pellets)
 };
 
