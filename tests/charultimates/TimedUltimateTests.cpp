@@ -10,6 +10,8 @@
 #include "charultimates/UltimateSupport.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/StateManager.hpp"
+#include "engine/kit/abilities/Use.hpp"
 #include "engine/rooms/NetworkView.hpp"
 
 namespace {
@@ -82,8 +84,9 @@ TEST_F(TimedTest, ABotsBuffsNameTheBotItselfNotTheMasterClientsPlayer) {
     ASSERT_EQ(bots.size(), 1u);
     const int bot = Create(*a, WithHero(*a, bots[0], "00"), {0, 0, 10});
     ASSERT_TRUE(bot && OnEveryClient(bot));
+    // Protected until every copy says otherwise, the driver's first; then standing still for the test's hits.
+    ASSERT_TRUE(Impactable(*a, bot) && Impactable(*b, bot) && Impactable(*b, aView));
     Still(*a, bot);
-    ASSERT_TRUE(Impactable(*b, bot) && Impactable(*b, aView));
     const float botFull = HitCritical(*b, bot, bView);
     const float aFull = HitCritical(*b, aView, bView);
     ASSERT_GT(botFull, 0);
@@ -181,6 +184,125 @@ TEST_F(TimedTest, TheChickenShrinksFasterAndComesBack) {
     EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().x, motor.x);
     for (Player* p : Clients())
         EXPECT_FLOAT_EQ(HubOn(*p, bView)->GetGameObject().GetTransform().LocalScale().x, base.x);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ultimatetest;
+
+class MoreTimedTest : public ThreeClientUltimateTest {
+protected:
+    void Make(const std::string& aHero, const std::string& bHero, const std::string& cHero) {
+        aView = Create(*a, WithHero(*a, a->userId, aHero), {-6, 0, 0});
+        bView = Create(*b, WithHero(*b, b->userId, bHero), {0, 0, 0});
+        cView = Create(*c, WithHero(*c, c->userId, cHero), {6, 0, 0});
+        ASSERT_TRUE(aView && bView && cView);
+        ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView) && OnEveryClient(cView));
+        Watch(bView);
+    }
+    bool Fire(const std::string& hero) {
+        return TriggerOn(*b, bView)->HandleAttack(hero) && Until([&] { return RunningEverywhere(); });
+    }
+    int aView = 0;
+    int bView = 0;
+    int cView = 0;
+};
+
+TEST_F(MoreTimedTest, TheReflectionSendsTheDamageTakenBackAtTheAttackerOnce) {
+    Make("12", "16", "12");
+    ASSERT_TRUE(Impactable(*a, bView));
+    ASSERT_TRUE(Fire("16"));
+    const std::size_t before = a->Count(S2C::PlayerDamaged);
+    const float taken = HitCritical(*a, bView, aView);
+    ASSERT_GT(taken, 0);
+    // The server's answer to the reflection: a's character takes what b's took, attributed to b.
+    ASSERT_TRUE(Until([&] { return a->Count(S2C::PlayerDamaged) >= before + 2; }));
+    Settle();
+    ASSERT_EQ(a->Count(S2C::PlayerDamaged), before + 2);
+    const RoomArray back = a->Last(S2C::PlayerDamaged);
+    EXPECT_NEAR(zk::payload::FloatAt(back, 0), taken, 0.01f);
+    EXPECT_EQ(zk::payload::IntAt(back, 4), HubOn(*a, bView)->Character()->HashedUserId());
+    EXPECT_EQ(zk::payload::IntAt(back, 5), HubOn(*a, aView)->Character()->HashedUserId());
+    EXPECT_FALSE(serverLog.Has("refused"));
+}
+
+TEST_F(MoreTimedTest, TheRadarShowsOnEveryCopyAndTheOwnerTellsTheOthersOnce) {
+    Make("12", "09", "12");
+    const std::string notice = "Remember to make sheriff ultimate uav mini map marker";
+    ASSERT_TRUE(Fire("09"));
+    for (Player* p : Clients())
+        EXPECT_TRUE(UltimateOn<zk::SheriffUltimateAttack>(*p, bView, "09")->radar->ActiveSelf()) << p->userId;
+    ASSERT_TRUE(Until([&] { return LinesWith(notice) == 2; }));
+    Settle();
+    EXPECT_EQ(LinesWith(notice), 2u);
+    ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+    for (Player* p : Clients())
+        EXPECT_FALSE(UltimateOn<zk::SheriffUltimateAttack>(*p, bView, "09")->radar->ActiveSelf()) << p->userId;
+}
+
+TEST_F(MoreTimedTest, TheBorrowedUltimateIsAnEnemysAndEndsWithTheBorrower) {
+    // Both enemies are knights: every copy borrows the knight's ultimate.
+    Make("15", "07", "15");
+    ASSERT_TRUE(Impactable(*a, bView));
+    const float full = HitCritical(*a, bView, aView);
+    ASSERT_TRUE(Fire("07"));
+    for (Player* p : Clients()) {
+        auto* senior = UltimateOn<zk::SeniorXUltimateAttack>(*p, bView, "07");
+        ASSERT_NE(senior->Borrowed(), nullptr) << p->userId;
+        EXPECT_NE(dynamic_cast<zk::KnightUltimateAttack*>(senior->Borrowed()), nullptr) << p->userId;
+        EXPECT_TRUE(senior->Borrowed()->Executing()) << p->userId;
+    }
+    // The borrowed knight's buff went from the owner's run alone.
+    EXPECT_NEAR(HitCritical(*a, bView, aView), full * 0.3f, 0.01f);
+    ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+    for (Player* p : Clients()) {
+        EXPECT_EQ(UltimateOn<zk::SeniorXUltimateAttack>(*p, bView, "07")->Borrowed(), nullptr) << p->userId;
+        EXPECT_FALSE(UltimateOn(*p, bView, "15")->Executing()) << p->userId;
+    }
+    // 3 s, not the knight's 6: the end came from the borrower.
+    EXPECT_LT(UltimateOn<zk::KnightUltimateAttack>(*b, bView, "15")->Cooldown(), 6.01f);
+    EXPECT_NEAR(HitCritical(*a, bView, aView), full, 0.01f);
+    EXPECT_FALSE(serverLog.Has("refused"));
+}
+
+TEST_F(MoreTimedTest, TheSupermansBuffsAreClearedWhenItsUltimateGoesMidRun) {
+    Make("12", "00", "12");
+    ASSERT_TRUE(Impactable(*a, bView));
+    const float full = HitCritical(*a, bView, aView);
+    ASSERT_TRUE(Fire("00"));
+    EXPECT_NEAR(HitCritical(*a, bView, aView), full * 0.5f, 0.01f);
+    engine::Destroy(&UltimateOn(*b, bView, "00")->GetGameObject());
+    Settle();
+    EXPECT_NEAR(HitCritical(*a, bView, aView), full, 0.01f);
+}
+
+TEST_F(MoreTimedTest, TheDualWeaponsComeOutHalfASecondInAndGoAtTheEnd) {
+    Make("12", "11", "12");
+    auto& locomotion = *HubOn(*b, bView)->GetComponent<engine::kit::CharacterLocomotion>();
+    const engine::Vector3 motor = locomotion.MotorAcceleration();
+    ASSERT_TRUE(Fire("11"));
+    EXPECT_NEAR(locomotion.MotorAcceleration().x, motor.x / 1.15f, 1e-5f);
+    auto* rambo = UltimateOn<zk::RamboUltimateAttack>(*b, bView, "11");
+    EXPECT_TRUE(rambo->aura->ActiveSelf());
+    EXPECT_FALSE(rambo->Dual());
+    // Every copy, on its own timer from its own start.
+    ASSERT_TRUE(Until([&] {
+        for (Player* p : Clients())
+            if (!engine::kit::StateManager::IsStateActive(&HubOn(*p, bView)->GetGameObject(), "DualWeapon"))
+                return false;
+        return true;
+    }));
+    EXPECT_TRUE(rambo->Dual());
+    ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+    EXPECT_FALSE(rambo->Dual());
+    EXPECT_FALSE(rambo->aura->ActiveSelf());
+    EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().x, motor.x);
+    EXPECT_TRUE(locomotion.GetAbility<engine::kit::Use>()->Enabled());
+    for (Player* p : Clients())
+        EXPECT_FALSE(engine::kit::StateManager::IsStateActive(&HubOn(*p, bView)->GetGameObject(), "DualWeapon"))
+            << p->userId;
 }
 
 }  // namespace

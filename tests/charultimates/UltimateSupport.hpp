@@ -96,14 +96,23 @@ protected:
         const std::size_t before = a->Count(S2C::PlayerDamaged);
         engine::kit::RaiseHitscanImpact(*ViewOn(shooterClient, victim), *ViewOn(shooterClient, shooter),
                                         HubOn(shooterClient, victim)->CriticalPoint()->Position(), {0, 0, 1});
-        if (!Until([&] { return a->Count(S2C::PlayerDamaged) == before + 1; })) return -1;
+        if (!Until([&] { return a->Count(S2C::PlayerDamaged) == before + 1; })) {
+            ADD_FAILURE() << "no damage for the hit; the server refused a hit: " << serverLog.Has("(151) refused");
+            return -1;
+        }
         clock.Advance(1.0);  // the next hit is within the weapon's rate
         return zk::payload::FloatAt(a->Last(S2C::PlayerDamaged), 0);
     }
     static void Still(Player& master, int bot) {
         if (auto* tree = HubOn(master, bot)->GetComponent<engine::ai::BehaviorTree>()) tree->SetEnabled(false);
     }
-    [[nodiscard]] std::size_t ServerLogWith(const std::string& text) const { return serverLog.Count(text); }
+    // Log lines of any kind holding the text.
+    [[nodiscard]] std::size_t LinesWith(const std::string& text) const {
+        std::size_t n = 0;
+        for (const testsupport::LogLine& line : LogLines())
+            if (line.text.find(text) != std::string::npos) ++n;
+        return n;
+    }
 
     int watched = 0;
     std::map<Player*, int> starts;

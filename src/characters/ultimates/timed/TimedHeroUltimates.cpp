@@ -15,9 +15,14 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/StateManager.hpp"
+#include "engine/kit/abilities/Aim.hpp"
 #include "engine/kit/abilities/Jump.hpp"
+#include "engine/kit/abilities/Use.hpp"
+#include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
+#include "engine/media/Animator.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
@@ -251,7 +256,7 @@ void SuperwomanUltimateAttack::Undo() {
 bool HeroUltimateAttack::Begin() {
     m_Token = engine::EventBus::Register<float, GameObject*, GameObject*>(
         character.Get(), "OnCharacterDamage",
-        [this](float /*amount*/, GameObject* attacker, GameObject* /*victim*/) { Reflect(attacker); });
+        [this](float amount, GameObject* attacker, GameObject* /*victim*/) { Reflect(amount, attacker); });
     return true;
 }
 
@@ -260,21 +265,24 @@ void HeroUltimateAttack::Undo() {
     m_Token = 0;
 }
 
-void HeroUltimateAttack::Reflect(GameObject* attacker) {
+void HeroUltimateAttack::Reflect(float amount, GameObject* attacker) {
     if (!OwnerRun()) return;
     if (!attacker) {
         engine::Log::Warning("Attacker null, posibly storm");
         return;
     }
     auto* theirs = attacker->GetComponent<engine::rooms::NetworkView>();
+    auto* theirHub = attacker->GetComponent<CharacterManager>();
     engine::rooms::NetworkView* mine = CharacterView();
-    if (!theirs || !mine) return;
+    if (!theirs || !mine || !theirHub || !theirHub->Character()) return;
     const int victimActor = theirs->ControllerActorNr();
     const int attackerActor = mine->ControllerActorNr();
     const Vector3 at = attacker->GetTransform().Position();
     const bool bot = victimActor == attackerActor && theirs->ViewId() != mine->ViewId();
-    DamageEvent(victimActor, attackerActor, theirs->ViewId(), mine->ViewId(), at.x, at.y, at.z, 2, 0, bot, "", "", true,
-                "weaponId")
+    // The room server charges an ultimate's damage by the users it names and the strength it is given: the
+    // damage taken goes back whole, within the server's bound.
+    DamageEvent(victimActor, attackerActor, theirs->ViewId(), mine->ViewId(), at.x, at.y, at.z, 2, amount, bot,
+                UserId(), theirHub->Character()->UserId(), true, "weaponId")
         .SendToServer(Client());
 }
 
@@ -516,8 +524,34 @@ void ShowDual(GameObject* weapon, bool shown) {
 }
 }  // namespace
 
+namespace {
+// The main camera's controller, which the dual weapons keep from zooming while they come out.
+kit::CameraController* MainCameraController() {
+    engine::Camera* camera = engine::Camera::Main();
+    return camera ? camera->GetComponent<kit::CameraController>() : nullptr;
+}
+}  // namespace
+
+void RamboUltimateAttack::SetDualAnimation(bool dual) const {
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (engine::Animator* animator = locomotion ? locomotion->GetAnimator() : nullptr) animator->SetBool("Dual", dual);
+}
+
 bool RamboUltimateAttack::Begin() {
     ScaleMotor(1 / kSlowdown);
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    // Only the copy whose camera follows the character holds its zoom.
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(false);
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) {
+        m_AimStop = aim->m_StopType;
+        aim->m_StopType = kit::AbilityStopType::Automatic;
+    }
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) {
+        locomotion->TryStopAbility(*use, true);
+        use->SetEnabled(false);
+    }
+    SetDualAnimation(true);
     SetShown(aura, true);
     Invoke(kEnableDual, kDualDelay);
     return true;
@@ -534,11 +568,20 @@ void RamboUltimateAttack::EnableDual() {
     }
     ShowDual(weapon, true);
     m_Dual = true;
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr)
+        aim->m_StopType = kit::AbilityStopType::ButtonUp;
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) use->SetEnabled(true);
 }
 
 void RamboUltimateAttack::Undo() {
     CancelInvoke(kEnableDual);
     SetShown(aura, false);
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (locomotion) locomotion->TryStopAllActiveAbilities();
+    SetDualAnimation(false);
     kit::StateManager::SetState(character.Get(), "DualWeapon", false);
     kit::StateManager::SetState(character.Get(), "DualWaponAim", false);
     if (GameObject* weapon = ActiveWeapon(character.Get()))
@@ -546,6 +589,11 @@ void RamboUltimateAttack::Undo() {
     else
         engine::Log::Warning("Current weapon null on RamboUltimateAttack");
     m_Dual = false;
+    // An end before the weapons came out must not leave the character unable to fire or zoom.
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) use->SetEnabled(true);
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) aim->m_StopType = m_AimStop;
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
     RestoreMotor();
 }
 

@@ -15,6 +15,7 @@
 #include "characters/ultimates/timed/TimedUltimateAttack.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/Templates.hpp"
+#include "engine/kit/Ability.hpp"
 #include "engine/rooms/RoomValue.hpp"
 
 namespace engine {
@@ -142,7 +143,7 @@ private:
     engine::InvokeId m_HealRoutine = 0;
 };
 
-// Sends the damage it takes back at the attacker (the room server decides how much).
+// Sends the damage it takes back at the attacker, through the room server.
 class HeroUltimateAttack : public TimedUltimateAttack {
 public:
     [[nodiscard]] float GetDuration() const override { return 3; }
@@ -152,7 +153,7 @@ protected:
     void Undo() override;
 
 private:
-    void Reflect(engine::GameObject* attacker);
+    void Reflect(float amount, engine::GameObject* attacker);
     engine::EventToken m_Token = 0;
 };
 
@@ -274,7 +275,9 @@ protected:
 
 private:
     void EnableDual();
+    void SetDualAnimation(bool dual) const;
     bool m_Dual = false;
+    engine::kit::AbilityStopType m_AimStop = engine::kit::AbilityStopType::ButtonUp;
 };
 
 }  // namespace zk
