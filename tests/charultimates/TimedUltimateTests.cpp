@@ -29,21 +29,9 @@ std::vector<GameObject*> Named(const std::string& name) {
 
 class TimedTest : public ThreeClientUltimateTest {
 protected:
-    // a's, b's (with the hero given) and c's characters on every client, b's watched.
-    void Make(const std::string& bHero) {
-        aView = Create(*a, WithHero(*a, a->userId, "12"), {-6, 0, 0});
-        bView = Create(*b, WithHero(*b, b->userId, bHero), {0, 0, 0});
-        cView = Create(*c, WithHero(*c, c->userId, "12"), {6, 0, 0});
-        ASSERT_TRUE(aView && bView && cView);
-        ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView) && OnEveryClient(cView));
-        Watch(bView);
-    }
-    bool Fire(const std::string& hero) {
-        return TriggerOn(*b, bView)->HandleAttack(hero) && Until([&] { return RunningEverywhere(); });
-    }
-    int aView = 0;
-    int bView = 0;
-    int cView = 0;
+    // b's character has the hero given; a's and c's the soldier.
+    void Make(const std::string& bHero) { ThreeClientUltimateTest::Make("12", bHero, "12"); }
+    using ThreeClientUltimateTest::Make;
 };
 
 TEST_F(TimedTest, TheKnightGrowsOnEveryCopyAndTheServerTakesSeventyPercentOffItsDamageUntilTheEnd) {
@@ -186,32 +174,8 @@ TEST_F(TimedTest, TheChickenShrinksFasterAndComesBack) {
         EXPECT_FLOAT_EQ(HubOn(*p, bView)->GetGameObject().GetTransform().LocalScale().x, base.x);
 }
 
-}  // namespace
-
-namespace {
-
-using namespace ultimatetest;
-
-class MoreTimedTest : public ThreeClientUltimateTest {
-protected:
-    void Make(const std::string& aHero, const std::string& bHero, const std::string& cHero) {
-        aView = Create(*a, WithHero(*a, a->userId, aHero), {-6, 0, 0});
-        bView = Create(*b, WithHero(*b, b->userId, bHero), {0, 0, 0});
-        cView = Create(*c, WithHero(*c, c->userId, cHero), {6, 0, 0});
-        ASSERT_TRUE(aView && bView && cView);
-        ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView) && OnEveryClient(cView));
-        Watch(bView);
-    }
-    bool Fire(const std::string& hero) {
-        return TriggerOn(*b, bView)->HandleAttack(hero) && Until([&] { return RunningEverywhere(); });
-    }
-    int aView = 0;
-    int bView = 0;
-    int cView = 0;
-};
-
-TEST_F(MoreTimedTest, TheReflectionSendsTheDamageTakenBackAtTheAttackerOnce) {
-    Make("12", "16", "12");
+TEST_F(TimedTest, TheReflectionSendsTheDamageTakenBackAtTheAttackerOnce) {
+    Make("16");
     ASSERT_TRUE(Impactable(*a, bView));
     ASSERT_TRUE(Fire("16"));
     const std::size_t before = a->Count(S2C::PlayerDamaged);
@@ -228,8 +192,8 @@ TEST_F(MoreTimedTest, TheReflectionSendsTheDamageTakenBackAtTheAttackerOnce) {
     EXPECT_FALSE(serverLog.Has("refused"));
 }
 
-TEST_F(MoreTimedTest, TheRadarShowsOnEveryCopyAndTheOwnerTellsTheOthersOnce) {
-    Make("12", "09", "12");
+TEST_F(TimedTest, TheRadarShowsOnEveryCopyAndTheOwnerTellsTheOthersOnce) {
+    Make("09");
     const std::string notice = "Remember to make sheriff ultimate uav mini map marker";
     ASSERT_TRUE(Fire("09"));
     for (Player* p : Clients())
@@ -242,7 +206,7 @@ TEST_F(MoreTimedTest, TheRadarShowsOnEveryCopyAndTheOwnerTellsTheOthersOnce) {
         EXPECT_FALSE(UltimateOn<zk::SheriffUltimateAttack>(*p, bView, "09")->radar->ActiveSelf()) << p->userId;
 }
 
-TEST_F(MoreTimedTest, TheBorrowedUltimateIsAnEnemysAndEndsWithTheBorrower) {
+TEST_F(TimedTest, TheBorrowedUltimateIsAnEnemysAndEndsWithTheBorrower) {
     // Both enemies are knights: every copy borrows the knight's ultimate.
     Make("15", "07", "15");
     ASSERT_TRUE(Impactable(*a, bView));
@@ -267,8 +231,25 @@ TEST_F(MoreTimedTest, TheBorrowedUltimateIsAnEnemysAndEndsWithTheBorrower) {
     EXPECT_FALSE(serverLog.Has("refused"));
 }
 
-TEST_F(MoreTimedTest, TheSupermansBuffsAreClearedWhenItsUltimateGoesMidRun) {
-    Make("12", "00", "12");
+TEST_F(TimedTest, EveryCopyBorrowsTheSameEnemyUltimate) {
+    Make("15", "07", "02");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        TriggerOn(*b, bView)->charge = TriggerOn(*b, bView)->maxCharge;
+        ASSERT_TRUE(Fire("07"));
+        const zk::UltimateAttack* owners = UltimateOn<zk::SeniorXUltimateAttack>(*b, bView, "07")->Borrowed();
+        ASSERT_NE(owners, nullptr);
+        for (Player* p : Clients()) {
+            const zk::UltimateAttack* borrowed = UltimateOn<zk::SeniorXUltimateAttack>(*p, bView, "07")->Borrowed();
+            ASSERT_NE(borrowed, nullptr) << p->userId;
+            EXPECT_EQ(borrowed->GetGameObject().Name(), owners->GetGameObject().Name()) << p->userId;
+        }
+        ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+    }
+}
+
+TEST_F(TimedTest, TheSupermansBuffsAreClearedWhenItsUltimateGoesMidRun) {
+    Make("00");
     ASSERT_TRUE(Impactable(*a, bView));
     const float full = HitCritical(*a, bView, aView);
     ASSERT_TRUE(Fire("00"));
@@ -278,8 +259,8 @@ TEST_F(MoreTimedTest, TheSupermansBuffsAreClearedWhenItsUltimateGoesMidRun) {
     EXPECT_NEAR(HitCritical(*a, bView, aView), full, 0.01f);
 }
 
-TEST_F(MoreTimedTest, TheDualWeaponsComeOutHalfASecondInAndGoAtTheEnd) {
-    Make("12", "11", "12");
+TEST_F(TimedTest, TheDualWeaponsComeOutHalfASecondInAndGoAtTheEnd) {
+    Make("11");
     auto& locomotion = *HubOn(*b, bView)->GetComponent<engine::kit::CharacterLocomotion>();
     const engine::Vector3 motor = locomotion.MotorAcceleration();
     ASSERT_TRUE(Fire("11"));

@@ -123,6 +123,24 @@ protected:
 class ThreeClientUltimateTest : public UltimateTest {
 protected:
     bool ThreeClients() const override { return true; }
+
+    // a's, b's and c's characters with these heroes, on every client; b's watched.
+    void Make(const std::string& aHero, const std::string& bHero, const std::string& cHero) {
+        aView = Create(*a, WithHero(*a, a->userId, aHero), {-6, 0, 0});
+        bView = Create(*b, WithHero(*b, b->userId, bHero), {0, 0, 0});
+        cView = Create(*c, WithHero(*c, c->userId, cHero), {6, 0, 0});
+        ASSERT_TRUE(aView && bView && cView);
+        ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView) && OnEveryClient(cView));
+        Watch(bView);
+    }
+    // b fires the hero's ultimate; true once it runs on every copy.
+    bool Fire(const std::string& hero) {
+        return TriggerOn(*b, bView)->HandleAttack(hero) && Until([&] { return RunningEverywhere(); });
+    }
+
+    int aView = 0;
+    int bView = 0;
+    int cView = 0;
 };
 
 }  // namespace ultimatetest

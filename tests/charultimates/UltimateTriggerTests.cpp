@@ -18,16 +18,8 @@ class ThreeClientTriggerTest : public ThreeClientUltimateTest {
 protected:
     void SetUp() override {
         ThreeClientUltimateTest::SetUp();
-        aView = Create(*a, WithHero(*a, a->userId, "00"), {-6, 0, 0});
-        bView = Create(*b, WithHero(*b, b->userId, kKnight), {0, 0, 0});
-        cView = Create(*c, WithHero(*c, c->userId, "00"), {6, 0, 0});
-        ASSERT_TRUE(aView && bView && cView);
-        ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView) && OnEveryClient(cView));
-        Watch(bView);
+        Make("00", kKnight, "00");
     }
-    int aView = 0;
-    int bView = 0;
-    int cView = 0;
 };
 
 TEST_F(ThreeClientTriggerTest, TheOwnersStartIsFollowedOnceByEveryCopyWhateverItsChargeAndEachCopyEndsOnce) {

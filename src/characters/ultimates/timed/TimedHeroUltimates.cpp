@@ -1,7 +1,6 @@
 #include "characters/ultimates/timed/TimedHeroUltimates.hpp"
 
 #include <algorithm>
-#include <random>
 
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/CharacterRemoteCalls.hpp"
@@ -468,13 +467,15 @@ void SniperUltimateAttack::Undo() { SetMapAlpha(1, 0); }
 
 std::vector<std::string> SeniorXUltimateAttack::EnemyAssets() const {
     std::vector<std::string> assets;
-    const GameObject* self = character.Get();
-    if (!self) return assets;
+    const CharacterManager* self = Hub();
+    if (!self || !self->Character()) return assets;
+    // By the records' teams, which every client shares (the layers are each client's own view of the teams).
     for (CharacterManager* other : engine::Scenes().FindObjectsOfType<CharacterManager>()) {
-        if (&other->GetGameObject() == self || !other->Character()) continue;
-        if (other->GetGameObject().Layer() == self->Layer() && !other->IsBot()) continue;
+        if (other == self || !other->Character()) continue;
+        if (other->Character()->Team() == self->Character()->Team()) continue;
         assets.push_back(other->Character()->CharacterAsset());
     }
+    std::sort(assets.begin(), assets.end());
     return assets;
 }
 
@@ -483,8 +484,10 @@ void SeniorXUltimateAttack::Execute(ExecuteCallback onExecute) {
     auto* handler = character ? character->GetComponent<UltimateAttackHandler>() : nullptr;
     const std::vector<std::string> assets = EnemyAssets();
     if (!handler || assets.empty()) return;
-    static std::mt19937 random{std::random_device{}()};
-    const std::string& asset = assets[std::uniform_int_distribution<std::size_t>(0, assets.size() - 1)(random)];
+    // The same choice on every copy: the character and its count of runs pick it, not each client's dice.
+    const CharacterManager* hub = Hub();
+    const auto seed = static_cast<std::uint32_t>(hub && hub->Character() ? hub->Character()->HashedUserId() : 0);
+    const std::string& asset = assets[(seed + m_Runs) % assets.size()];
     const UltimateAttackConfig* entry = handler->GetAttack(asset);
     UltimateAttack* borrowed = entry ? entry->attack.Get() : nullptr;
     if (!borrowed || borrowed == this || borrowed->Executing()) return;
@@ -494,6 +497,7 @@ void SeniorXUltimateAttack::Execute(ExecuteCallback onExecute) {
     borrowed->Config(*character);
     borrowed->Execute(onExecute);
     m_Borrowed = borrowed;
+    ++m_Runs;
     started = true;
     Invoke(kEndUltimate, GetDuration());
     // A borrowed ultimate that waits for a second press still counts this one as running.

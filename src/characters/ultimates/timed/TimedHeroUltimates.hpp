@@ -6,6 +6,7 @@
 // Each changes the character on every copy that starts it and undoes it at its end; the room-server events
 // (damage reduction, extra damage, ultimatum, heal, reflected damage) and the remote calls go from the owner's
 // run only, naming the character's own user id.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -243,12 +244,12 @@ protected:
     void Undo() override;
 };
 
-// Runs a random enemy hero's ultimate of its own character's list for 3 s.
+// Runs an enemy hero's ultimate of its own character's list for 3 s; every copy picks the same one.
 class SeniorXUltimateAttack : public TimedUltimateAttack {
 public:
     [[nodiscard]] float GetDuration() const override { return 3; }
     [[nodiscard]] UltimateAttack* Borrowed() const { return m_Borrowed.Get(); }
-    // The hero asset codes of the characters of other teams.
+    // The hero asset codes of the characters of other teams, in order.
     [[nodiscard]] std::vector<std::string> EnemyAssets() const;
     void Execute(ExecuteCallback onExecute) override;
 
@@ -258,6 +259,7 @@ protected:
 
 private:
     engine::Ref<UltimateAttack> m_Borrowed;
+    std::uint32_t m_Runs = 0;
 };
 
 // Two weapons: slower, a second copy of the held weapon shown half a second in.
