@@ -11,7 +11,10 @@
 #include "engine/SceneManager.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/StateManager.hpp"
+#include "engine/kit/abilities/Jump.hpp"
 #include "engine/kit/abilities/Use.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/rooms/NetworkView.hpp"
 
 namespace {
@@ -245,6 +248,67 @@ TEST_F(TimedTest, EveryCopyBorrowsTheSameEnemyUltimate) {
             EXPECT_EQ(borrowed->GetGameObject().Name(), owners->GetGameObject().Name()) << p->userId;
         }
         ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+    }
+}
+
+TEST_F(TimedTest, OnlyThePlayerWhoFiredSeesThroughTheMapAndABotsRunChangesNothing) {
+    Make("04");
+    // A map with a wall whose renderer is under an inactive child.
+    GameObject& map = GameObject::Create("Map");
+    map.SetTag("Map");
+    GameObject& wall = GameObject::Create("Wall", &map);
+    wall.SetActive(false);
+    auto& renderer = wall.AddComponent<engine::MeshRenderer>();
+    engine::MaterialPtr brick = engine::Material::Create("Brick");
+    brick->SetMainColor({1, 1, 1, 1});
+    renderer.SetSharedMaterials({brick});
+    auto material = [&] { return renderer.Materials().front(); };
+    ASSERT_FLOAT_EQ(material()->MainColor().a, 1);
+
+    // The master client's bot fires it: the master's map is not the bot's to see through; nothing starts.
+    ASSERT_EQ(bots.size(), 1u);
+    const int bot = Create(*a, WithHero(*a, bots[0], "04"), {0, 0, 10});
+    ASSERT_TRUE(bot && OnEveryClient(bot));
+    EXPECT_FALSE(TriggerOn(*a, bot)->HandleAttack("04"));
+    EXPECT_FLOAT_EQ(material()->GetFloat("_Mode"), 0);
+
+    // b fires it: its own copy runs; the others' copies of b do not start at all.
+    ASSERT_TRUE(TriggerOn(*b, bView)->HandleAttack("04"));
+    EXPECT_FLOAT_EQ(material()->MainColor().a, zk::SniperUltimateAttack::kSeeThroughAlpha);
+    EXPECT_FLOAT_EQ(material()->GetFloat("_Mode"), 2);
+    Settle();
+    EXPECT_EQ(starts[b.get()], 1);
+    EXPECT_EQ(starts[a.get()] + starts[c.get()], 0);
+    ASSERT_TRUE(Until([&] { return !TriggerOn(*b, bView)->executed; }));
+    EXPECT_FLOAT_EQ(material()->MainColor().a, 1);
+    EXPECT_FLOAT_EQ(material()->GetFloat("_Mode"), 0);
+}
+
+TEST_F(TimedTest, TheShieldAndTheLowGravityJumpAreOnEveryCopyForTheirTime) {
+    struct Case {
+        const char* hero;
+        std::function<bool(Player&)> on;
+    };
+    const Case cases[] = {
+        {"02",
+         [&](Player& p) { return UltimateOn<zk::AlienUltimateAttack>(p, bView, "02")->sphereShield->ActiveSelf(); }},
+        {"10",
+         [&](Player& p) {
+             return HubOn(p, bView)
+                        ->GetComponent<engine::kit::CharacterLocomotion>()
+                        ->GetAbility<engine::kit::Jump>()
+                        ->m_Force == zk::SpaceXUltimateAttack::kJumpForce;
+         }},
+    };
+    Make("02");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.hero);
+        TriggerOn(*b, bView)->charge = TriggerOn(*b, bView)->maxCharge;
+        Watch(bView);
+        ASSERT_TRUE(Fire(test.hero));
+        for (Player* p : Clients()) EXPECT_TRUE(test.on(*p)) << p->userId;
+        ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
+        for (Player* p : Clients()) EXPECT_FALSE(test.on(*p)) << p->userId;
     }
 }
 
