@@ -47,6 +47,7 @@
 #include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/MatchEndingCountdown.hpp"
 #include "match/hud/MatchFeed.hpp"
+#include "match/hud/MatchHud.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
 #include "match/loader/NetworkLoader.hpp"
 #include "match/reconnect/ReconnectHandler.hpp"
@@ -343,6 +344,7 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
                                         &FeedbackItem(feedback, "KilledBy", id::KilledBy, ""),
                                         &FeedbackItem(feedback, "Eliminated", id::Eliminated, "")})
         controller.m_Items.emplace_back(item);
+    zk::AddMatchHudMonitors(hud);
     return parts;
 }
 
