@@ -14,6 +14,7 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
+#include "characters/ultimates/Ultimates.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
@@ -94,6 +95,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
+    zk::AttachUltimates(root, isBot);
     return parts;
 }
 
@@ -103,6 +105,7 @@ void AddMatchCharacters(engine::AssetCatalogue& catalogue) {
         catalogue.AddTemplate(key, [isBot](engine::GameObject& root) { BuildMatchCharacter(root, isBot); },
                               {.labels = {kDefaultLabel}, .size = kCharacterSize});
     }
+    zk::AddUltimateTemplates(catalogue);
 }
 
 void RegisterMatchCharacterTemplates(engine::Templates& templates) {
@@ -110,6 +113,7 @@ void RegisterMatchCharacterTemplates(engine::Templates& templates) {
         const bool isBot = key.starts_with("BotCharacter/");
         templates.Register(key, [isBot](engine::GameObject& root) { BuildMatchCharacter(root, isBot); });
     }
+    zk::RegisterUltimateTemplates(templates);
 }
 
 }  // namespace content
