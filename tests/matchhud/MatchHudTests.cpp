@@ -6,6 +6,8 @@
 #include <string>
 
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/records/CharacterRecordLayout.hpp"
+#include "characters/ultimates/UltimateAttackHandler.hpp"
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
 #include "match/ClientToServerEvents.hpp"
@@ -24,13 +26,14 @@ class MatchHudTest : public HudMatchFixture {
 protected:
     void SetUp() override {
         HudMatchFixture::SetUp();
-        aView = Create(*a, Creation(*a, a->userId), {0, 0, 0});
+        aView = Create(*a, ARecord(), {0, 0, 0});
         bView = Create(*b, Creation(*b, b->userId), {0, 0, 6});
         ASSERT_TRUE(aView && bView);
         ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView));
         ASSERT_TRUE(Run([&] { return hudA.relay->Followed() && hudB.relay->Followed(); }));
         ASSERT_TRUE(Impactable(*b, aView) && Impactable(*a, bView));
     }
+    virtual RoomArray ARecord() { return Creation(*a, a->userId); }
     // a's own player, on a.
     CharacterManager& APlayer() { return *HubOn(*a, aView); }
     CharacterManager& BPlayer() { return *HubOn(*b, bView); }
@@ -204,6 +207,57 @@ TEST_F(MatchHudTest, ACountdownThatIsNotACountOrABotsCountOnTheMasterChangesNoth
     EXPECT_FLOAT_EQ(hudA.SliderOf("Health"), 0.0f);
     ASSERT_TRUE(HitAndWait(*a, bView, aView));
     EXPECT_TRUE(Run([&] { return hudA.Shown("DamageNumbers").size() == 1; }));
+}
+
+// a plays the knight, whose ultimate is a timed one.
+class UltimateHudTest : public MatchHudTest {
+protected:
+    RoomArray ARecord() override {
+        RoomArray record = Creation(*a, a->userId);
+        record.at(zk::CharacterSlot::CharacterAsset) = RoomValue{std::string("15")};
+        return record;
+    }
+};
+
+TEST_F(UltimateHudTest, TheHeroRingFillsWithTheChargeShowsFullWhileTheUltimateRunsAndOnlyOnItsOwnersHud) {
+    zk::UltimateAttackHandler& trigger = *APlayer().GetComponent<zk::UltimateAttackHandler>();
+    auto hero = [](const ClientHud& hud) -> engine::Image& {
+        return hud.Get<engine::Image>("Abilities/Ultimate/Hero");
+    };
+    auto ready = [](const ClientHud& hud) -> engine::Image& {
+        return hud.Get<engine::Image>("Abilities/Ultimate/HeroReady");
+    };
+    // Charging: the ring shows the charge.
+    trigger.charge = trigger.maxCharge / 4;
+    Frame();
+    EXPECT_TRUE(hero(hudA).Enabled());
+    EXPECT_FALSE(ready(hudA).Enabled());
+    EXPECT_NEAR(hero(hudA).FillAmount(), trigger.GetChargeProgress() / 100, 0.01f);
+    // Full: the ready ring.
+    trigger.charge = trigger.maxCharge;
+    Frame();
+    EXPECT_FALSE(hero(hudA).Enabled());
+    EXPECT_TRUE(ready(hudA).Enabled());
+    EXPECT_FLOAT_EQ(ready(hudA).FillAmount(), 1);
+
+    // Running: the ready ring follows the time left, on a's HUD alone.
+    const float bFill = hero(hudB).FillAmount();
+    const bool bReady = ready(hudB).Enabled();
+    ASSERT_TRUE(trigger.HandleAttack("15"));
+    ASSERT_TRUE(Run([&] { return trigger.Executing() && trigger.GetChargeProgress() < 60; }));
+    Frame();
+    EXPECT_TRUE(ready(hudA).Enabled());
+    EXPECT_NEAR(ready(hudA).FillAmount(), trigger.GetChargeProgress() / 100, 0.02f);
+    EXPECT_FLOAT_EQ(hero(hudB).FillAmount(), bFill);
+    EXPECT_EQ(ready(hudB).Enabled(), bReady);
+
+    // Its end: charging again from nothing, an empty ring rather than the last fill.
+    ASSERT_TRUE(Run([&] { return !trigger.Executing(); }));
+    Frame();
+    EXPECT_TRUE(hero(hudA).Enabled());
+    EXPECT_FALSE(ready(hudA).Enabled());
+    EXPECT_LT(hero(hudA).FillAmount(), 0.05f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "match/hud/monitors/UltimateAttackCharacterMonitor.hpp"
 
+#include "characters/ultimates/UltimateAttackHandler.hpp"
+
 namespace zk {
 
 namespace {
@@ -50,8 +52,8 @@ void UltimateAttackCharacterMonitor::ShowWeapon(const UltimateCharge& charge) {
 void UltimateAttackCharacterMonitor::Update() {
     // A character detached or gone is read no more.
     if (!Character()) return;
-    if (HeroSource)
-        if (const auto charge = HeroSource(*this)) ShowHero(*charge);
+    if (const UltimateAttackHandler* handler = CharacterComponent<UltimateAttackHandler>())
+        ShowHero({handler->GetChargeProgress(), handler->Executing()});
     if (WeaponSource)
         if (const auto charge = WeaponSource(*this)) ShowWeapon(*charge);
 }

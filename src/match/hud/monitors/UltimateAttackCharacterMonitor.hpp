@@ -1,9 +1,10 @@
 #pragma once
 // The two ultimate rings of the HUD: the hero ultimate's and the weapon ultimate's charge, read each frame
-// from the attached character's handlers (attach form K).
+// from the attached character's handlers (attach form K): its UltimateAttackHandler, and the weapon
+// ultimate's handler through WeaponSource.
 //
 //   monitor.progressUltimateAttackImage = &charging;  monitor.progressUltimateAttackImageFull = &full;
-//   UltimateAttackCharacterMonitor::HeroSource = [](HudMonitor& m) { ... };   // how a handler is read
+//   UltimateAttackCharacterMonitor::WeaponSource = [](HudMonitor& m) { ... };   // how that handler is read
 //
 // A ring is shown while its image is enabled; the fill of the charging ring is the charge (0 to 1). While
 // an ultimate runs its handler reports the time left as its progress. Main thread only.
@@ -25,10 +26,9 @@ struct UltimateCharge {
 
 class UltimateAttackCharacterMonitor final : public HudMonitor {
 public:
-    // Read the attached character's hero or weapon ultimate handler (through the monitor's cached lookups);
-    // nothing when the character has none.
+    // Reads the attached character's weapon ultimate handler (through the monitor's cached lookups); nothing
+    // when the character has none. Unset: no weapon ring is driven.
     using Source = std::function<std::optional<UltimateCharge>(HudMonitor& monitor)>;
-    static inline Source HeroSource;
     static inline Source WeaponSource;
 
     engine::Ref<engine::Image> progressUltimateAttackImage;
