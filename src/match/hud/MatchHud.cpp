@@ -214,8 +214,10 @@ void AddStatus(GameObject& hud, GameObject& follow) {
     rings.progressUltimateAttackImageFull = &ImageAt(ring, "HeroReady", "ui/hud/ultimate_ring_full");
     rings.progressWeaponUltimateAttackImage = &ImageAt(ring, "Weapon", "ui/hud/weapon_ultimate_ring");
     rings.progressWeaponUltimateAttackImageFull = &ImageAt(ring, "WeaponReady", "ui/hud/weapon_ultimate_ring_full");
+    // The rings show once a handler drives them (the weapon ring only with a weapon ultimate's source).
     for (engine::Image* image :
-         {rings.progressUltimateAttackImageFull.Get(), rings.progressWeaponUltimateAttackImageFull.Get()})
+         {rings.progressUltimateAttackImageFull.Get(), rings.progressWeaponUltimateAttackImage.Get(),
+          rings.progressWeaponUltimateAttackImageFull.Get()})
         image->SetEnabled(false);
 
     auto& iced = MonitorAt<IcedMonitor>(hud, "Iced", follow);
