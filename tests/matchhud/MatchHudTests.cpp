@@ -11,8 +11,11 @@
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
 #include "match/ClientToServerEvents.hpp"
+#include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
+#include "match/RoomNetwork.hpp"
 #include "match/hud/monitors/HealthMonitors.hpp"
+#include "match/hud/monitors/StatusMonitors.hpp"
 #include "matchhud/MatchHudSupport.hpp"
 
 namespace {
@@ -258,6 +261,38 @@ TEST_F(UltimateHudTest, TheHeroRingFillsWithTheChargeShowsFullWhileTheUltimateRu
     EXPECT_FALSE(ready(hudA).Enabled());
     EXPECT_LT(hero(hudA).FillAmount(), 0.05f);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+class WaitingCounterTest : public HudMatchFixture {};
+
+TEST_F(WaitingCounterTest, TheWaitingMapCountsTheCharactersAgainstTheRoomsPlacesAndHidesWhenFull) {
+    zk::RoomNetwork::SetClient(&a->room.client);
+    GameObject& canvas = GameObject::Create("Waiting");
+    canvas.AddComponent<engine::Canvas>();
+    zk::MatchMakingPlayerCounterMonitor& counter = zk::AddWaitingPlayerCounter(canvas);
+    auto textOf = [&](const char* path) {
+        return canvas.GetTransform().Find(path)->GetGameObject().GetComponent<engine::Text>()->GetText();
+    };
+    const engine::rooms::RoomValue& places = a->room.client.CurrentRoom()->customProperties.at("maxPlayers");
+    const std::int32_t max = *places.Get<std::int32_t>();
+    ASSERT_EQ(static_cast<std::size_t>(max), 2 + bots.size());
+
+    const int aView = Create(*a, Creation(*a, a->userId));
+    ASSERT_TRUE(OnEveryClient(aView));
+    EXPECT_EQ(textOf("Players/Max"), std::to_string(max));
+    EXPECT_EQ(textOf("Players/Count"), std::to_string(zk::NetworkSpawner::PlayerHashPool.size()));
+    ASSERT_TRUE(counter.GetGameObject().ActiveSelf());
+    // Every place taken: the counter goes.
+    const int bView = Create(*b, Creation(*b, b->userId));
+    ASSERT_TRUE(OnEveryClient(bView));
+    for (std::size_t i = 0; i < bots.size(); ++i) ASSERT_TRUE(Create(*a, Creation(*a, bots[i]), {3.0f * i, 0, 10}));
+    ASSERT_TRUE(Run([&] { return zk::NetworkSpawner::PlayerHashPool.size() == static_cast<std::size_t>(max); }));
+    EXPECT_FALSE(counter.GetGameObject().ActiveSelf());
+    // One leaves before the waiting countdown: it shows again, with the count.
+    zk::NetworkSpawner::RemovePlayer(*HubOn(*a, bView));
+    EXPECT_TRUE(counter.GetGameObject().ActiveSelf());
+    EXPECT_EQ(textOf("Players/Count"), std::to_string(max - 1));
+    zk::RoomNetwork::SetClient(nullptr);
 }
 
 }  // namespace

@@ -464,6 +464,7 @@ void BuildWaitingMap(engine::Scene& scene, const char* title, bool shown) {
     Label(canvas, "Title", title).SetFontSize(36);
     Label(canvas, "Mode", mode.name);
     Label(canvas, "Hint", "The match starts when every place is taken");
+    zk::AddWaitingPlayerCounter(canvas);
     AddGame(scene, kWaitingArena, mode, kWaitingViews, parts);
 }
 

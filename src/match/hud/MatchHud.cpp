@@ -289,14 +289,21 @@ void AddLabels(GameObject& hud) {
     input.m_SettingsShow.m_Event.AddPersistent(&settings, &SettingsController::Show);
 }
 
+// The relay under the canvas: the monitors listen to its object as kit monitors listen to a camera; this
+// camera shows nothing.
+HudCharacterRelay& AddRelay(GameObject& canvas) {
+    GameObject& follow = GameObject::Create("Follow", &canvas);
+    auto& relay = follow.AddComponent<HudCharacterRelay>();
+    follow.AddComponent<engine::Camera>().SetEnabled(false);
+    follow.AddComponent<engine::kit::CameraController>().SetEnabled(false);
+    return relay;
+}
+
 }  // namespace
 
 HudCharacterRelay& AddMatchHudMonitors(GameObject& hud) {
-    GameObject& follow = GameObject::Create("Follow", &hud);
-    auto& relay = follow.AddComponent<HudCharacterRelay>();
-    // The monitors listen to the relay's object as kit monitors listen to a camera; this camera shows nothing.
-    follow.AddComponent<engine::Camera>().SetEnabled(false);
-    follow.AddComponent<engine::kit::CameraController>().SetEnabled(false);
+    HudCharacterRelay& relay = AddRelay(hud);
+    GameObject& follow = relay.GetGameObject();
     engine::RectTransform* canvas = hud.GetComponent<engine::RectTransform>();
     if (!canvas) canvas = &hud.AddComponent<engine::RectTransform>();
     AddBars(hud, follow);
@@ -304,6 +311,16 @@ HudCharacterRelay& AddMatchHudMonitors(GameObject& hud) {
     AddStatus(hud, follow);
     AddLabels(hud);
     return relay;
+}
+
+MatchMakingPlayerCounterMonitor& AddWaitingPlayerCounter(GameObject& canvas) {
+    GameObject& follow = AddRelay(canvas).GetGameObject();
+    auto& counter = MonitorAt<MatchMakingPlayerCounterMonitor>(canvas, "Players", follow);
+    counter.m_IsMatchMaking = true;
+    GameObject& object = counter.GetGameObject();
+    counter.m_TotalPlayers = &TextAt(object, "Count", "0");
+    counter.m_MaxPlayersText = &TextAt(object, "Max", "");
+    return counter;
 }
 
 }  // namespace zk

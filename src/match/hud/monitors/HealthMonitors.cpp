@@ -15,6 +15,20 @@ namespace {
 
 const char* VitalName(Vital vital) { return vital == Vital::Health ? "health" : "shield"; }
 
+// A designer binding's value: the slider takes it, the text "value/max" of the hub's record.
+void ShowValue(engine::Slider* slider, engine::Text* text, const CharacterManager* hub, Vital vital, float value) {
+    if (!std::isfinite(value)) return;
+    if (slider) slider->SetValue(value);
+    const float max = hub && hub->Character() ? BarMax(*hub->Character(), vital) : 0;
+    if (text) text->SetText(GeneralNumber(value) + "/" + GeneralNumber(max));
+}
+
+// A heal event concerns a bar when it applied some of the bar's vital to the hub's own character.
+bool HealConcerns(const CharacterManager* hub, Vital vital, std::int32_t hashedUserId, float health, float shield) {
+    const float applied = vital == Vital::Health ? health : shield;
+    return applied != 0 && hub && hub->Character() && hashedUserId == hub->Character()->HashedUserId();
+}
+
 }  // namespace
 
 std::string GeneralNumber(float value) {
@@ -69,11 +83,7 @@ void VitalMonitor::Refresh() {
 }
 
 void VitalMonitor::SetValue(float value) {
-    if (!std::isfinite(value)) return;
-    if (engine::Slider* slider = m_Slider.Get()) slider->SetValue(value);
-    CharacterManager* hub = m_CharacterManager.Get();
-    const float max = hub && hub->Character() ? BarMax(*hub->Character(), m_Vital) : 0;
-    if (engine::Text* text = m_Text.Get()) text->SetText(GeneralNumber(value) + "/" + GeneralNumber(max));
+    ShowValue(m_Slider.Get(), m_Text.Get(), m_CharacterManager.Get(), m_Vital, value);
 }
 
 void VitalMonitor::OnCharacterDamage(float /*damage*/, engine::GameObject* /*attacker*/,
@@ -83,10 +93,7 @@ void VitalMonitor::OnCharacterDamage(float /*damage*/, engine::GameObject* /*att
 
 void VitalMonitor::OnCharacterHeal(const std::string& /*userId*/, std::int32_t hashedUserId, float health,
                                    float shield) {
-    const float applied = m_Vital == Vital::Health ? health : shield;
-    CharacterManager* hub = m_CharacterManager.Get();
-    if (applied == 0 || !hub || !hub->Character() || hashedUserId != hub->Character()->HashedUserId()) return;
-    Refresh();
+    if (HealConcerns(m_CharacterManager.Get(), m_Vital, hashedUserId, health, shield)) Refresh();
 }
 
 // --- BossVitalMonitor
@@ -129,11 +136,7 @@ void BossVitalMonitor::Refresh() {
 }
 
 void BossVitalMonitor::SetValue(float value) {
-    if (!std::isfinite(value)) return;
-    if (engine::Slider* slider = m_Slider.Get()) slider->SetValue(value);
-    CharacterManager* hub = m_CharacterManager.Get();
-    const float max = hub && hub->Character() ? BarMax(*hub->Character(), m_Vital) : 0;
-    if (engine::Text* text = m_Text.Get()) text->SetText(GeneralNumber(value) + "/" + GeneralNumber(max));
+    ShowValue(m_Slider.Get(), m_Text.Get(), m_CharacterManager.Get(), m_Vital, value);
 }
 
 void BossVitalMonitor::OnCharacterDamage(float /*damage*/, engine::GameObject* /*attacker*/,
@@ -143,10 +146,7 @@ void BossVitalMonitor::OnCharacterDamage(float /*damage*/, engine::GameObject* /
 
 void BossVitalMonitor::OnCharacterHeal(const std::string& /*userId*/, std::int32_t hashedUserId, float health,
                                        float shield) {
-    const float applied = m_Vital == Vital::Health ? health : shield;
-    CharacterManager* hub = m_CharacterManager.Get();
-    if (applied == 0 || !hub || !hub->Character() || hashedUserId != hub->Character()->HashedUserId()) return;
-    Refresh();
+    if (HealConcerns(m_CharacterManager.Get(), m_Vital, hashedUserId, health, shield)) Refresh();
 }
 
 // --- CrashShieldMonitor

@@ -20,6 +20,8 @@ void HudMonitor::Attach(engine::Ref<engine::GameObject> character) {
                 Unsubscribe();
                 return;
             }
+            [[fallthrough]];
+        case AttachForm::P:
             Unsubscribe();
             CharacterMonitor::Attach(std::move(character));
             if (engine::GameObject* now = Character().Get()) {
@@ -32,14 +34,6 @@ void HudMonitor::Attach(engine::Ref<engine::GameObject> character) {
             if (!character) return;
             CharacterMonitor::Attach(std::move(character));
             if (engine::GameObject* now = Character().Get()) Subscribe(*now);
-            return;
-        case AttachForm::P:
-            Unsubscribe();
-            CharacterMonitor::Attach(std::move(character));
-            if (engine::GameObject* now = Character().Get()) {
-                Fetch(*now);
-                Subscribe(*now);
-            }
             return;
         case AttachForm::K:
             CharacterMonitor::Attach(std::move(character));

@@ -323,6 +323,8 @@ void MatchMakingPlayerCounterMonitor::Attach(engine::Ref<GameObject> character) 
     if (m_IsMatchMaking) {
         TakeMaximum();
         m_CurrentCounter = static_cast<std::int32_t>(NetworkSpawner::PlayerHashPool.size());
+        // The count as it is now, not the one shown before.
+        if (engine::Text* text = m_TotalPlayers.Get()) text->SetText(std::to_string(m_CurrentCounter));
         if (m_CurrentCounter != m_MaxPlayers) return;
     }
     GetGameObject().SetActive(false);
