@@ -238,6 +238,7 @@ void EnemyInfoMonitor::Fill(GameObject* character) {
 
 std::vector<std::string> RespawnCountdownMonitor::DefaultStrings() {
     std::vector<std::string> strings;
+    strings.reserve(12);
     for (int n = 0; n < 12; ++n)
         strings.push_back("Respawning in <color=#F21212>" + std::to_string(n) + "</color> seconds");
     return strings;
@@ -318,7 +319,7 @@ void MatchMakingPlayerCounterMonitor::TakeMaximum() {
 }
 
 void MatchMakingPlayerCounterMonitor::Attach(engine::Ref<GameObject> character) {
-    CharacterMonitor::Attach(std::move(character));
+    HudMonitor::Attach(std::move(character));  // form K: the kit's step
     if (!Character()) return;
     if (m_IsMatchMaking) {
         TakeMaximum();
