@@ -47,6 +47,7 @@
 #include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/MatchEndingCountdown.hpp"
 #include "match/hud/MatchFeed.hpp"
+#include "match/hud/MatchHud.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
 #include "match/loader/NetworkLoader.hpp"
 #include "match/reconnect/ReconnectHandler.hpp"
@@ -344,6 +345,7 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
                                         &FeedbackItem(feedback, "KilledBy", id::KilledBy, ""),
                                         &FeedbackItem(feedback, "Eliminated", id::Eliminated, "")})
         controller.m_Items.emplace_back(item);
+    zk::AddMatchHudMonitors(hud);
     return parts;
 }
 
@@ -462,6 +464,7 @@ void BuildWaitingMap(engine::Scene& scene, const char* title, bool shown) {
     Label(canvas, "Title", title).SetFontSize(36);
     Label(canvas, "Mode", mode.name);
     Label(canvas, "Hint", "The match starts when every place is taken");
+    zk::AddWaitingPlayerCounter(canvas);
     AddGame(scene, kWaitingArena, mode, kWaitingViews, parts);
 }
 
