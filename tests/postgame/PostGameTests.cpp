@@ -269,12 +269,13 @@ TEST_F(PostGameTest, TheClaimPaysOnceShowsThePositionAndPrizesAndIsNotMadeAgainO
 }
 
 // How the backend answers the claims: how many server errors (500) come first, whether the answer after
-// them is a refusal that no retry mends (400), how many requests the client makes and whether it shows the
-// claim or tells the player it failed.
+// them is a refusal that no retry mends (400) or an answer that does not read, how many requests the client makes and
+// whether it shows the claim or tells the player it failed.
 struct FlakyClaim {
     const char* name;
     int serverErrors;
     bool thenRefused;
+    bool thenUnreadable;
     int requests;
     bool claimed;
 };
@@ -294,6 +295,7 @@ TEST_P(PostGameClaimFaultTest, APassingFailureIsTriedAgainAndALastingOneIsTold) 
             return localbackend::Response::Json(500, R"({"statusCode":500,"success":false,"message":"busy"})");
         if (c.thenRefused)
             return localbackend::Response::Json(400, R"({"statusCode":400,"success":false,"message":"claimed"})");
+        if (c.thenUnreadable) return localbackend::Response::Json(200, R"({"statusCode":200,"data":{"prizes":7})");
         return localbackend::RecordResponse(store->Claim(match, a->userId).data);
     });
     const std::size_t boxes = ItemsOf(*state, a->userId, 7);
@@ -306,16 +308,48 @@ TEST_P(PostGameClaimFaultTest, APassingFailureIsTriedAgainAndALastingOneIsTold) 
     if (c.claimed) {
         EXPECT_TRUE(notices.empty());
     } else {
+        EXPECT_TRUE(Logged("[postgame] the claim of match " + match + " failed"));
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_NE(notices[0].find("could not be claimed"), std::string::npos);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PostGameClaimFaultTest,
-                         ::testing::Values(FlakyClaim{"OneServerError", 1, false, 2, true},
-                                           FlakyClaim{"ServerErrorsThatLast", 3, false, 3, false},
-                                           FlakyClaim{"ARefusal", 0, true, 1, false}),
+                         ::testing::Values(FlakyClaim{"OneServerError", 1, false, false, 2, true},
+                                           FlakyClaim{"ServerErrorsThatLast", 3, false, false, 3, false},
+                                           FlakyClaim{"ARefusal", 0, true, false, 1, false},
+                                           FlakyClaim{"AnAnswerThatDoesNotRead", 0, false, true, 1, false}),
                          [](const ::testing::TestParamInfo<FlakyClaim>& p) { return p.param.name; });
+
+TEST_F(PostGameTest, AResultsListNamingPlayersTheMatchDidNotHaveShowsTheRest) {
+    const std::string match = Play(kBaseDefense, {a.get(), b.get()});
+    LoadMap();
+    ShootBaseDown();
+    EndMatch();
+    As(*a);
+    for (const RoomArray& r : a->Of(S2C::PlayerReceived))
+        zk::PostGameTeamsRecorder::LastTeams[RecordUser(r)] = IntAt(r, zk::CharacterSlot::Team);
+    // The backend's list of team 0 names a stranger first, then the real players.
+    backend.Script("GET", "/match/results/:matchId/:team", [&match, this](const localbackend::Request& request) {
+        std::vector<zk::MatchPlayerData> team = *store->Team(match, std::stoi(request.params.at("team")));
+        zk::MatchPlayerData stranger = team.front();
+        stranger.userId = "stranger";
+        stranger.nickname = "Stranger";
+        team.insert(team.begin(), stranger);
+        return localbackend::RecordResponse(zk::MatchResultData{team});
+    });
+    LoadMvp();
+    auto* results = engine::GameObject::Find("Services")->GetComponent<zk::GetMatchResultsService>();
+    ASSERT_TRUE(UntilIo([&] { return results->Placed() && Shown("Canvas/Podium/Main"); }));
+    EXPECT_EQ(Text("Canvas/Podium/Main/Nickname"), store->Card(match, a->userId)->nickname);
+    for (int i = 0; i < 4; ++i) {
+        const std::string card = "Canvas/Podium/Card" + std::to_string(i);
+        if (Shown(card)) {
+            EXPECT_NE(Text(card + "/Nickname"), "Stranger");
+        }
+    }
+    EXPECT_TRUE(Logged("name stranger, who did not play it"));
+}
 
 TEST_F(PostGameTest, TheShareWritesAPngOfTheScreenAndRemovesEarlierShares) {
     const std::filesystem::path folder =

@@ -154,9 +154,16 @@ engine::Task<std::shared_ptr<MatchResult>> GetMatchResultsService::GetResults(st
 std::vector<MatchPlayerPtr> GetMatchResultsService::KnownPlayers(const std::shared_ptr<MatchResult>& result) {
     std::vector<MatchPlayerPtr> players;
     if (!result) return players;
+    // With the match's characters known, a name the match never had is the backend's fault, not a player.
+    const std::map<std::string, std::int32_t> teams = PostGameTeamsRecorder::Teams();
     for (const MatchPlayerPtr& player : result->Players()) {
         if (!player || player->UserId().empty()) {
             engine::Log::Error("[postgame] the match's results name a player without a user id; left out");
+            continue;
+        }
+        if (!teams.empty() && !teams.count(player->UserId())) {
+            engine::Log::Error("[postgame] the match's results name " + player->UserId() +
+                               ", who did not play it; left out");
             continue;
         }
         players.push_back(player);

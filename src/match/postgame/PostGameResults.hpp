@@ -132,7 +132,8 @@ private:
     static engine::FireAndForget Page(engine::Ref<GetMatchResultsService> self, int step);
     static engine::FireAndForget Place(engine::Ref<GetMatchResultsService> self, std::vector<MatchPlayerPtr> players,
                                        std::string userId, std::uint64_t placement);
-    // The players of a result that the match has: those naming no user are left out, with a log line.
+    // The players of a result that the match had: one naming no user, or (with the match's teams known) a
+    // user who did not play it, is left out with a log line.
     static std::vector<MatchPlayerPtr> KnownPlayers(const std::shared_ptr<MatchResult>& result);
     void ShowTeam();
 
