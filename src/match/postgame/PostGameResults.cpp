@@ -298,37 +298,27 @@ void MatchPlayerInfoService::Check(PostGamePlayerInfoController& card) {
 
 // ---- best player and one player
 
-void ConfigureMVPDumbCharacterService::Start() { Run(engine::Ref<ConfigureMVPDumbCharacterService>(this)); }
+void PlayerModelService::Start() { Run(engine::Ref<PlayerModelService>(this)); }
 
-engine::FireAndForget ConfigureMVPDumbCharacterService::Run(engine::Ref<ConfigureMVPDumbCharacterService> self) {
+engine::FireAndForget PlayerModelService::Run(engine::Ref<PlayerModelService> self) {
     if (!self->m_Debug) self->m_MatchId = PostGameService::RoomId;
     if (self->m_MatchId.empty()) co_return;
-    MatchMVPFinder* finder = Use<MatchMVPFinder>(self->m_DependencyInjector, "MatchMVPFinder");
-    engine::Task<MatchPlayerPtr> fetch = finder->Execute(self->m_MatchId);
-    MatchPlayerPtr best = co_await fetch;
-    if (!self || !best) co_return;
-    if (self->m_MatchMVPController) self->m_MatchMVPController->Initialize(best);
-    engine::Task<engine::GameObject*> place = PlaceDisplayModel(best, self->m_Position, self->m_Parent);
-    engine::GameObject* model = co_await place;
-    if (!self && model) engine::Destroy(model);
-}
-
-void ConfigureMatchPlayerDumbCharacterService::Start() {
-    Run(engine::Ref<ConfigureMatchPlayerDumbCharacterService>(this));
-}
-
-engine::FireAndForget ConfigureMatchPlayerDumbCharacterService::Run(
-    engine::Ref<ConfigureMatchPlayerDumbCharacterService> self) {
-    if (!self->m_Debug) self->m_MatchId = PostGameService::RoomId;
-    if (self->m_MatchId.empty() || UserId.empty()) co_return;
-    MatchPlayerFinder* finder = Use<MatchPlayerFinder>(self->m_DependencyInjector, "MatchPlayerFinder");
-    engine::Task<MatchPlayerPtr> fetch = finder->Execute(self->m_MatchId, UserId);
+    engine::Task<MatchPlayerPtr> fetch = self->Fetch();
     MatchPlayerPtr player = co_await fetch;
     if (!self || !player) co_return;
-    if (self->m_MatchPlayerController) self->m_MatchPlayerController->Initialize(player);
+    if (MatchMVPController* card = self->Card()) card->Initialize(player);
     engine::Task<engine::GameObject*> place = PlaceDisplayModel(player, self->m_Position, self->m_Parent);
     engine::GameObject* model = co_await place;
     if (!self && model) engine::Destroy(model);
+}
+
+engine::Task<MatchPlayerPtr> ConfigureMVPDumbCharacterService::Fetch() {
+    return Use<MatchMVPFinder>(m_DependencyInjector, "MatchMVPFinder")->Execute(m_MatchId);
+}
+
+engine::Task<MatchPlayerPtr> ConfigureMatchPlayerDumbCharacterService::Fetch() {
+    if (UserId.empty()) return engine::Task<MatchPlayerPtr>::FromResult(nullptr);
+    return Use<MatchPlayerFinder>(m_DependencyInjector, "MatchPlayerFinder")->Execute(m_MatchId, UserId);
 }
 
 }  // namespace zk

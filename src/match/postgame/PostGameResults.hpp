@@ -153,41 +153,46 @@ public:
     void Check(PostGamePlayerInfoController& card);
 };
 
-class ConfigureMVPDumbCharacterService : public Service {
+// What the best player's and the one player's services share: where the match's record comes from and where
+// its model stands. Before the first update the service fetches the record, fills the card and places the
+// model.
+class PlayerModelService : public Service {
 public:
     engine::Ref<DependencyInjector> m_DependencyInjector;
-    engine::Ref<MatchMVPController> m_MatchMVPController;
-    std::string m_MatchId;  // debug only
+    std::string m_MatchId;  // debug only: else PostGameService::RoomId
     bool m_Debug = false;
     engine::Ref<engine::GameObject> m_Parent;
     engine::Ref<engine::Transform> m_Position;
 
 protected:
-    // Before the first update: the best player's card and model.
     void Start() override;
+    // The record to show (nothing: nothing is shown), and its card.
+    virtual engine::Task<MatchPlayerPtr> Fetch() = 0;
+    [[nodiscard]] virtual MatchMVPController* Card() const = 0;
 
 private:
-    static engine::FireAndForget Run(engine::Ref<ConfigureMVPDumbCharacterService> self);
+    static engine::FireAndForget Run(engine::Ref<PlayerModelService> self);
 };
 
-class ConfigureMatchPlayerDumbCharacterService : public Service {
+class ConfigureMVPDumbCharacterService : public PlayerModelService {
+public:
+    engine::Ref<MatchMVPController> m_MatchMVPController;
+
+protected:
+    engine::Task<MatchPlayerPtr> Fetch() override;
+    [[nodiscard]] MatchMVPController* Card() const override { return m_MatchMVPController.Get(); }
+};
+
+class ConfigureMatchPlayerDumbCharacterService : public PlayerModelService {
 public:
     // The player "MatchPlayer" shows; set before the scene change.
     static inline std::string UserId;
 
-    engine::Ref<DependencyInjector> m_DependencyInjector;
     engine::Ref<MatchPlayerController> m_MatchPlayerController;
-    std::string m_MatchId;  // debug only
-    bool m_Debug = false;
-    engine::Ref<engine::GameObject> m_Parent;
-    engine::Ref<engine::Transform> m_Position;
 
 protected:
-    // Before the first update: the player's card and model.
-    void Start() override;
-
-private:
-    static engine::FireAndForget Run(engine::Ref<ConfigureMatchPlayerDumbCharacterService> self);
+    engine::Task<MatchPlayerPtr> Fetch() override;
+    [[nodiscard]] MatchMVPController* Card() const override { return m_MatchPlayerController.Get(); }
 };
 
 }  // namespace zk
