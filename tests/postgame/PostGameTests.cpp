@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,8 @@ struct FlakyClaim {
     int requests;
     bool claimed;
 };
+
+void PrintTo(const FlakyClaim& c, std::ostream* os) { *os << c.name; }
 
 class PostGameClaimFaultTest : public PostGameTest, public ::testing::WithParamInterface<FlakyClaim> {};
 

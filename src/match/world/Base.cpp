@@ -26,13 +26,13 @@ namespace {
 
 constexpr std::int32_t kTeams = 2;
 
-// One line per frame for an event every base hears.
+// One line per frame for an event every base hears. A warning: the match plays on unchanged.
 void ReportOnce(const std::string& line) {
     static std::uint64_t reportedFrame = ~std::uint64_t{0};
     const auto frame = static_cast<std::uint64_t>(engine::Time::FrameCount());
     if (frame == reportedFrame) return;
     reportedFrame = frame;
-    engine::Log::Error(line);
+    engine::Log::Warning(line);
 }
 
 }  // namespace
