@@ -256,9 +256,16 @@ TEST_F(PostGameTest, TheClaimPaysOnceShowsThePositionAndPrizesAndIsNotMadeAgainO
     ASSERT_TRUE(UntilIo([&] { return results->Placed() && results->GetCurrentTeam() == 0; }));
     EXPECT_EQ(Text("Canvas/Podium/Main/Nickname"), card->nickname);
 
-    // Entered again outside a room: nothing is claimed, and the player is told.
+    // A player past its first match who leads no team may start the next one from here.
+    EXPECT_TRUE(Shown("Canvas/Play"));
+    EXPECT_TRUE(Find("Canvas/Play")->GetComponent<engine::Button>()->IsInteractable());
+
+    // Entered again outside a room: nothing is claimed, and the player is told. (Marked new again, the
+    // player is not offered the next match.)
+    state->EditProfile(a->userId, [](zk::ProfileHttpResponseData& p) { p.profile.isNew = true; });
     notices.clear();
     LoadMvp();
+    EXPECT_TRUE(UntilIo([&] { return !Shown("Canvas/Play"); }));
     ASSERT_TRUE(Claim());
     EXPECT_TRUE(Claim()->Finished());
     Frames(5);
