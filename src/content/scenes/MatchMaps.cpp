@@ -11,6 +11,7 @@
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchCharacterKeeper.hpp"
+#include "content/scenes/PostGameScenes.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -41,6 +42,8 @@
 #include "match/flow/ExitRoom.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
+#include "match/postgame/PostGameResults.hpp"
+#include "match/world/Turret.hpp"
 #include "match/game/NetworkGame.hpp"
 #include "match/game/NetworkMapPasserController.hpp"
 #include "match/hud/LocalFeedbackController.hpp"
@@ -153,6 +156,7 @@ struct SceneViews {
 };
 constexpr SceneViews kWaitingViews{900, 901};
 constexpr SceneViews kMapViews{950, 951};
+constexpr int kBaseViews = 970;  // the two team bases of base defense
 constexpr int kPasserView = 990;
 
 // What the scene builders read of the mode chosen in the lobby.
@@ -434,6 +438,7 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     game.m_MainCanvasGroup = parts.mainGroup;
     game.m_MatchEndingCountdown = parts.hud.ending;
     if (!parts.waiting) gameObject.AddComponent<zk::MatchOutcomeRecorder>().m_Positional = mode.positional;
+    if (!parts.waiting) gameObject.AddComponent<zk::PostGameTeamsRecorder>();
     gameObject.SetActive(true);
 }
 
@@ -446,7 +451,7 @@ void AddBases(engine::Scene& scene, const MatchMapLayout& layout, const ModeFact
         base.GetTransform().SetPosition({0, 1, team == 0 ? -z : z});
         base.AddComponent<engine::BoxCollider>().SetSize({3, 2, 1});
         base.AddComponent<engine::NavMeshBox>(Vector3{3, 2, 1}, engine::NavMeshBox::Kind::Obstacle);
-        base.AddComponent<zk::Base>().m_Team = team;
+        zk::AddTurretBase(base, team, kBaseViews + team);
     }
 }
 
@@ -661,23 +666,6 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     AddGame(scene, layout, mode, kMapViews, parts);
 }
 
-void BuildMvpScene(engine::Scene& scene) {
-    scene.CreateGameObject("Main Camera");
-    GameObject& services = scene.CreateGameObject("Services");
-    zk::SceneLoader& loader = AddSceneLoader(scene, services);
-    // The match is over: leaving its room takes its characters and networked objects with it.
-    zk::RoomController::ExitRoom();
-    GameObject& canvas = Screen(scene);
-    Label(canvas, "Title", "Match over").SetFontSize(48);
-    const auto outcome = zk::MatchOutcomeRecorder::Last();
-    Label(canvas, "Result", outcome ? zk::MatchOutcomeRecorder::Describe(*outcome) : std::string("No result"));
-    engine::Button& back = Button(canvas, "Back", "Back to the lobby");
-    engine::Ref<zk::SceneLoader> to(&loader);
-    back.OnClick().AddPersistent(engine::Ref<engine::Object>(&loader), [to] {
-        if (to) to->LoadAddressable(kMainSceneName);
-    });
-}
-
 void AddMatchScenes(engine::AssetCatalogue& catalogue) {
     for (const MatchMapLayout& layout : Layouts()) {
         const MatchMapLayout* kept = &layout;
@@ -687,7 +675,7 @@ void AddMatchScenes(engine::AssetCatalogue& catalogue) {
     catalogue.AddScene(kMatchMakingSceneName, BuildMatchMakingScene, {.labels = {kMapsLabel}, .size = 512 * kKiB});
     catalogue.AddScene(kBlankMatchMakingSceneName, BuildBlankMatchMakingScene,
                        {.labels = {kMapsLabel}, .size = 512 * kKiB});
-    catalogue.AddScene(kMvpSceneName, BuildMvpScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
+    AddPostGameScenes(catalogue);
 }
 
 void RegisterBuiltInMatchScenes(engine::SceneManager& scenes) {

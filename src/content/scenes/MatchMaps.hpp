@@ -10,8 +10,7 @@
 //   the maps "Cargo", "Foundry", "Harbor", "Dunes", "Cargo-Practice" (addressable, "maps"): ground and walls
 //                                (colliders and navigation geometry), the spawn points "SpawnPoints/Spawn<n>",
 //                                the match camera, and the HUD below
-//   "MVP" (addressable, "scenes") the post-game scene: "Canvas/Result" (the local player's final position)
-//                                and "Canvas/Back" to "Main"
+//   "MVP" and "MatchPlayer" (addressable, "scenes") the post-game scenes: see PostGameScenes.hpp
 //
 // The HUD of the maps, canvas "Hud":
 //   Hud/Clock                     Text    the match clock "mm:ss"
@@ -78,9 +77,8 @@ void BuildMapPasserScene(engine::Scene& scene);
 void BuildMatchMakingScene(engine::Scene& scene);
 void BuildBlankMatchMakingScene(engine::Scene& scene);
 void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout);
-void BuildMvpScene(engine::Scene& scene);
 
-// The maps, the waiting maps and "MVP" as addressable scenes; the loader and the passing scene as built-in ones.
+// The maps, the waiting maps and the post-game scenes as addressable scenes; the loader and the passing scene as built-in ones.
 void AddMatchScenes(engine::AssetCatalogue& catalogue);
 void RegisterBuiltInMatchScenes(engine::SceneManager& scenes);
 
