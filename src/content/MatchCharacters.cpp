@@ -14,6 +14,7 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
+#include "characters/ultimates/weapon/WeaponUltimates.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
@@ -94,6 +95,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
+    zk::AttachWeaponUltimates(root, isBot);
     return parts;
 }
 
