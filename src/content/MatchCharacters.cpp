@@ -14,6 +14,8 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
+#include "characters/ultimates/Ultimates.hpp"
+#include "characters/ultimates/aimed/AimedUltimates.hpp"
 #include "characters/ultimates/weapon/WeaponUltimates.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "characters/weapons/WeaponBehaviours.hpp"
@@ -95,6 +97,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
+    zk::AttachAimedUltimates(zk::AttachUltimates(root, isBot));
     zk::AttachWeaponUltimates(root, isBot);
     return parts;
 }
@@ -105,6 +108,7 @@ void AddMatchCharacters(engine::AssetCatalogue& catalogue) {
         catalogue.AddTemplate(key, [isBot](engine::GameObject& root) { BuildMatchCharacter(root, isBot); },
                               {.labels = {kDefaultLabel}, .size = kCharacterSize});
     }
+    zk::AddUltimateTemplates(catalogue);
 }
 
 void RegisterMatchCharacterTemplates(engine::Templates& templates) {
@@ -112,6 +116,7 @@ void RegisterMatchCharacterTemplates(engine::Templates& templates) {
         const bool isBot = key.starts_with("BotCharacter/");
         templates.Register(key, [isBot](engine::GameObject& root) { BuildMatchCharacter(root, isBot); });
     }
+    zk::RegisterUltimateTemplates(templates);
 }
 
 }  // namespace content
