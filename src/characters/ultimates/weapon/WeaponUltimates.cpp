@@ -15,6 +15,7 @@
 #include "engine/kit/weapons/ThrowableItem.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/rooms/NetworkObjects.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
 
