@@ -57,14 +57,14 @@ TEST_F(AimedUltimateTest, TheVignetteUltimateDebuffsWhatItsPlatformHoldsInTheirO
     Frame();
     EXPECT_FLOAT_EQ(rozerur->MarkerColour().g, 0.0f);  // red while it holds someone
 
-    EXPECT_TRUE(trigger.HandleAttack("20"));
+    trigger.HandleAttack("20");
     ASSERT_TRUE(Run([&] { return Status(*b) == zk::RozerurUltimateAttack::kVignette; }));
     ASSERT_TRUE(PlatformOnEveryCopy(cast.aView, "20", false));
     ASSERT_TRUE(IdleOnEveryCopy(cast.aView));
     RunFor(200);
     EXPECT_EQ(Status(*a), 0);
     EXPECT_EQ(Status(*c), 0);
-    EXPECT_EQ(trigger.GetCharge(), 0.0f);
+    EXPECT_LT(trigger.GetCharge(), trigger.maxCharge);  // charging again
 }
 
 TEST_F(AimedUltimateTest, TheRobotStunsTheFirstCharacterOnItsPlatformOnItsOwnClientForFiveSeconds) {

@@ -67,6 +67,9 @@ protected:
         int bot = 0;
     };
     Cast Characters() {
+        engine::GameObject& ground = engine::GameObject::Create("Ground");
+        ground.GetTransform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<engine::BoxCollider>().SetSize({400, 1, 400});
         Cast cast;
         cast.bot = Create(*a, Creation(*a, bots.at(0)), {60, 0, 0});
         cast.aView = Create(*a, Creation(*a, a->userId), {0, 0, 0});

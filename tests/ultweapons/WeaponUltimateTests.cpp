@@ -66,9 +66,9 @@ TEST_F(WeaponUltimateTest, ClipGrowingRunsCapTheClipAtItsSizeAtTheEndOfEachRun) 
     const Cast cast = Characters();
     struct Case {
         const char* asset;
-        int grownSize;     // of a clip of 40
-        int grownHeld;     // holding 40
-        int secondSize;    // of the second run, from 12 left
+        int grownSize;   // of a clip of 40
+        int grownHeld;   // holding 40
+        int secondSize;  // of the second run, from 12 left
         int secondHeld;
     };
     const Case cases[] = {{"08", 80, 80, 80, 24}, {"13", 120, 120, 120, 36}, {"17", 45, 45, 45, 17}};
@@ -162,6 +162,20 @@ TEST_F(WeaponUltimateTest, DebuffsAndExtraDamageOfARunReachTheCharactersThroughT
     EXPECT_NEAR(boosted - plain, 20.0f, 0.01f);
     ASSERT_TRUE(Run([&] { return !trigger.Executing(); }));
     EXPECT_NEAR(damageOfAHit(), plain, 0.01f);
+}
+
+// The electric gun's run leaves a sphere at each victim it hits; the end of the run takes them away.
+TEST_F(WeaponUltimateTest, TheSpheresOfARunAreRemovedWhenItEnds) {
+    const Cast cast = Characters();
+    ASSERT_TRUE(Impactable(*a, cast.bView));
+    zk::WeaponUltimateAttackHandler& trigger = *WeaponTrigger(*a, cast.aView);
+    ASSERT_TRUE(trigger.HandleAttack("04"));
+    auto* electric = WeaponUltimate<zk::ElectricGunUltimateAttack>(*a, cast.aView, "04");
+    Hit(*a, cast.bView, cast.aView);
+    Hit(*a, cast.bot, cast.aView);
+    ASSERT_EQ(electric->MadeCount(), 2u);
+    ASSERT_TRUE(Run([&] { return !trigger.Executing(); }));
+    EXPECT_EQ(electric->MadeCount(), 0u);
 }
 
 TEST_F(WeaponUltimateTest, StartsFromAnotherClientForAnUnknownWeaponOrOfADeadCharacterAreRefused) {

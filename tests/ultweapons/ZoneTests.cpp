@@ -8,6 +8,7 @@
 #include "characters/ultimates/zones/MaterialExtensions.hpp"
 #include "characters/ultimates/zones/UAV.hpp"
 #include "characters/ultimates/zones/UltimateZones.hpp"
+#include "content/Layers.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Layers.hpp"
 #include "engine/physics/Collider.hpp"
@@ -132,6 +133,7 @@ TEST_F(ZoneTest, TheRadarMarksEnemiesFartherThanTwentyMetresByTheirUnsignedAngle
     const Cast cast = Characters();
     engine::GameObject& object = engine::GameObject::Create("Radar");
     object.SetActive(false);
+    content::RegisterLayers();
     auto& radar = object.AddComponent<zk::UAV>();
     radar.initialPoint = &object.GetTransform();
     object.SetActive(true);

@@ -28,9 +28,9 @@ namespace kit = engine::kit;
 
 namespace {
 
-constexpr float kArrival = 2;        // metres: a chase or a dash is over
-constexpr float kDashFactor = 15;    // times the saved speed, across the ground
-constexpr float kMarkerAhead = 4;    // metres in front of the character
+constexpr float kArrival = 2;      // metres: a chase or a dash is over
+constexpr float kDashFactor = 15;  // times the saved speed, across the ground
+constexpr float kMarkerAhead = 4;  // metres in front of the character
 constexpr const char* kAttack = "Attack";
 constexpr const char* kUnstunt = "Unstunt";
 
@@ -132,8 +132,10 @@ void AttachAimedUltimates(UltimateAttackHandler& handler) {
 
 void AttackZone::OnTriggerStay(engine::Collider& other) {
     const ZoneCharacter c = ZoneCharacterOf(other.GetGameObject());
-    if (!c.IsCharacter() || c.root == &RootOf(GetGameObject())) return;
-    const bool known = std::any_of(enemyPool.begin(), enemyPool.end(), [&](const auto& e) { return e.first == c.userId; });
+    // Its own character (any copy of it) is not a target.
+    if (!c.IsCharacter() || c.userId == ZoneCharacterOf(GetGameObject()).userId) return;
+    const bool known =
+        std::any_of(enemyPool.begin(), enemyPool.end(), [&](const auto& e) { return e.first == c.userId; });
     if (!known) enemyPool.emplace_back(c.userId, c.root);
 }
 
@@ -331,8 +333,8 @@ void RobotUltimateAttack::Awake() {
                  [this](const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info) {
                      auto* v = GetComponentInParent<engine::rooms::NetworkView>(true);
                      if (!v || !FromController(*v, info, kRobotStuntEnemyRPC)) return;
-                     const bool fits = args.size() == 3 && args[0].Get<std::string>() &&
-                                       args[1].Get<std::int32_t>() && args[2].Get<bool>();
+                     const bool fits = args.size() == 3 && args[0].Get<std::string>() && args[1].Get<std::int32_t>() &&
+                                       args[2].Get<bool>();
                      if (!fits || *args[1].Get<std::int32_t>() != v->ViewId())
                          return RefuseCall(*v, kRobotStuntEnemyRPC, "not (user id, this character's view, bool)");
                      RobotStuntEnemy(*args[0].Get<std::string>(), *args[1].Get<std::int32_t>(), *args[2].Get<bool>());
@@ -413,7 +415,8 @@ void SamuraiUltimateAttack::Execute(ExecuteCallback onExecute) {
         if (dashs >= 1 && !dashing) {
             const engine::GameObject* point = dashZone->point ? dashZone->point.Get() : marker;
             nextPoint = point->GetTransform().Position();
-            if (characterLocomotion) characterLocomotion->SetMotorAcceleration(Faster(m_SavedAcceleration, kDashFactor));
+            if (characterLocomotion)
+                characterLocomotion->SetMotorAcceleration(Faster(m_SavedAcceleration, kDashFactor));
             marker->SetActive(false);
             dashing = true;
         }

@@ -42,7 +42,7 @@ void AttachAimedUltimates(UltimateAttackHandler& handler);
 void RegisterAimedUltimateTemplates(engine::Templates& templates);
 
 // Collects the characters standing in its trigger, by user id, in the order they came in. The character the
-// zone belongs to (its root) is never one of them.
+// zone belongs to is never one of them.
 class AttackZone : public engine::Behaviour {
 public:
     std::vector<std::pair<std::string, engine::Ref<engine::GameObject>>> enemyPool;

@@ -68,10 +68,10 @@ void WeaponUltimateAttack::ListenToOwnHits() {
     const engine::rooms::NetworkView* view = CharacterView();
     if (!root || !view) return;
     const int own = view->ViewId();
-    m_HitToken = engine::EventBus::Register(root, kLanded,
-                                            [this, own](int victim, int attacker, engine::Vector3 point, bool, engine::Vector3) {
-                                                if (attacker == own) OnOwnHit(victim, point);
-                                            });
+    m_HitToken = engine::EventBus::Register(
+        root, kLanded, [this, own](int victim, int attacker, engine::Vector3 point, bool, engine::Vector3) {
+            if (attacker == own) OnOwnHit(victim, point);
+        });
 }
 
 void WeaponUltimateAttack::StopListening() {
@@ -104,9 +104,7 @@ void WeaponUltimateAttackHandler::OnDestroy() {
     m_HitToken = 0;
 }
 
-engine::GameObject& WeaponUltimateAttackHandler::Character() const {
-    return character ? *character : GetGameObject();
-}
+engine::GameObject& WeaponUltimateAttackHandler::Character() const { return character ? *character : GetGameObject(); }
 
 std::string WeaponUltimateAttackHandler::Name() const { return Character().Name(); }
 
@@ -131,7 +129,8 @@ bool WeaponUltimateAttackHandler::CanAttack() const {
 void WeaponUltimateAttackHandler::Attack() {
     const CharacterManager* hub = m_CharacterManager.Get();
     if (!hub || !hub->SelectedWeapon()) {
-        engine::Log::Error(std::string(kArea) + "weapon ultimate of " + Name() + ": no weapon in hand; nothing started");
+        engine::Log::Error(std::string(kArea) + "weapon ultimate of " + Name() +
+                           ": no weapon in hand; nothing started");
         return;
     }
     HandleAttack(hub->SelectedWeapon()->WeaponAsset());
@@ -152,8 +151,9 @@ UltimateAttack* WeaponUltimateAttackHandler::Prepare(const std::string& asset, c
     const UltimateAttackConfig* entry = GetAttack(asset);
     UltimateAttack* attack = entry ? entry->attack.Get() : nullptr;
     if (!attack) {
-        engine::Log::Error(std::string(kArea) + what + " on " + Name() + ": Ultimate attack for weapon with asset chain \"" +
-                           asset + "\" not setted; nothing started");
+        engine::Log::Error(std::string(kArea) + what + " on " + Name() +
+                           ": Ultimate attack for weapon with asset chain \"" + asset +
+                           "\" not setted; nothing started");
         return nullptr;
     }
     const CharacterManager* hub = m_CharacterManager.Get();

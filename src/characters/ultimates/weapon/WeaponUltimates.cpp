@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "characters/hub/CharacterManager.hpp"
-#include "characters/ultimates/zones/UltimateZones.hpp"
 #include "characters/ultimates/zones/UAV.hpp"
+#include "characters/ultimates/zones/UltimateZones.hpp"
 #include "characters/weapons/WarmableWeapon.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
@@ -45,7 +45,8 @@ void BuildElectricSphere(engine::GameObject& root) {
 // ---- set-up
 
 void RegisterWeaponUltimateTemplates(engine::Templates& templates) {
-    if (!templates.IsRegistered(kElectricSphereTemplate)) templates.Register(kElectricSphereTemplate, BuildElectricSphere);
+    if (!templates.IsRegistered(kElectricSphereTemplate))
+        templates.Register(kElectricSphereTemplate, BuildElectricSphere);
 }
 
 WeaponUltimateAttackHandler& AttachWeaponUltimates(engine::GameObject& root, bool isBot) {
@@ -140,7 +141,9 @@ void DebuffingUltimateAttack::Execute(ExecuteCallback onExecute) {
     Run(onExecute, GetDuration());
 }
 
-void DebuffingUltimateAttack::OnOwnHit(int victimViewId, engine::Vector3 /*point*/) { SendDebuff(victimViewId, m_Index); }
+void DebuffingUltimateAttack::OnOwnHit(int victimViewId, engine::Vector3 /*point*/) {
+    SendDebuff(victimViewId, m_Index);
+}
 
 // ---- 03
 
@@ -161,7 +164,8 @@ void ElectricGunUltimateAttack::OnOwnHit(int victimViewId, engine::Vector3 /*poi
     engine::rooms::NetworkView* victim = own ? own->Client().Network().Find(victimViewId) : nullptr;
     if (!victim || !sphere.IsSet()) return;
     const engine::Transform& t = victim->GetTransform();
-    if (engine::GameObject* made = engine::Engine::Current().GetTemplates().Instantiate(sphere.key, t.Position(), t.Rotation()))
+    if (engine::GameObject* made =
+            engine::Engine::Current().GetTemplates().Instantiate(sphere.key, t.Position(), t.Rotation()))
         Keep(*made);
 }
 

@@ -10,6 +10,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "match/OlderRoomEvents.hpp"
@@ -45,6 +46,11 @@ ZoneCharacter ZoneCharacterOf(engine::GameObject& object) {
     return c;
 }
 
+void EnsureContactBody(engine::GameObject& zone) {
+    if (!zone.GetComponent<engine::Rigidbody>())
+        zone.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+}
+
 bool ZoneCharacter::DrivenHere() const { return hub && hub->IsOwnedHere(); }
 int ZoneCharacter::ViewId() const { return view ? view->ViewId() : 0; }
 
@@ -74,6 +80,7 @@ void FireZone::Awake() {
     engine::Transform& t = GetTransform();
     t.SetRotation(engine::Quaternion::Identity());
     t.SetPosition(t.Position() - engine::Vector3{0, kSink, 0});
+    EnsureContactBody(GetGameObject());
     engine::Destroy(&GetGameObject(), kLifetime);
 }
 
@@ -92,6 +99,8 @@ void FireZone::OnTriggerExit(engine::Collider& other) {
 }
 
 // ---- HealZone
+
+void HealZone::Awake() { EnsureContactBody(GetGameObject()); }
 
 void HealZone::OnTriggerStay(engine::Collider& other) {
     const ZoneCharacter c = ZoneCharacterOf(other.GetGameObject());
@@ -128,6 +137,7 @@ void SmokeZone::Awake() {
     engine::Transform& t = GetTransform();
     const engine::Vector3 p = t.Position();
     t.SetPosition({p.x, kHeight, p.z});
+    EnsureContactBody(GetGameObject());
 }
 
 void SmokeZone::OnTriggerStay(engine::Collider& other) {
@@ -200,6 +210,7 @@ void InvisibleStateReceiver::Awake() {
 
 // ---- VenomSmokeZone: the characters poison themselves (their status effect); the cloud only looks.
 
+void VenomSmokeZone::Awake() { EnsureContactBody(GetGameObject()); }
 void VenomSmokeZone::OnTriggerStay(engine::Collider& other) { (void)RootOf(other.GetGameObject()).Layer(); }
 void VenomSmokeZone::OnTriggerExit(engine::Collider& other) { (void)RootOf(other.GetGameObject()).Layer(); }
 

@@ -56,6 +56,9 @@ struct ZoneCharacter {
     [[nodiscard]] int ViewId() const;
 };
 [[nodiscard]] ZoneCharacter ZoneCharacterOf(engine::GameObject& object);
+// Characters carry no rigidbody: a zone holds a still one of its own (frozen, it only carries its trigger's
+// contacts), or it would never hear them. Made when the object has none.
+void EnsureContactBody(engine::GameObject& zone);
 
 // Hears the "debuffStatus" that the room server puts on this client's own player (the value each time the
 // property changes), on the room client of the character that `part` belongs to.
@@ -83,7 +86,7 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 protected:
-    // Creation: upright, sunk into the ground, and its end scheduled.
+    // Creation: upright, sunk into the ground, its contact body, and its end scheduled.
     void Awake() override;
 };
 
@@ -100,6 +103,10 @@ public:
     // Heals the character at once, then every repeatRate seconds while it stays inside.
     engine::Routine HealPlayer(std::string userId, float repeatRate, engine::Ref<engine::rooms::NetworkView> view);
     [[nodiscard]] bool Healing(const std::string& userId) const;
+
+protected:
+    // Creation: its contact body.
+    void Awake() override;
 };
 
 // The visible parts of a character that a smoke cloud makes see-through.
@@ -125,7 +132,7 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
 protected:
-    // Creation: nobody inside, at the cloud's height.
+    // Creation: nobody inside, at the cloud's height, its contact body.
     void Awake() override;
     // Destruction: the originator inside is shown again.
     void OnDestroy() override;
@@ -161,6 +168,10 @@ public:
     void SetLayerTeam(int layer) { layerTeam = layer; }
     void OnTriggerStay(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+
+protected:
+    // Creation: its contact body.
+    void Awake() override;
 };
 
 class DualWeapon : public engine::Behaviour {
