@@ -144,7 +144,8 @@ const UltimateAttackConfig* WeaponUltimateAttackHandler::GetAttack(const std::st
 
 float WeaponUltimateAttackHandler::GetChargeProgress() const {
     if (maxCharge == 0) return 0;
-    return static_cast<float>(charge * 100 / maxCharge);
+    const std::int32_t tens = charge * 100 / maxCharge;  // whole tens on purpose
+    return static_cast<float>(tens);
 }
 
 UltimateAttack* WeaponUltimateAttackHandler::Prepare(const std::string& asset, const char* what) {
@@ -212,23 +213,26 @@ bool WeaponUltimateAttackHandler::HandleAttackRemote(const std::string& asset) {
     return executed;
 }
 
-void WeaponUltimateAttackHandler::OnStartRpc(const RoomArray& args, const NetworkMessageInfo& info) {
+const std::string* WeaponUltimateAttackHandler::CalledAsset(const RoomArray& args, const NetworkMessageInfo& info,
+                                                            const char* method) const {
     auto* view = Character().GetComponent<engine::rooms::NetworkView>();
-    if (!view) return;
+    if (!view) return nullptr;
     const std::string* asset = args.size() == 1 ? args[0].Get<std::string>() : nullptr;
-    if (!asset) return RefuseCall(*view, kHandleWeaponAttackRPC, "not one asset code");
-    if (!FromController(*view, info, kHandleWeaponAttackRPC)) return;
-    HandleAttackRemote(*asset);
+    if (!asset) {
+        RefuseCall(*view, method, "not one asset code");
+        return nullptr;
+    }
+    return FromController(*view, info, method) ? asset : nullptr;
+}
+
+void WeaponUltimateAttackHandler::OnStartRpc(const RoomArray& args, const NetworkMessageInfo& info) {
+    if (const std::string* asset = CalledAsset(args, info, kHandleWeaponAttackRPC)) HandleAttackRemote(*asset);
 }
 
 void WeaponUltimateAttackHandler::OnEndRpc(const RoomArray& args, const NetworkMessageInfo& info) {
-    auto* view = Character().GetComponent<engine::rooms::NetworkView>();
-    if (!view) return;
-    const std::string* asset = args.size() == 1 ? args[0].Get<std::string>() : nullptr;
-    if (!asset) return RefuseCall(*view, kEndWeaponAttackRPC, "not one asset code");
-    if (!FromController(*view, info, kEndWeaponAttackRPC)) return;
+    const std::string* asset = CalledAsset(args, info, kEndWeaponAttackRPC);
     UltimateAttack* running = Running();
-    if (running && m_RunningAsset == *asset && !running->OwnerRun()) running->EndUltimate();
+    if (asset && running && m_RunningAsset == *asset && !running->OwnerRun()) running->EndUltimate();
 }
 
 void WeaponUltimateAttackHandler::ConfigureUltimates(const std::string& asset) {

@@ -125,6 +125,9 @@ private:
     void OnLandedHit(int victimViewId, int attackerViewId);
     void OnStartRpc(const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info);
     void OnEndRpc(const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info);
+    // The one asset code of a call from the character's controller; nullptr (and a log line) otherwise.
+    const std::string* CalledAsset(const engine::rooms::RoomArray& args, const engine::rooms::NetworkMessageInfo& info,
+                                   const char* method) const;
     UltimateAttack* Prepare(const std::string& asset, const char* what);
     [[nodiscard]] engine::GameObject& Character() const;
     [[nodiscard]] std::string Name() const;

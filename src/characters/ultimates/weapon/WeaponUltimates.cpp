@@ -116,21 +116,29 @@ void AssaultRifleUltimateAttack::EndUltimate() {
     SendExtraDamage(0);
 }
 
-// ---- 01
+// ---- 01, 06
 
-void BazookahUltimateAttack::Execute(ExecuteCallback onExecute) {
+void ProjectileSwapUltimateAttack::Execute(ExecuteCallback onExecute) {
     if (ShootableWeapon* w = Weapon(); w && ultimateProjectile.IsSet()) {
-        m_Saved = w->m_Projectile;
-        w->m_Projectile = ultimateProjectile;
+        m_Saved = w->*m_Field;
+        w->*m_Field = ultimateProjectile;
     }
-    SendExtraDamage(strength);
     Run(onExecute, GetDuration());
 }
 
-void BazookahUltimateAttack::EndUltimate() {
+void ProjectileSwapUltimateAttack::EndUltimate() {
     WeaponUltimateAttack::EndUltimate();
-    if (ShootableWeapon* w = Weapon(); w && m_Saved) w->m_Projectile = *m_Saved;
+    if (ShootableWeapon* w = Weapon(); w && m_Saved) w->*m_Field = *m_Saved;
     m_Saved.reset();
+}
+
+void BazookahUltimateAttack::Execute(ExecuteCallback onExecute) {
+    SendExtraDamage(strength);
+    ProjectileSwapUltimateAttack::Execute(std::move(onExecute));
+}
+
+void BazookahUltimateAttack::EndUltimate() {
+    ProjectileSwapUltimateAttack::EndUltimate();
     SendExtraDamage(0);
 }
 
@@ -167,22 +175,6 @@ void ElectricGunUltimateAttack::OnOwnHit(int victimViewId, engine::Vector3 /*poi
     if (engine::GameObject* made =
             engine::Engine::Current().GetTemplates().Instantiate(sphere.key, t.Position(), t.Rotation()))
         Keep(*made);
-}
-
-// ---- 06
-
-void GravityGunUltimateAttack::Execute(ExecuteCallback onExecute) {
-    if (ShootableWeapon* w = Weapon(); w && ultimateProjectile.IsSet()) {
-        m_Saved = w->m_RaycastProjectile;
-        w->m_RaycastProjectile = ultimateProjectile;
-    }
-    Run(onExecute, GetDuration());
-}
-
-void GravityGunUltimateAttack::EndUltimate() {
-    WeaponUltimateAttack::EndUltimate();
-    if (ShootableWeapon* w = Weapon(); w && m_Saved) w->m_RaycastProjectile = *m_Saved;
-    m_Saved.reset();
 }
 
 // ---- 07

@@ -72,15 +72,27 @@ private:
     std::optional<std::pair<float, engine::kit::ShootableWeapon::MinMaxVector3>> m_Saved;
 };
 
-class BazookahUltimateAttack : public WeaponUltimateAttack {
+// A run whose shots fly `ultimateProjectile` instead of the weapon's own template (when it is set).
+class ProjectileSwapUltimateAttack : public WeaponUltimateAttack {
 public:
     engine::TemplateRef ultimateProjectile;
-    float strength = 2;
     void Execute(ExecuteCallback onExecute) override;
     void EndUltimate() override;
 
+protected:
+    explicit ProjectileSwapUltimateAttack(engine::TemplateRef engine::kit::ShootableWeapon::*field) : m_Field(field) {}
+
 private:
+    engine::TemplateRef engine::kit::ShootableWeapon::*m_Field;
     std::optional<engine::TemplateRef> m_Saved;
+};
+
+class BazookahUltimateAttack : public ProjectileSwapUltimateAttack {
+public:
+    float strength = 2;
+    BazookahUltimateAttack() : ProjectileSwapUltimateAttack(&engine::kit::ShootableWeapon::m_Projectile) {}
+    void Execute(ExecuteCallback onExecute) override;
+    void EndUltimate() override;
 };
 
 // The hit-reacting ultimates: a debuff of `index` on each victim their owner's shots land on.
@@ -124,14 +136,9 @@ public:
     void Execute(ExecuteCallback /*onExecute*/) override {}
 };
 
-class GravityGunUltimateAttack : public WeaponUltimateAttack {
+class GravityGunUltimateAttack : public ProjectileSwapUltimateAttack {
 public:
-    engine::TemplateRef ultimateProjectile;
-    void Execute(ExecuteCallback onExecute) override;
-    void EndUltimate() override;
-
-private:
-    std::optional<engine::TemplateRef> m_Saved;
+    GravityGunUltimateAttack() : ProjectileSwapUltimateAttack(&engine::kit::ShootableWeapon::m_RaycastProjectile) {}
 };
 
 class GrenadeUltimateAttack : public WeaponUltimateAttack {
