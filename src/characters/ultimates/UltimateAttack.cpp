@@ -22,6 +22,7 @@ void UltimateAttack::Config(engine::GameObject& root) {
     OnConfig();
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the overrides keep or hand on their callback
 void UltimateAttack::Execute(ExecuteCallback /*onExecute*/) { started = true; }
 
 void UltimateAttack::ExecuteRPC(ExecuteCallback onExecute) { Execute(std::move(onExecute)); }

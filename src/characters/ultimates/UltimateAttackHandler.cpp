@@ -68,12 +68,18 @@ UltimateAttack* UltimateAttackHandler::Prepare(const std::string& assetChain, co
         engine::Log::Error(std::string(kArea) + what + " on " + Name() + ": the character is dead; nothing started");
         return nullptr;
     }
-    attack->OnEnd([this] {
+    attack->OnEnd([this, assetChain] {
         charge = 0;
         executed = false;
+        engine::Log::Info(std::string(kArea) + Name() + ": ultimate " + assetChain + " ended");
     });
     attack->Config(GetGameObject());
     return attack;
+}
+
+void UltimateAttackHandler::Started(const std::string& assetChain) {
+    executed = true;
+    engine::Log::Info(std::string(kArea) + Name() + ": ultimate " + assetChain + " started");
 }
 
 bool UltimateAttackHandler::HandleAttack(const std::string& assetChain) {
@@ -92,7 +98,7 @@ bool UltimateAttackHandler::HandleAttack(const std::string& assetChain) {
     });
     attack->SetOwnerRun(true);
     m_Running = attack;
-    attack->Execute([this] { executed = true; });
+    attack->Execute([this, assetChain] { Started(assetChain); });
     if (auto* view = GetComponent<engine::rooms::NetworkView>(); view && view->ViewId() != 0)
         view->RPC(kHandleAttackRPC, engine::rooms::RpcTarget::Others, assetChain);
     return executed;
@@ -104,7 +110,7 @@ bool UltimateAttackHandler::HandleAttackRemote(const std::string& assetChain) {
     if (!attack) return false;
     attack->SetOwnerRun(false);
     m_Running = attack;
-    attack->ExecuteRPC([this] { executed = true; });
+    attack->ExecuteRPC([this, assetChain] { Started(assetChain); });
     return executed;
 }
 

@@ -79,6 +79,7 @@ private:
     // The entry's ultimate, set up for a run on this copy; nullptr with a log line.
     UltimateAttack* Prepare(const std::string& assetChain, const char* what);
     [[nodiscard]] std::string Name() const;
+    void Started(const std::string& assetChain);
 
     engine::Ref<UltimateAttack> m_Running;
 };

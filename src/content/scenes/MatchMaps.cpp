@@ -128,6 +128,7 @@ GameObject& Block(GameObject& parent, const char* name, Vector3 centre, Vector3 
 
 void AddGround(engine::Scene& scene, const MatchMapLayout& layout) {
     GameObject& map = scene.CreateGameObject("Map");
+    map.SetTag("Map");  // the see-through ultimate finds the map's renderers by it
     Block(map, "Floor", {0, -0.5f, 0}, {layout.width, 1, layout.depth}, engine::NavMeshBox::Kind::Walkable);
     GameObject& walls = GameObject::Create("Walls", &map);
     // The rim keeps characters on the floor.

@@ -1,7 +1,6 @@
 #include "characters/ultimates/timed/TimedHeroUltimates.hpp"
 
 #include <algorithm>
-#include <random>
 
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/CharacterRemoteCalls.hpp"
@@ -15,9 +14,14 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/StateManager.hpp"
+#include "engine/kit/abilities/Aim.hpp"
 #include "engine/kit/abilities/Jump.hpp"
+#include "engine/kit/abilities/Use.hpp"
+#include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
+#include "engine/media/Animator.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
@@ -251,7 +255,7 @@ void SuperwomanUltimateAttack::Undo() {
 bool HeroUltimateAttack::Begin() {
     m_Token = engine::EventBus::Register<float, GameObject*, GameObject*>(
         character.Get(), "OnCharacterDamage",
-        [this](float /*amount*/, GameObject* attacker, GameObject* /*victim*/) { Reflect(attacker); });
+        [this](float amount, GameObject* attacker, GameObject* /*victim*/) { Reflect(amount, attacker); });
     return true;
 }
 
@@ -260,21 +264,24 @@ void HeroUltimateAttack::Undo() {
     m_Token = 0;
 }
 
-void HeroUltimateAttack::Reflect(GameObject* attacker) {
+void HeroUltimateAttack::Reflect(float amount, GameObject* attacker) {
     if (!OwnerRun()) return;
     if (!attacker) {
         engine::Log::Warning("Attacker null, posibly storm");
         return;
     }
     auto* theirs = attacker->GetComponent<engine::rooms::NetworkView>();
+    auto* theirHub = attacker->GetComponent<CharacterManager>();
     engine::rooms::NetworkView* mine = CharacterView();
-    if (!theirs || !mine) return;
+    if (!theirs || !mine || !theirHub || !theirHub->Character()) return;
     const int victimActor = theirs->ControllerActorNr();
     const int attackerActor = mine->ControllerActorNr();
     const Vector3 at = attacker->GetTransform().Position();
     const bool bot = victimActor == attackerActor && theirs->ViewId() != mine->ViewId();
-    DamageEvent(victimActor, attackerActor, theirs->ViewId(), mine->ViewId(), at.x, at.y, at.z, 2, 0, bot, "", "", true,
-                "weaponId")
+    // The room server charges an ultimate's damage by the users it names and the strength it is given: the
+    // damage taken goes back whole, within the server's bound.
+    DamageEvent(victimActor, attackerActor, theirs->ViewId(), mine->ViewId(), at.x, at.y, at.z, 2, amount, bot,
+                UserId(), theirHub->Character()->UserId(), true, "weaponId")
         .SendToServer(Client());
 }
 
@@ -460,13 +467,15 @@ void SniperUltimateAttack::Undo() { SetMapAlpha(1, 0); }
 
 std::vector<std::string> SeniorXUltimateAttack::EnemyAssets() const {
     std::vector<std::string> assets;
-    const GameObject* self = character.Get();
-    if (!self) return assets;
+    const CharacterManager* self = Hub();
+    if (!self || !self->Character()) return assets;
+    // By the records' teams, which every client shares (the layers are each client's own view of the teams).
     for (CharacterManager* other : engine::Scenes().FindObjectsOfType<CharacterManager>()) {
-        if (&other->GetGameObject() == self || !other->Character()) continue;
-        if (other->GetGameObject().Layer() == self->Layer() && !other->IsBot()) continue;
+        if (other == self || !other->Character()) continue;
+        if (other->Character()->Team() == self->Character()->Team()) continue;
         assets.push_back(other->Character()->CharacterAsset());
     }
+    std::sort(assets.begin(), assets.end());
     return assets;
 }
 
@@ -475,8 +484,10 @@ void SeniorXUltimateAttack::Execute(ExecuteCallback onExecute) {
     auto* handler = character ? character->GetComponent<UltimateAttackHandler>() : nullptr;
     const std::vector<std::string> assets = EnemyAssets();
     if (!handler || assets.empty()) return;
-    static std::mt19937 random{std::random_device{}()};
-    const std::string& asset = assets[std::uniform_int_distribution<std::size_t>(0, assets.size() - 1)(random)];
+    // The same choice on every copy: the character and its count of runs pick it, not each client's dice.
+    const CharacterManager* hub = Hub();
+    const auto seed = static_cast<std::uint32_t>(hub && hub->Character() ? hub->Character()->HashedUserId() : 0);
+    const std::string& asset = assets[(seed + m_Runs) % assets.size()];
     const UltimateAttackConfig* entry = handler->GetAttack(asset);
     UltimateAttack* borrowed = entry ? entry->attack.Get() : nullptr;
     if (!borrowed || borrowed == this || borrowed->Executing()) return;
@@ -486,6 +497,7 @@ void SeniorXUltimateAttack::Execute(ExecuteCallback onExecute) {
     borrowed->Config(*character);
     borrowed->Execute(onExecute);
     m_Borrowed = borrowed;
+    ++m_Runs;
     started = true;
     Invoke(kEndUltimate, GetDuration());
     // A borrowed ultimate that waits for a second press still counts this one as running.
@@ -516,8 +528,34 @@ void ShowDual(GameObject* weapon, bool shown) {
 }
 }  // namespace
 
+namespace {
+// The main camera's controller, which the dual weapons keep from zooming while they come out.
+kit::CameraController* MainCameraController() {
+    engine::Camera* camera = engine::Camera::Main();
+    return camera ? camera->GetComponent<kit::CameraController>() : nullptr;
+}
+}  // namespace
+
+void RamboUltimateAttack::SetDualAnimation(bool dual) const {
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (engine::Animator* animator = locomotion ? locomotion->GetAnimator() : nullptr) animator->SetBool("Dual", dual);
+}
+
 bool RamboUltimateAttack::Begin() {
     ScaleMotor(1 / kSlowdown);
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    // Only the copy whose camera follows the character holds its zoom.
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(false);
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) {
+        m_AimStop = aim->m_StopType;
+        aim->m_StopType = kit::AbilityStopType::Automatic;
+    }
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) {
+        locomotion->TryStopAbility(*use, true);
+        use->SetEnabled(false);
+    }
+    SetDualAnimation(true);
     SetShown(aura, true);
     Invoke(kEnableDual, kDualDelay);
     return true;
@@ -534,11 +572,20 @@ void RamboUltimateAttack::EnableDual() {
     }
     ShowDual(weapon, true);
     m_Dual = true;
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr)
+        aim->m_StopType = kit::AbilityStopType::ButtonUp;
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) use->SetEnabled(true);
 }
 
 void RamboUltimateAttack::Undo() {
     CancelInvoke(kEnableDual);
     SetShown(aura, false);
+    kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
+    if (locomotion) locomotion->TryStopAllActiveAbilities();
+    SetDualAnimation(false);
     kit::StateManager::SetState(character.Get(), "DualWeapon", false);
     kit::StateManager::SetState(character.Get(), "DualWaponAim", false);
     if (GameObject* weapon = ActiveWeapon(character.Get()))
@@ -546,6 +593,11 @@ void RamboUltimateAttack::Undo() {
     else
         engine::Log::Warning("Current weapon null on RamboUltimateAttack");
     m_Dual = false;
+    // An end before the weapons came out must not leave the character unable to fire or zoom.
+    if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) use->SetEnabled(true);
+    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) aim->m_StopType = m_AimStop;
+    if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
+        if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
     RestoreMotor();
 }
 

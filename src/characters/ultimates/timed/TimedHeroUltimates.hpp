@@ -6,6 +6,7 @@
 // Each changes the character on every copy that starts it and undoes it at its end; the room-server events
 // (damage reduction, extra damage, ultimatum, heal, reflected damage) and the remote calls go from the owner's
 // run only, naming the character's own user id.
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "characters/ultimates/timed/TimedUltimateAttack.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/Templates.hpp"
+#include "engine/kit/Ability.hpp"
 #include "engine/rooms/RoomValue.hpp"
 
 namespace engine {
@@ -142,7 +144,7 @@ private:
     engine::InvokeId m_HealRoutine = 0;
 };
 
-// Sends the damage it takes back at the attacker (the room server decides how much).
+// Sends the damage it takes back at the attacker, through the room server.
 class HeroUltimateAttack : public TimedUltimateAttack {
 public:
     [[nodiscard]] float GetDuration() const override { return 3; }
@@ -152,7 +154,7 @@ protected:
     void Undo() override;
 
 private:
-    void Reflect(engine::GameObject* attacker);
+    void Reflect(float amount, engine::GameObject* attacker);
     engine::EventToken m_Token = 0;
 };
 
@@ -242,12 +244,12 @@ protected:
     void Undo() override;
 };
 
-// Runs a random enemy hero's ultimate of its own character's list for 3 s.
+// Runs an enemy hero's ultimate of its own character's list for 3 s; every copy picks the same one.
 class SeniorXUltimateAttack : public TimedUltimateAttack {
 public:
     [[nodiscard]] float GetDuration() const override { return 3; }
     [[nodiscard]] UltimateAttack* Borrowed() const { return m_Borrowed.Get(); }
-    // The hero asset codes of the characters of other teams.
+    // The hero asset codes of the characters of other teams, in order.
     [[nodiscard]] std::vector<std::string> EnemyAssets() const;
     void Execute(ExecuteCallback onExecute) override;
 
@@ -257,6 +259,7 @@ protected:
 
 private:
     engine::Ref<UltimateAttack> m_Borrowed;
+    std::uint32_t m_Runs = 0;
 };
 
 // Two weapons: slower, a second copy of the held weapon shown half a second in.
@@ -274,7 +277,9 @@ protected:
 
 private:
     void EnableDual();
+    void SetDualAnimation(bool dual) const;
     bool m_Dual = false;
+    engine::kit::AbilityStopType m_AimStop = engine::kit::AbilityStopType::ButtonUp;
 };
 
 }  // namespace zk
