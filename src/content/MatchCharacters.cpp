@@ -15,6 +15,8 @@
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
 #include "characters/ultimates/Ultimates.hpp"
+#include "characters/ultimates/aimed/AimedUltimates.hpp"
+#include "characters/ultimates/weapon/WeaponUltimates.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
@@ -95,7 +97,8 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
-    zk::AttachUltimates(root, isBot);
+    zk::AttachAimedUltimates(zk::AttachUltimates(root, isBot));
+    zk::AttachWeaponUltimates(root, isBot);
     return parts;
 }
 
