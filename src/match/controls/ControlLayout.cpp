@@ -50,6 +50,26 @@ namespace {
 
 const char* const kAxes[] = {"_x", "_y", "_z"};
 
+// Whether a control's centre at the local position would lie on the screen. Under a root screen-space canvas
+// the parent spans the screen around its centre; elsewhere the rectangle's own conversion decides.
+bool OnScreen(engine::RectTransform* rect, Vector3 position, int width, int height) {
+    engine::RectTransform* parent = rect ? rect->ParentRect() : nullptr;
+    if (!parent) return true;
+    engine::Canvas* canvas = parent->GetGameObject().GetComponent<engine::Canvas>();
+    engine::Vector2 centre;
+    if (canvas && canvas->IsRootCanvas() && canvas->GetRenderMode() != engine::RenderMode::WorldSpace) {
+        const float scale = canvas->ScaleFactor() > 0 ? canvas->ScaleFactor() : 1;
+        centre = {static_cast<float>(width) / 2 + position.x * scale,
+                  static_cast<float>(height) / 2 + position.y * scale};
+    } else {
+        engine::Canvas* root = parent->RootCanvas();
+        centre = engine::RectTransformUtility::LocalPointToScreenPoint(*parent, {position.x, position.y},
+                                                                       root ? root->EventCamera() : nullptr);
+    }
+    return centre.x >= 0 && centre.x < static_cast<float>(width) && centre.y >= 0 &&
+           centre.y < static_cast<float>(height);
+}
+
 }  // namespace
 
 Vector3 MobileLayoutHandler::GetStoredVector3(const std::string& key, Vector3 fallback) {
@@ -113,16 +133,9 @@ bool MobileLayoutHandler::StoredLayoutReads(std::string& why) const {
             why = "'" + id.m_Id + "' has no size";
             return false;
         }
-        // The control's centre must stand on the screen: the stored places come from on-screen drags.
-        engine::RectTransform* rect = control->Rect();
-        engine::RectTransform* parent = rect ? rect->ParentRect() : nullptr;
-        if (!parent) continue;
-        engine::Canvas* canvas = parent->RootCanvas();
-        const engine::Camera* camera = canvas ? canvas->EventCamera() : nullptr;
-        const Vector2 centre =
-            engine::RectTransformUtility::LocalPointToScreenPoint(*parent, {position.x, position.y}, camera);
-        if (!(centre.x >= 0 && centre.x < static_cast<float>(width) && centre.y >= 0 &&
-              centre.y < static_cast<float>(height))) {
+        // A stored centre must stand on the screen: the stored places come from on-screen drags.
+        if (!Preferences::HasKey(id.IdPosition() + "_x")) continue;
+        if (!OnScreen(control->Rect(), position, width, height)) {
             why = "'" + id.m_Id + "' would stand outside the screen";
             return false;
         }

@@ -3,14 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "characters/hub/CharacterManager.hpp"
 #include "content/KitDeclarations.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
 #include "engine/Scene.hpp"
 #include "engine/input/TouchControls.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/rooms/NetworkView.hpp"
+#include "engine/rooms/RoomClient.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "match/NetworkSpawner.hpp"
 #include "match/controls/ControlLayout.hpp"
 #include "match/controls/FireLayouts.hpp"
 #include "match/controls/TouchLook.hpp"
@@ -77,7 +81,7 @@ struct Builder {
     }
 
     // A control with its rectangle, its image (what a finger hits), its label and its layout entry.
-    GameObject& Control(GameObject& parent, const char* id, const char* label) {
+    GameObject& Control(GameObject& parent, const char* id, const char* label, bool movable = true) {
         GameObject& object = GameObject::Create(id, &parent);
         auto& rect = object.AddComponent<engine::RectTransform>();
         const Place& place = PlaceOf(id);
@@ -85,6 +89,7 @@ struct Builder {
         rect.SetSizeDelta(place.size);
         object.AddComponent<engine::Image>(std::string("ui/controls/") + id);
         GameObject::Create("Label", &object).AddComponent<engine::Text>(label);
+        if (!movable) return object;
         auto& entry = object.AddComponent<ControlPositionObject>();
         entry.m_ControlPositionIdentifier.SetId(id);
         entry.m_RectTransform = &rect;
@@ -134,6 +139,16 @@ void LocalControlsBinder::OnDisable() {
     m_Token = 0;
 }
 
+void LocalControlsBinder::Update() {
+    if (m_Bound) return;
+    // A character that entered before this scene's controls: the spawner's pool knows the local player's.
+    const std::string& userId = engine::rooms::RoomClient::Default().UserId();
+    if (userId.empty()) return;
+    const auto found = NetworkSpawner::PlayerPool.find(userId);
+    if (found == NetworkSpawner::PlayerPool.end()) return;
+    if (CharacterManager* hub = found->second.Get(); hub && !hub->IsBot()) Bind(hub->GetGameObject());
+}
+
 void LocalControlsBinder::OnPlayerEntered(GameObject* object, const CharacterPtr& character) {
     if (!object || !character || character->IsBot()) return;
     const auto* view = object->GetComponent<engine::rooms::NetworkView>();
@@ -144,6 +159,8 @@ void LocalControlsBinder::OnPlayerEntered(GameObject* object, const CharacterPtr
 void LocalControlsBinder::Bind(GameObject& character) {
     GameObject* controls = m_Controls.Get();
     if (!controls) return;
+    engine::Log::Info("[controls] the on-screen controls follow '" + character.Name() + "'");
+    m_Bound = &character;
     std::vector<engine::kit::CharacterMonitor*> monitors;
     for (auto* monitor : controls->GetComponentsInChildren<engine::kit::CharacterMonitor>(true))
         monitors.push_back(monitor);
@@ -197,7 +214,9 @@ MatchControls AddMatchControls(engine::Scene& scene) {
     GameObject& pulse = GameObject::Create("FirePulse", &weapons);  // pressed by code only: no image
     auto& pulseButton = pulse.AddComponent<engine::TouchButton>(ActionId("Fire1"));
     engine::TouchButton& fireButton = b.Button(weapons, "Fire", "Fire", "Fire1");
-    GameObject& cancel = b.Control(weapons, "CancelAim", "Cancel aim");
+    // Off the screen until an aim needs it; it then takes the fire button's place, so it has none of its own.
+    GameObject& cancel = b.Control(weapons, "CancelAim", "Cancel aim", false);
+    cancel.GetTransform().SetLocalPosition(kOffScreen);
     engine::TouchButton& aim = b.Button(weapons, "Aim", "Aim", "Fire2");
     aim.SetInteractable(false);  // the toggle below presses it
     b.Button(weapons, "Reload", "Reload", "Reload");
@@ -226,7 +245,6 @@ MatchControls AddMatchControls(engine::Scene& scene) {
     unaim.m_ControlPositionObjectAimAndFireButton = aimAndFire.GetGameObject().GetComponent<ControlPositionObject>();
     unaim.m_ControlPositionObjectAimUnaimAndFireButton = aimUnaim.GetGameObject().GetComponent<ControlPositionObject>();
     unaim.m_ControlPositionObjectFireButton = fireButton.GetGameObject().GetComponent<ControlPositionObject>();
-    unaim.m_ControlPositionObjectCancelAimButton = cancel.GetComponent<ControlPositionObject>();
     unaim.m_FireTouchButton = &fireButton;
     unaim.m_AimAndFireTouchButton = &aimAndFire;
     unaim.m_AimUnaimAndFireTouchButton = &aimUnaim;
@@ -283,7 +301,6 @@ MatchControls AddMatchControls(engine::Scene& scene) {
     lock.SetActive(false);
     repeatedly.SetActive(false);
     aimUnaim.GetGameObject().SetActive(false);
-    cancel.GetTransform().SetLocalPosition(kOffScreen);
     return controls;
 }
 

@@ -49,10 +49,14 @@ public:
     void Bind(engine::GameObject& character);
 
 protected:
+    // When enabled: listens to the characters entering.
     void OnEnable() override;
     void OnDisable() override;
+    // Each frame until bound: the local player's character that entered before these controls.
+    void Update() override;
 
 private:
+    engine::Ref<engine::GameObject> m_Bound;
     void OnPlayerEntered(engine::GameObject* object, const CharacterPtr& character);
 
     engine::EventToken m_Token = 0;
