@@ -244,5 +244,43 @@ TEST_F(StoredControlsTest, TheCrosshairColourIsStoredWithAPointWhateverTheLocale
     if (!comma) GTEST_LOG_(INFO) << "no comma C locale installed: the streams' comma locale was checked";
 }
 
+TEST_F(StoredControlsTest, WhatTheSettingsPageChoosesIsWhatTheNextMatchPlays) {
+    LoadScene("Settings", [](engine::Scene& scene) {
+        scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+        GameObject& canvas = scene.CreateGameObject("Canvas");
+        canvas.AddComponent<engine::RectTransform>();
+        canvas.AddComponent<engine::Canvas>();
+        zk::AddTouchControlsSettings(GameObject::Create("Controls", &canvas));
+    });
+    Frames(1);
+    ASSERT_TRUE(engine::InputDriver::Click("Canvas/Controls/FireLayout/Basic"));
+    ASSERT_TRUE(engine::InputDriver::SetToggle("Canvas/Controls/Crosshair/Colour2", true));
+    // A finger drags the editor's jump button 100 pixels left; the size slider makes it bigger.
+    const Vector2 from = Centre("Canvas/Controls/Editor/Jump");
+    ASSERT_TRUE(engine::InputSystem::Get().TouchDown(0, from).Ok());
+    Frames(1);
+    for (int i = 1; i <= 5; ++i) {
+        ASSERT_TRUE(engine::InputSystem::Get().TouchMove(0, {from.x - 20.0f * static_cast<float>(i), from.y}).Ok());
+        Frames(1);
+    }
+    Up();
+    Frames(1);
+    const Vector3 dragged = Object("Canvas/Controls/Editor/Jump").GetTransform().LocalPosition();
+    EXPECT_LE(dragged.x, 760 - 60);  // the drag begins past the threshold
+    EXPECT_FLOAT_EQ(dragged.y, -120);
+    ASSERT_TRUE(engine::InputDriver::SetSlider("Canvas/Controls/Editor/Size", 200));
+    engine::PointerEventData release;
+    Object("Canvas/Controls/Editor/Size").GetComponent<zk::SliderScale>()->OnPointerUp(release);
+
+    Reopen();  // the next run
+    ControlsScene();
+    Hero();
+    EXPECT_TRUE(Shown("WeaponControls/AimAndFire"));  // BASIC
+    EXPECT_FALSE(Shown("WeaponControls/AimUnaimAndFire"));
+    EXPECT_EQ(Object("Controls/Jump").GetTransform().LocalPosition(), dragged);
+    EXPECT_EQ(Object("Controls/Jump").GetComponent<engine::RectTransform>()->Size(), (Vector2{200, 200}));
+    EXPECT_EQ(zk::CrossHairColorSelectorController::GetCrossHairColor(), (engine::Color{1, 0, 0, 1}));
+}
+
 }  // namespace
 }  // namespace controlstest

@@ -11,12 +11,14 @@
 #include "engine/input/TouchControls.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/rooms/NetworkView.hpp"
+#include "engine/render/Screen.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/controls/ControlLayout.hpp"
 #include "match/controls/FireLayouts.hpp"
+#include "match/controls/LayoutEditor.hpp"
 #include "match/controls/TouchLook.hpp"
 
 namespace zk {
@@ -87,8 +89,10 @@ struct Builder {
         const Place& place = PlaceOf(id);
         object.GetTransform().SetLocalPosition(place.position);
         rect.SetSizeDelta(place.size);
-        object.AddComponent<engine::Image>(std::string("ui/controls/") + id);
-        GameObject::Create("Label", &object).AddComponent<engine::Text>(label);
+        object.AddComponent<engine::Image>();
+        // The image names the control in the presenter ("ui/controls/Jump"); a label object per control would
+        // double what every finger's raycast walks.
+        object.GetComponent<engine::Image>()->SetSpriteId(std::string("ui/controls/") + id + " (" + label + ")");
         if (!movable) return object;
         auto& entry = object.AddComponent<ControlPositionObject>();
         entry.m_ControlPositionIdentifier.SetId(id);
@@ -302,6 +306,90 @@ MatchControls AddMatchControls(engine::Scene& scene) {
     repeatedly.SetActive(false);
     aimUnaim.GetGameObject().SetActive(false);
     return controls;
+}
+
+// ---- AddTouchControlsSettings
+
+void AddTouchControlsSettings(GameObject& panel) {
+    auto button = [](GameObject& parent, const char* name, const char* label) -> engine::Button& {
+        GameObject& object = GameObject::Create(name, &parent);
+        auto& b = object.AddComponent<engine::Button>();
+        GameObject::Create("Label", &object).AddComponent<engine::Text>(label);
+        return b;
+    };
+
+    // The fire layout.
+    GameObject& layoutChoice = GameObject::Create("FireLayout", &panel);
+    layoutChoice.SetActive(false);
+    auto& service = layoutChoice.AddComponent<MobileLayoutTypeService>();
+    service.m_BasicTick = &GameObject::Create("BasicTick", &layoutChoice);
+    service.m_AdvancedTick = &GameObject::Create("AdvancedTick", &layoutChoice);
+    service.m_BasicTick->AddComponent<engine::Text>("Basic chosen");
+    service.m_AdvancedTick->AddComponent<engine::Text>("Advanced chosen");
+    service.m_MobileLayoutTypeLabel = &GameObject::Create("Label", &layoutChoice).AddComponent<engine::Text>(
+        StoredMobileLayoutType() == MobileLayoutType::BASIC ? "BASIC" : "ADVANCED");
+    button(layoutChoice, "Basic", "Basic").OnClick().AddPersistent(&service, &MobileLayoutTypeService::SetBasic);
+    button(layoutChoice, "Advanced", "Advanced")
+        .OnClick()
+        .AddPersistent(&service, &MobileLayoutTypeService::SetAdvanced);
+    layoutChoice.SetActive(true);
+
+    // The crosshair colour.
+    GameObject& crosshair = GameObject::Create("Crosshair", &panel);
+    crosshair.SetActive(false);
+    auto& selector = crosshair.AddComponent<CrossHairColorSelectorController>();
+    const engine::Color colours[] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+    for (int id = 0; id < 4; ++id) {
+        GameObject& choice = GameObject::Create("Colour" + std::to_string(id), &crosshair);
+        auto& toggle = choice.AddComponent<engine::Toggle>();
+        auto& image = GameObject::Create("Colour", &choice).AddComponent<engine::Image>();
+        image.SetColor(colours[id]);
+        auto& colour = choice.AddComponent<CrossHairColor>();
+        colour.m_Id = id;
+        colour.m_ActivateToggle = &toggle;
+        colour.m_CrossHairImage = &image;
+        colour.m_CrossHairColorSelectorController = &selector;
+    }
+    crosshair.SetActive(true);
+
+    // The layout editor: a copy of every movable control at its stored place.
+    GameObject& editorObject = GameObject::Create("Editor", &panel);
+    editorObject.SetActive(false);
+    editorObject.AddComponent<engine::RectTransform>().SetSizeDelta(
+        {static_cast<float>(engine::Screen::Width()), static_cast<float>(engine::Screen::Height())});
+    GameObject& sizeObject = GameObject::Create("Size", &editorObject);
+    auto& size = sizeObject.AddComponent<engine::Slider>();
+    size.SetMinValue(60);
+    size.SetMaxValue(400);
+    sizeObject.AddComponent<SliderScale>();
+    auto& editor = editorObject.AddComponent<MobileLayoutSettingsController>();
+    editor.m_ScaleSlider = &size;
+    auto& store = editorObject.AddComponent<MobileLayoutHandler>();
+    store.m_ScaleSlider = &size;
+    for (const Place& place : kPlaces) {
+        if (std::string(place.id) == "CancelAim") continue;  // it takes the fire button's place
+        ControlPositionIdentifier entry;
+        entry.SetId(place.id);
+        entry.m_Position = place.position;
+        entry.m_Size = place.size;
+        store.m_DefaultControlPositionIdentifiers.push_back(entry);
+        GameObject& control = GameObject::Create(place.id, &editorObject);
+        auto& rect = control.AddComponent<engine::RectTransform>();
+        control.GetTransform().SetLocalPosition(place.position);
+        rect.SetSizeDelta(place.size);
+        auto& image = control.AddComponent<engine::Image>(std::string("ui/controls/") + place.id);
+        image.SetColor(MobileLayoutSettingsController::kClearColor);
+        auto& position = control.AddComponent<ControlPositionObject>();
+        position.m_ControlPositionIdentifier.SetId(place.id);
+        position.m_RectTransform = &rect;
+        control.AddComponent<DragAndDropUI>();
+        auto& selectable = control.AddComponent<SelectableUI>();
+        selectable.m_MobileLayoutSettingsController = &editor;
+        selectable.spriteChild = &image;
+        store.m_ControlPositionObjects.emplace_back(&position);
+    }
+    button(editorObject, "Reset", "Reset").OnClick().AddPersistent(&store, &MobileLayoutHandler::Reset);
+    editorObject.SetActive(true);
 }
 
 }  // namespace zk

@@ -65,4 +65,12 @@ private:
 // Builds both canvases in the scene.
 MatchControls AddMatchControls(engine::Scene& scene);
 
+// The settings page of the touch controls, built under `panel` (an object on a canvas):
+//   Basic, Advanced (buttons), BasicTick, AdvancedTick, Label   the fire layout choice (MobileLayoutTypeService)
+//   Crosshair/Colour0 .. Colour3 (toggles)                     the crosshair colour (black, white, red, green)
+//   Editor/<control id> (images)                               the layout editor: drag a control, touch it to
+//                                                              select it, Editor/Size resizes the selection
+//   Editor/Reset (button)                                      every control back to its default place
+void AddTouchControlsSettings(engine::GameObject& panel);
+
 }  // namespace zk
