@@ -51,6 +51,18 @@ void PlaceAt(GameObject* button, MobileLayoutHandler* layout, ControlPositionObj
         rect->SetSizeDelta(layout->GetControlerSize(*entry));
 }
 
+// Moves a registration on a character's bus to the character now attached (none: just drops it).
+template <typename R, typename M>
+void MoveRegistration(engine::EventToken& token, GameObject* character, std::string_view event, R* receiver, M method) {
+    if (token) engine::EventBus::Unregister(token);
+    token = character ? engine::EventBus::Register(character, event, receiver, method) : 0;
+}
+
+void DropRegistration(engine::EventToken& token) {
+    if (token) engine::EventBus::Unregister(token);
+    token = 0;
+}
+
 }  // namespace
 
 MobileLayoutType StoredMobileLayoutType() {
@@ -224,18 +236,13 @@ void FireOnUnaim::Reset() {
 }
 
 void FireOnUnaim::Attach(engine::Ref<GameObject> character) {
-    if (m_ItemToken) engine::EventBus::Unregister(m_ItemToken);
-    m_ItemToken = 0;
     CharacterMonitor::Attach(std::move(character));
-    m_Subscribed = Character();
-    if (GameObject* now = m_Subscribed.Get())
-        m_ItemToken = engine::EventBus::Register(now, kit::events::OnCharacterItemAbilityActive, this,
-                                                 &FireOnUnaim::OnItemAbilityActive);
+    MoveRegistration(m_ItemToken, Character().Get(), kit::events::OnCharacterItemAbilityActive, this,
+                     &FireOnUnaim::OnItemAbilityActive);
 }
 
 void FireOnUnaim::OnDestroy() {
-    if (m_ItemToken) engine::EventBus::Unregister(m_ItemToken);
-    m_ItemToken = 0;
+    DropRegistration(m_ItemToken);
     CharacterMonitor::OnDestroy();
 }
 
@@ -265,19 +272,15 @@ void MobileLayoutTypeHandler::OnDisable() {
 }
 
 void MobileLayoutTypeHandler::OnDestroy() {
-    if (m_EquipToken) engine::EventBus::Unregister(m_EquipToken);
-    m_EquipToken = 0;
+    DropRegistration(m_EquipToken);
     CharacterMonitor::OnDestroy();
 }
 
 void MobileLayoutTypeHandler::Attach(engine::Ref<GameObject> character) {
-    if (m_EquipToken) engine::EventBus::Unregister(m_EquipToken);
-    m_EquipToken = 0;
     CharacterMonitor::Attach(std::move(character));
     m_CharacterManager = Character();
-    if (GameObject* now = m_CharacterManager.Get())
-        m_EquipToken = engine::EventBus::Register(now, kit::events::OnAbilityWillEquipItem, this,
-                                                  &MobileLayoutTypeHandler::OnAbilityWillEquipItem);
+    MoveRegistration(m_EquipToken, Character().Get(), kit::events::OnAbilityWillEquipItem, this,
+                     &MobileLayoutTypeHandler::OnAbilityWillEquipItem);
 }
 
 void MobileLayoutTypeHandler::Run(int animatorId, bool useDefault) {
@@ -445,17 +448,12 @@ void JoystickSnap::OnRespawn() {
 }
 
 void JoystickSnap::Attach(engine::Ref<GameObject> character) {
-    if (m_RespawnToken) engine::EventBus::Unregister(m_RespawnToken);
-    m_RespawnToken = 0;
     CharacterMonitor::Attach(std::move(character));
-    m_Subscribed = Character();
-    if (GameObject* now = m_Subscribed.Get())
-        m_RespawnToken = engine::EventBus::Register(now, kit::events::OnRespawn, this, &JoystickSnap::OnRespawn);
+    MoveRegistration(m_RespawnToken, Character().Get(), kit::events::OnRespawn, this, &JoystickSnap::OnRespawn);
 }
 
 void JoystickSnap::OnDestroy() {
-    if (m_RespawnToken) engine::EventBus::Unregister(m_RespawnToken);
-    m_RespawnToken = 0;
+    DropRegistration(m_RespawnToken);
     CharacterMonitor::OnDestroy();
 }
 
@@ -472,18 +470,13 @@ void InputTogglePatch::OnButtonDown() {
 // ---- InputFullSpeedButtonMonitor
 
 void InputFullSpeedButtonMonitor::Attach(engine::Ref<GameObject> character) {
-    if (m_Token) engine::EventBus::Unregister(m_Token);
-    m_Token = 0;
     CharacterMonitor::Attach(std::move(character));
-    m_Subscribed = Character();
-    if (GameObject* now = m_Subscribed.Get())
-        m_Token = engine::EventBus::Register(now, kit::events::OnCharacterAbilityActive, this,
-                                             &InputFullSpeedButtonMonitor::OnAbilityActive);
+    MoveRegistration(m_Token, Character().Get(), kit::events::OnCharacterAbilityActive, this,
+                     &InputFullSpeedButtonMonitor::OnAbilityActive);
 }
 
 void InputFullSpeedButtonMonitor::OnDestroy() {
-    if (m_Token) engine::EventBus::Unregister(m_Token);
-    m_Token = 0;
+    DropRegistration(m_Token);
     CharacterMonitor::OnDestroy();
 }
 

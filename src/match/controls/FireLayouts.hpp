@@ -180,7 +180,6 @@ private:
     void Press(engine::Ref<engine::TouchButton>& button, float value);
 
     engine::EventToken m_ItemToken = 0;
-    engine::Ref<engine::GameObject> m_Subscribed;
 };
 
 class MobileLayoutTypeService;
@@ -213,7 +212,6 @@ private:
 
     engine::EventToken m_EquipToken = 0;
     engine::EventToken m_ChangedToken = 0;
-    engine::Ref<engine::GameObject> m_Subscribed;
 };
 
 // The layout choice of the settings screen.
@@ -285,7 +283,6 @@ private:
     void ShowLock(bool shown);
 
     engine::EventToken m_RespawnToken = 0;
-    engine::Ref<engine::GameObject> m_Subscribed;
 };
 
 class InputTogglePatch : public engine::Behaviour {
@@ -314,7 +311,6 @@ private:
     void OnAbilityActive(engine::kit::Ability* ability, bool active);
 
     engine::EventToken m_Token = 0;
-    engine::Ref<engine::GameObject> m_Subscribed;
 };
 
 }  // namespace zk
