@@ -214,5 +214,45 @@ TEST_F(LookAndMoveTest, TheAbilityRigHoldsTheCharacterAndItsButtonsWorkTheAbilit
     EXPECT_TRUE(Logged("Error"));
 }
 
+TEST_F(LookAndMoveTest, AFreeCameraTurnsWithTheDragsOfItsPadAndAForwarderHandsThePadItsFinger) {
+    LoadScene("Pad", [](engine::Scene& scene) {
+        scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+        GameObject& canvas = scene.CreateGameObject("Canvas");
+        canvas.AddComponent<engine::RectTransform>();
+        canvas.AddComponent<engine::Canvas>();
+        GameObject& pad = GameObject::Create("Pad", &canvas);
+        pad.AddComponent<engine::RectTransform>().SetSizeDelta({400, 400});
+        pad.AddComponent<engine::Image>();
+        pad.AddComponent<zk::TouchPad>();
+        // A second area in front that hands its fingers to the pad.
+        GameObject& front = GameObject::Create("Front", &canvas);
+        front.AddComponent<engine::RectTransform>().SetSizeDelta({100, 100});
+        front.AddComponent<engine::Image>();
+        front.AddComponent<zk::PassOnPointerEvent>().target = &pad;
+        scene.CreateGameObject("Camera").AddComponent<zk::CamaraMove>();
+    });
+    Frames(1);
+    zk::TouchPad* pad = zk::TouchPad::instance.Get();
+    ASSERT_NE(pad, nullptr);
+    auto* camera = GameObject::Find("Camera")->GetComponent<zk::CamaraMove>();
+    const Vector2 centre{960, 540};  // the front area's, which lies over the pad
+    ASSERT_TRUE(engine::InputSystem::Get().TouchDown(0, centre).Ok());
+    Frames(2);
+    EXPECT_TRUE(pad->IsPress);
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_TRUE(engine::InputSystem::Get().TouchMove(0, {centre.x + 10.0f * static_cast<float>(i), centre.y}).Ok());
+        Frames(1);
+    }
+    EXPECT_GT(camera->x, 0);
+    EXPECT_FLOAT_EQ(camera->y, 0);
+    Up();
+    Frames(2);
+    EXPECT_FALSE(pad->IsPress);
+    const float yaw = camera->x;
+    Frames(10);
+    EXPECT_FLOAT_EQ(camera->x, yaw);
+    EXPECT_EQ(pad->GetVector(), (Vector3{0, 0, 0}));
+}
+
 }  // namespace
 }  // namespace controlstest

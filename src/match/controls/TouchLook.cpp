@@ -169,6 +169,72 @@ void TouchpadCameraController::Update() {
     }
 }
 
+// ---- TouchPad, CamaraMove, PassOnPointerEvent
+
+void TouchPad::Awake() {
+    if (!instance) instance = this;
+}
+
+void TouchPad::Press(const engine::PointerEventData& /*data*/, bool pressed) { IsPress = pressed; }
+
+void TouchPad::FixedUpdate() {
+    const int n = Input::TouchCount();
+    if (!IsPress || n == 0) {
+        Horizontal = 0;
+        Vertical = 0;
+        return;
+    }
+    IndexTouch = n - 1;
+    const engine::Touch touch = Input::GetTouch(IndexTouch);
+    if (touch.phase == engine::TouchPhase::Moved)
+        IsMove = true;
+    else if (touch.phase != engine::TouchPhase::Began)
+        IsMove = false;
+    if (!IsMove) {
+        Horizontal = 0;
+        Vertical = 0;
+        return;
+    }
+    const float dt = engine::Time::DeltaTime();
+    // A touch that has not moved leaves the axes as they were.
+    if (touch.deltaPosition.x == 0 && touch.deltaPosition.y == 0) return;
+    Horizontal = touch.deltaPosition.x * dt;
+    Vertical = touch.deltaPosition.y * dt;
+}
+
+void CamaraMove::FixedUpdate() {
+    if (TouchPad* pad = TouchPad::instance.Get()) {
+        x += pad->Horizontal;
+        y -= pad->Vertical;
+    }
+    engine::Transform& transform = GetGameObject().GetTransform();
+    transform.SetRotation(engine::Quaternion::Euler(y, x, 0));
+    if (TouchPad* move = joy.Get()) {
+        const float dt = engine::Time::FixedDeltaTime();
+        transform.Translate({move->Horizontal * dt * Speed, 0, move->Vertical * dt * Speed});
+    }
+}
+
+void PassOnPointerEvent::OnPointerDown(engine::PointerEventData& data) {
+    if (engine::GameObject* to = target.Get())
+        engine::ExecuteEvents::Execute(to, data, &engine::IPointerDownHandler::OnPointerDown);
+}
+void PassOnPointerEvent::OnPointerUp(engine::PointerEventData& data) {
+    if (engine::GameObject* to = target.Get())
+        engine::ExecuteEvents::Execute(to, data, &engine::IPointerUpHandler::OnPointerUp);
+}
+void PassOnPointerEvent::OnBeginDrag(engine::PointerEventData& data) {
+    if (engine::GameObject* to = target.Get())
+        engine::ExecuteEvents::Execute(to, data, &engine::IBeginDragHandler::OnBeginDrag);
+}
+void PassOnPointerEvent::OnDrag(engine::PointerEventData& data) {
+    if (engine::GameObject* to = target.Get()) engine::ExecuteEvents::Execute(to, data, &engine::IDragHandler::OnDrag);
+}
+void PassOnPointerEvent::OnEndDrag(engine::PointerEventData& data) {
+    if (engine::GameObject* to = target.Get())
+        engine::ExecuteEvents::Execute(to, data, &engine::IEndDragHandler::OnEndDrag);
+}
+
 // ---- CharacterControllerSimulator
 
 void CharacterControllerSimulator::Attach(engine::Ref<engine::GameObject> character) {

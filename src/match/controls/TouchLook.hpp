@@ -114,6 +114,69 @@ protected:
     void Update() override;
 };
 
+// A drag pad (the first made is the process's instance) whose last touch's movement, while pressed, gives two
+// axes at each physics step.
+class TouchPad : public engine::Behaviour,
+                 public engine::IPointerDownHandler,
+                 public engine::IDragHandler,
+                 public engine::IPointerUpHandler,
+                 public engine::IEndDragHandler {
+public:
+    static inline engine::Ref<TouchPad> instance;
+
+    float Vertical = 0;
+    float Horizontal = 0;
+    bool IsPress = false;
+    bool IsMove = false;
+    int IndexTouch = 0;
+
+    [[nodiscard]] engine::Vector3 GetVector() const { return {Horizontal, Vertical, 0}; }
+
+    void OnPointerDown(engine::PointerEventData& data) override { Press(data, true); }
+    void OnDrag(engine::PointerEventData& data) override { Press(data, true); }
+    void OnPointerUp(engine::PointerEventData& data) override { Press(data, false); }
+    void OnEndDrag(engine::PointerEventData& data) override { Press(data, false); }
+
+protected:
+    // Creation: the first pad becomes the instance.
+    void Awake() override;
+    // Each physics step: the axes from the last touch.
+    void FixedUpdate() override;
+
+private:
+    void Press(const engine::PointerEventData& data, bool pressed);
+};
+
+// A free-flying camera turned by the instance pad and moved by its own pad.
+class CamaraMove : public engine::Behaviour {
+public:
+    float x = 0;
+    float y = 0;
+    engine::Ref<TouchPad> joy;
+    float Speed = 2;
+
+protected:
+    // Each physics step: yaw and pitch from the instance pad, a move in its own frame from `joy`.
+    void FixedUpdate() override;
+};
+
+// Hands the pointer events of its object on to the handlers of `target`.
+class PassOnPointerEvent : public engine::Behaviour,
+                           public engine::IPointerDownHandler,
+                           public engine::IPointerUpHandler,
+                           public engine::IBeginDragHandler,
+                           public engine::IDragHandler,
+                           public engine::IEndDragHandler {
+public:
+    engine::Ref<engine::GameObject> target;
+
+    void OnPointerDown(engine::PointerEventData& data) override;
+    void OnPointerUp(engine::PointerEventData& data) override;
+    void OnBeginDrag(engine::PointerEventData& data) override;
+    void OnDrag(engine::PointerEventData& data) override;
+    void OnEndDrag(engine::PointerEventData& data) override;
+};
+
 class CharacterControllerSimulator : public engine::kit::CharacterMonitor {
 public:
     engine::Ref<engine::kit::CharacterLocomotion> locomotion;
