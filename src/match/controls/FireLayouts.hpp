@@ -57,6 +57,11 @@ enum class MobileLayoutType : std::int32_t { BASIC = 0, ADVANCED = 1 };
 inline constexpr const char* kMobileLayoutTypeKey = "mobile_layout_type";
 inline const engine::Vector3 kOffScreen{3000, 3000, 3000};
 
+// A layout choice as a record (kept for designer data; no flow reads it).
+struct MobileLayoutTypeSetting {
+    MobileLayoutType m_Type = MobileLayoutType::ADVANCED;
+};
+
 // The stored layout type (ADVANCED when absent or not one of the two).
 MobileLayoutType StoredMobileLayoutType();
 
