@@ -404,4 +404,41 @@ TEST_F(UiPointerTest, ThePresentersTouchCommandsClickThroughThePointerEvents) {
     EXPECT_THAT(out.str(), HasSubstr("> touch up"));
 }
 
+TEST_F(UiPointerTest, ThePresentersTouchGoesToTheCentreOfAControlByItsPath) {
+    std::ostringstream out;
+    std::ostringstream err;
+    engine::TextPresenter presenter(out, err);
+    for (const char* line : {"touch down Canvas/Play 2", "touch up 2", "touch down Canvas/Nothing", "touch up"})
+        presenter.AddLine(line);
+    presenter.EndInput();
+    for (int i = 0; i < 20 && !presenter.Finished(); ++i) {
+        Frames(1);
+        presenter.OnFrame();
+    }
+    ASSERT_TRUE(presenter.Finished());
+    EXPECT_EQ(clicks, 1);
+    EXPECT_THAT(err.str(), HasSubstr("error: touch down Canvas/Nothing: no on-screen object at 'Canvas/Nothing'"));
+}
+
+// Turns a canvas off when a finger presses its object.
+class CanvasOffOnPress final : public engine::Behaviour, public engine::IPointerDownHandler {
+public:
+    engine::Ref<engine::Canvas> canvas;
+    void OnPointerDown(engine::PointerEventData& /*data*/) override {
+        if (canvas) canvas->SetEnabled(false);
+    }
+};
+
+TEST_F(UiPointerTest, ACanvasAHandlerTurnsOffTakesNoMoreFingersInThatFrame) {
+    play->GetGameObject().AddComponent<CanvasOffOnPress>().canvas = canvasObject->GetComponent<engine::Canvas>();
+    ASSERT_TRUE(engine::InputSystem::Get().TouchDown(0, {150, 150}).Ok());
+    ASSERT_TRUE(engine::InputSystem::Get().TouchDown(1, {160, 150}).Ok());
+    Frames(1);
+    const engine::EventSystem* events = engine::EventSystem::Current();
+    ASSERT_NE(events->Pointer(0), nullptr);
+    EXPECT_EQ(events->Pointer(0)->PointerPress(), &play->GetGameObject());
+    ASSERT_NE(events->Pointer(1), nullptr);
+    EXPECT_EQ(events->Pointer(1)->PointerPress(), nullptr);
+}
+
 }  // namespace

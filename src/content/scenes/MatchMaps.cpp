@@ -17,7 +17,6 @@
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/assets/Addressables.hpp"
-#include "engine/input/TouchControls.hpp"
 #include "engine/media/AudioListener.hpp"
 #include "engine/nav/NavMeshBox.hpp"
 #include "engine/physics/Collider.hpp"
@@ -39,6 +38,7 @@
 #include "match/boards/NetworkScoreControllers.hpp"
 #include "match/boards/RoundScoreController.hpp"
 #include "match/bots/ExternalTreePool.hpp"
+#include "match/controls/MatchControls.hpp"
 #include "match/flow/ExitRoom.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
@@ -115,12 +115,6 @@ const std::vector<MatchMapLayout>& Layouts() {
 // Characters arrive here before the map: open ground with a few crates to walk round.
 const MatchMapLayout kWaitingArena{
     "WaitingArena", 24, 24, {{"CrateWest", {-5, 1, 0}, {2, 2, 2}}, {"CrateEast", {5, 1, 0}, {2, 2, 2}}}, 10};
-
-int ActionId(const char* name) {
-    for (const InputActionDeclaration& action : InputActions())
-        if (std::string(action.name) == name) return action.id;
-    return -1;
-}
 
 GameObject& Block(GameObject& parent, const char* name, Vector3 centre, Vector3 size, engine::NavMeshBox::Kind kind) {
     GameObject& block = GameObject::Create(name, &parent);
@@ -231,25 +225,11 @@ struct Controls {
     engine::CanvasGroup* weaponsGroup = nullptr;
 };
 
-// The on-screen controls, movement and weapons apart; the presenter's `stick` and `press` drive the same actions.
+// The on-screen controls, movement and weapons apart (match/controls); the presenter's `stick`, `touch` and
+// `press` drive the same actions.
 Controls AddControls(engine::Scene& scene) {
-    Controls controls;
-    GameObject& movement = scene.CreateGameObject("Controls");
-    controls.movement = &movement.AddComponent<engine::Canvas>();
-    controls.movementGroup = &movement.AddComponent<engine::CanvasGroup>();
-    movement.AddComponent<engine::TouchControlManager>();
-    GameObject::Create("Move", &movement)
-        .AddComponent<engine::TouchJoystick>(ActionId("Horizontal"), ActionId("Vertical"));
-    GameObject::Create("Jump", &movement).AddComponent<engine::TouchButton>(ActionId("Jump"));
-    GameObject::Create("Respawn", &movement).AddComponent<engine::TouchButton>(ActionId("Respawn"));
-
-    GameObject& weapons = scene.CreateGameObject("WeaponControls");
-    controls.weapons = &weapons.AddComponent<engine::Canvas>();
-    controls.weaponsGroup = &weapons.AddComponent<engine::CanvasGroup>();
-    weapons.AddComponent<engine::TouchControlManager>();
-    GameObject::Create("Fire", &weapons).AddComponent<engine::TouchButton>(ActionId("Fire1"));
-    GameObject::Create("Reload", &weapons).AddComponent<engine::TouchButton>(ActionId("Reload"));
-    return controls;
+    const zk::MatchControls rig = zk::AddMatchControls(scene);
+    return {rig.movement, rig.movementGroup, rig.weapons, rig.weaponsGroup};
 }
 
 struct Hud {

@@ -178,13 +178,20 @@ ParsedCommand ParseTouch(std::string_view rest) {
     std::size_t fingerAt = 0;
     if (what == "down" || what == "move") {
         command.mode = what == "down" ? InputMode::Down : InputMode::Move;
-        if (words.size() != 3 && words.size() != 4) return Usage(kUsage);
-        auto x = ParseNumber<float>(words[1]);
-        auto y = ParseNumber<float>(words[2]);
-        if (!x || !y) return Usage(kUsage);
-        command.x = *x;
-        command.y = *y;
-        fingerAt = 3;
+        if (words.size() >= 2 && !ParseNumber<float>(words[1])) {
+            // The path form: the finger goes to the centre of the on-screen object at PATH.
+            if (words.size() > 3) return Usage(kUsage);
+            command.path = words[1];
+            fingerAt = 2;
+        } else {
+            if (words.size() != 3 && words.size() != 4) return Usage(kUsage);
+            auto x = ParseNumber<float>(words[1]);
+            auto y = ParseNumber<float>(words[2]);
+            if (!x || !y) return Usage(kUsage);
+            command.x = *x;
+            command.y = *y;
+            fingerAt = 3;
+        }
     } else if (what == "up" || what == "cancel") {
         command.mode = what == "up" ? InputMode::Up : InputMode::Cancel;
         if (words.size() > 2) return Usage(kUsage);
@@ -297,6 +304,7 @@ const char* CommandHelp() {
            "  release ACTION             release it\n"
            "  stick [PATH] X Y           move an on-screen joystick (default: the first one); 0 0 lets go\n"
            "  touch down|move X Y [FINGER]  a finger (default 0) goes down at or moves to X Y (pixels)\n"
+           "  touch down|move PATH [FINGER]  the same at the centre of the on-screen control at PATH\n"
            "  touch up|cancel [FINGER]   the finger lifts, or its touch is cancelled\n"
            "  key NAME [down|up]         a key by its engine name (Space, Alpha1, LeftArrow, Mouse0...);\n"
            "                             without down/up, pressed and released a frame later\n"

@@ -8,7 +8,8 @@
 //   scroll PATH Y
 //   press ACTION | release ACTION             (an action of the input map, by name or id)
 //   stick [PATH] X Y                          (an on-screen joystick; 0 0 lifts the finger)
-//   touch down|move X Y [FINGER] | touch up|cancel [FINGER]
+//   touch down|move X Y [FINGER] | touch down|move PATH [FINGER] | touch up|cancel [FINGER]
+//                                             (PATH: the centre of that on-screen control)
 //   key NAME [down|up]                        (an engine key name; without down/up, a press and release)
 // PATH is one word; put it in double quotes when it holds spaces (click alone takes the rest of the
 // line). TEXT and OPTION are the rest of the line, quotes optional. In wait text, a last word that is a

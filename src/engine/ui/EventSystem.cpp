@@ -32,17 +32,22 @@ bool LetsRaysThrough(const GameObject& g) {
 // The canvas's hits in draw order (parents before children, children in order): the last drawn is on top.
 void CollectHits(GameObject& g, Canvas& canvas, Camera* camera, Vector2 point, std::vector<RaycastResult>& hits) {
     if (!g.ActiveSelf() || g.IsDestroying()) return;
-    if (auto* rect = g.GetComponent<RectTransform>()) {
+    // The point must lie in the rectangle: tested first, as most rectangles a pointer is tested against miss it
+    // and the widget's visibility walks its parents.
+    // RaycastAll has refreshed the canvas.
+    Vector3 world;
+    auto* rect = g.GetComponent<RectTransform>();
+    if (rect && RectTransformUtility::ScreenPointToWorldPointInRefreshedRectangle(*rect, point, camera, world)) {
+        const Vector3 local = g.GetTransform().InverseTransformPoint(world);
+        if (!rect->GetRect().Contains({local.x, local.y})) rect = nullptr;
+    } else {
+        rect = nullptr;
+    }
+    if (rect) {
         for (const auto& c : g.Components()) {
             auto* w = dynamic_cast<Widget*>(c.get());
             if (!w || w->IsDestroying() || !w->RaycastTarget() || !w->IsVisible()) continue;
-            Vector3 world;
-            Vector2 local;
-            if (LetsRaysThrough(g) ||
-                !RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, point, camera, local) ||
-                !rect->GetRect().Contains(local))
-                break;
-            RectTransformUtility::ScreenPointToWorldPointInRectangle(*rect, point, camera, world);
+            if (LetsRaysThrough(g)) break;
             hits.push_back(RaycastResult{&g, w, &canvas, point, world});
             break;
         }
@@ -82,8 +87,8 @@ const PointerEventData* EventSystem::Pointer(int pointerId) const {
     return it == m_Pointers.end() ? nullptr : &it->second;
 }
 
-std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
-    std::vector<RaycastResult> out;
+std::vector<Ref<Canvas>> EventSystem::RootCanvasesTopmostFirst() {
+    std::vector<Ref<Canvas>> out;
     Engine* engine = Engine::TryCurrent();
     if (!engine) return out;
     std::vector<Canvas*> roots;
@@ -99,7 +104,21 @@ std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
         if (overlay(a) != overlay(b)) return overlay(a);
         return a->SortOrder() > b->SortOrder();
     });
-    for (Canvas* canvas : roots) {
+    out.reserve(roots.size());
+    for (Canvas* canvas : roots) out.emplace_back(canvas);
+    return out;
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(Vector2 screenPoint) {
+    return RaycastOver(RootCanvasesTopmostFirst(), screenPoint);
+}
+
+std::vector<RaycastResult> EventSystem::RaycastOver(const std::vector<Ref<Canvas>>& roots, Vector2 screenPoint) {
+    std::vector<RaycastResult> out;
+    for (const Ref<Canvas>& root : roots) {
+        Canvas* canvas = root.Get();
+        // A canvas a handler turned off or moved under another since the list was made.
+        if (!canvas || !canvas->IsActiveAndEnabled() || !canvas->IsRootCanvas()) continue;
         canvas->Refresh();
         Camera* camera = canvas->EventCamera();
         if (canvas->GetRenderMode() == RenderMode::WorldSpace && !camera) continue;
@@ -115,6 +134,9 @@ void EventSystem::Update() {
     auto* input = Engine::Current().FindSystem<InputSystem>();
     if (!input) return;
     const std::vector<Touch> touches = input->Touches();
+    // The canvases are listed once for the frame's pointers (a canvas made by a handler during this pass
+    // takes pointers from the next frame).
+    m_FrameRoots = touches.empty() ? std::vector<Ref<Canvas>>{} : RootCanvasesTopmostFirst();
     // Each pointer is worked on as a copy and kept again only while this system still runs: a handler may
     // disable it (which lets go of every pointer).
     for (const Touch& touch : touches) {
@@ -155,7 +177,7 @@ void EventSystem::Update() {
 
 void EventSystem::Aim(PointerEventData& data, Vector2 position) {
     data.position = position;
-    auto hits = RaycastAll(position);
+    auto hits = RaycastOver(m_FrameRoots, position);
     data.currentRaycast = hits.empty() ? nullptr : hits.front().gameObject.Get();
     data.enterEventCamera = hits.empty() ? nullptr : hits.front().canvas->EventCamera();
     Hover(data, data.currentRaycast.Get());

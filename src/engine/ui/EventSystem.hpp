@@ -74,10 +74,14 @@ private:
     void Release(PointerEventData& data, bool cancelled);
     static void Hover(PointerEventData& data, GameObject* hit);
     void Aim(PointerEventData& data, Vector2 position);
+    // The active root canvases, topmost first; and what a pointer hits over such a list.
+    static std::vector<Ref<Canvas>> RootCanvasesTopmostFirst();
+    static std::vector<RaycastResult> RaycastOver(const std::vector<Ref<Canvas>>& roots, Vector2 screenPoint);
 
     Ref<GameObject> m_Selected;
     int m_DragThreshold = kDefaultDragThreshold;
     std::map<int, PointerEventData> m_Pointers;
+    std::vector<Ref<Canvas>> m_FrameRoots;  // this frame's root canvases, for its pointers
 };
 
 }  // namespace engine

@@ -275,6 +275,11 @@ namespace RectTransformUtility {
 bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
                                         Vector3& worldPoint) {
     if (Canvas* canvas = rect.RootCanvas()) canvas->Refresh();
+    return ScreenPointToWorldPointInRefreshedRectangle(rect, screenPoint, camera, worldPoint);
+}
+
+bool ScreenPointToWorldPointInRefreshedRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
+                                                 Vector3& worldPoint) {
     const Transform& t = rect.GetTransform();
     const Vector3 normal = t.Rotation() * Vector3::Back();
     const Vector3 onPlane = t.Position();

@@ -105,6 +105,9 @@ namespace RectTransformUtility {
 // runs along the plane or meets it behind the camera.
 bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
                                         Vector3& worldPoint);
+// The same for a caller that has just refreshed the rectangle's root canvas (a raycast over that canvas).
+bool ScreenPointToWorldPointInRefreshedRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
+                                                 Vector3& worldPoint);
 // The same point in the rectangle's local space (relative to its pivot; may lie outside the rectangle).
 bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint, const Camera* camera,
                                         Vector2& localPoint);

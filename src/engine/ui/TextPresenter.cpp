@@ -10,6 +10,9 @@
 #include "engine/SceneManager.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/TouchControls.hpp"
+#include "engine/ui/InputDriver.hpp"
+#include "engine/ui/RectTransform.hpp"
+#include "engine/ui/Widgets.hpp"
 
 namespace engine {
 
@@ -162,7 +165,14 @@ UiResult MoveStick(const std::string& path, Vector2 value) {
 
 UiResult RunTouch(const Command& command) {
     InputSystem& input = InputSystem::Get();
-    const Vector2 at{command.x, command.y};
+    Vector2 at{command.x, command.y};
+    if (!command.path.empty()) {
+        GameObject* object = InputDriver::FindObject(command.path);
+        const auto* rect = object ? object->GetComponent<RectTransform>() : nullptr;
+        if (!rect) return {UiStatus::NotFound, "no on-screen object at '" + command.path + "'"};
+        Canvas* canvas = rect->RootCanvas();
+        at = RectTransformUtility::ScreenRect(*rect, canvas ? canvas->EventCamera() : nullptr).Center();
+    }
     switch (command.mode) {
         case InputMode::Down:
             return FromInput(input.TouchDown(command.finger, at));
