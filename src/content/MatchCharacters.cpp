@@ -18,6 +18,7 @@
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
 #include "content/WeaponCatalogue.hpp"
+#include "content/scenes/MatchInputParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Templates.hpp"
 #include "engine/assets/AssetCatalogue.hpp"
@@ -94,6 +95,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
+    AttachCharacterInput(root, parts.input, isBot);
     return parts;
 }
 

@@ -10,12 +10,14 @@
 //   stick [PATH] X Y                          (an on-screen joystick; 0 0 lifts the finger)
 //   touch down|move X Y [FINGER] | touch up|cancel [FINGER]
 //   key NAME [down|up]                        (an engine key name; without down/up, a press and release)
+//   joysticks [NAME, NAME...]                 (the connected controllers' names; none without names)
 // PATH is one word; put it in double quotes when it holds spaces (click alone takes the rest of the
 // line). TEXT and OPTION are the rest of the line, quotes optional. In wait text, a last word that is a
 // number is the time-out: quote the text when it ends in a number. Inside quotes, \" and \\ stand for
 // " and \. Blank lines and lines starting with '#' do nothing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -37,6 +39,7 @@ enum class CommandKind {
     Stick,
     Touch,
     Key,
+    Joysticks,
 };
 
 // What a touch or key command does: a key tap is a press and, one frame later, a release.
@@ -54,6 +57,7 @@ struct Command {
     float x = 0, y = 0;                    // stick value, touch position
     int finger = 0;                        // touch
     InputMode mode = InputMode::Tap;       // touch, key
+    std::vector<std::string> names;        // joysticks
 };
 
 struct ParsedCommand {
