@@ -17,9 +17,12 @@
 #include "engine/ai/BehaviorTree.hpp"
 #include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/camera/CameraControllerHandler.hpp"
+#include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/weapons/HitEvents.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "match/cameras/InGameSettingsManager.hpp"
 #include "match/cameras/ObserverCameraController.hpp"
+#include "match/cameras/SensitivityHandlers.hpp"
 #include "matchchars/MatchCharacterSupport.hpp"
 
 namespace {
@@ -176,6 +179,23 @@ TEST_F(SpectatorTest, ATeamOnlySpectatorWithoutTeamMatesNeverReadsPastItsLists) 
     EXPECT_GE(observer.m_CurrentTargetIndex, 0);
     EXPECT_LT(observer.m_CurrentTargetIndex, static_cast<int>(all.size()));
     killer.SetActive(true);
+}
+
+// The character's sensitivity handler acts on the copy its client owns and leaves the others' copies alone; the
+// in-match dialog finds that copy as its player.
+TEST_F(SpectatorTest, OnlyTheOwningClientsCopyTakesTheLookSensitivity) {
+    Camera(false);
+    ASSERT_NO_FATAL_FAILURE(Populate());
+    ASSERT_TRUE(
+        Run([&] { return HubOn(*a, aView)->GetComponent<zk::TouchRigSensitivityHandler>()->IsActiveAndEnabled(); }));
+    Frame();
+    auto* own = HubOn(*a, aView)->GetComponent<engine::kit::PlayerInput>();
+    auto* mirror = HubOn(*b, aView)->GetComponent<engine::kit::PlayerInput>();
+    EXPECT_FLOAT_EQ(own->LookSensitivity().x, 0.25f);
+    EXPECT_FALSE(HubOn(*b, aView)->GetComponent<zk::TouchRigSensitivityHandler>()->Enabled());
+    EXPECT_FLOAT_EQ(mirror->LookSensitivity().x, 2.0f);  // the kit's own default, untouched
+    EXPECT_EQ(HubOn(*a, aView)->CharacterObject().Tag(), "Player");
+    EXPECT_NE(HubOn(*a, botViews.front())->CharacterObject().Tag(), "Player");
 }
 
 }  // namespace

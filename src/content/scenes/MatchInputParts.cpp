@@ -139,6 +139,7 @@ void AddMatchCamerasAndInput(engine::Scene& scene, GameObject& mainCamera,
     auto& iconGroup = icon.AddComponent<engine::CanvasGroup>();
     iconGroup.SetAlpha(0);
     icon.AddComponent<engine::Image>("ui/hud/gamepad");
+    Label(icon, "Label", "Gamepad connected");
     hud.AddComponent<zk::GameControllerEnabledMonitor>().m_ControllerIconCanvasGroup = &iconGroup;
     engine::Text& spectating = Label(hud, "Spectating", "");
     spectating.GetGameObject().SetActive(false);
