@@ -19,20 +19,17 @@
 #include "lobby/settings/SettingsManager.hpp"
 #include "match/cameras/CameraStates.hpp"
 #include "match/cameras/InGameSettingsManager.hpp"
-#include "support/EngineFixture.hpp"
+#include "matchcameras/KitSceneFixture.hpp"
 
 namespace {
 
 using engine::GameObject;
 namespace kit = engine::kit;
 
-class CameraStateTest : public testsupport::EngineFixture {
+class CameraStateTest : public cameratest::KitSceneTest {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EmptyScene();
-        content::DeclareKitStates(kit::StateManager::Get());
-        content::DeclareInputActions(engine::InputSystem::Get());
+        KitSceneTest::SetUp();
 
         GameObject& root = GameObject::Create("Hero");
         root.SetActive(false);

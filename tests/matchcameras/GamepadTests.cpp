@@ -18,22 +18,15 @@
 #include "engine/render/Camera.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/gamepad/GameControllers.hpp"
-#include "support/EngineFixture.hpp"
+#include "matchcameras/KitSceneFixture.hpp"
 
 namespace {
 
 using engine::GameObject;
 namespace kit = engine::kit;
 
-class GamepadTest : public testsupport::EngineFixture {
+class GamepadTest : public cameratest::KitSceneTest {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        EmptyScene();
-        content::DeclareKitStates(kit::StateManager::Get());
-        content::DeclareInputActions(engine::InputSystem::Get());
-    }
-
     // The local character followed by the main camera, the touch controls' group and the HUD's icon.
     void Match() {
         GameObject& camera = GameObject::Create("Main Camera");

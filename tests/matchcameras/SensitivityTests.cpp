@@ -21,7 +21,7 @@
 #include "engine/kit/items/Item.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/cameras/SensitivityHandlers.hpp"
-#include "support/EngineFixture.hpp"
+#include "matchcameras/KitSceneFixture.hpp"
 
 namespace {
 
@@ -36,13 +36,10 @@ struct CommaDecimals : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
 };
 
-class SensitivityTest : public testsupport::EngineFixture {
+class SensitivityTest : public cameratest::KitSceneTest {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        EmptyScene();
-        content::DeclareKitStates(kit::StateManager::Get());
-        content::DeclareInputActions(engine::InputSystem::Get());
+        KitSceneTest::SetUp();
         SensitivityValuesManager::Loaded = false;  // class-wide: as a new process has it
     }
 

@@ -77,25 +77,23 @@ void TouchRigSensitivityHandler::OnEnable() {
 void TouchRigSensitivityHandler::OnDisable() { UnregisterAll(m_Tokens); }
 
 void TouchRigSensitivityHandler::Start() {
-    const SensitivityValues v = SensitivityValuesManager::Loaded ? SensitivityValuesManager::Values()
-                                                                 : SensitivityValuesManager::WriteDefaultsAndRead();
+    Take(SensitivityValuesManager::Loaded ? SensitivityValuesManager::Values()
+                                          : SensitivityValuesManager::WriteDefaultsAndRead());
+    OnNoScope();
+}
+
+void TouchRigSensitivityHandler::Take(const SensitivityValues& v) {
     m_SensitivityGlobal = v.m_Global;
     m_SensitivityNoScope = v.m_NoScope;
     m_SensitivityNoScopeY = v.m_NoScopeY;
     m_Sensitivity2xScope = v.m_2xScope;
     m_Sensitivity2xScopeY = v.m_2xScopeY;
     m_SensitivitySniperScope = v.m_SniperScope;
-    OnNoScope();
 }
 
 void TouchRigSensitivityHandler::ReloadStored() {
     const SensitivityValues v = SensitivityValuesManager::ReadStored();
-    m_SensitivityGlobal = v.m_Global;
-    m_SensitivityNoScope = v.m_NoScope;
-    m_SensitivityNoScopeY = v.m_NoScopeY;
-    m_Sensitivity2xScope = v.m_2xScope;
-    m_Sensitivity2xScopeY = v.m_2xScopeY;
-    m_SensitivitySniperScope = v.m_SniperScope;
+    Take(v);
     SensitivityValuesManager::LoadValues(v);
 }
 

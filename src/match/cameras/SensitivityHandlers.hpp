@@ -12,6 +12,7 @@
 // used); Attach(character) hooks it to a character.
 #include <vector>
 
+#include "characters/SensitivityValuesManager.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Object.hpp"
@@ -84,6 +85,7 @@ protected:
 
 private:
     void Apply(float x, float y);
+    void Take(const SensitivityValues& values);
     void ReloadStored();
     void OnControllerConnected(bool connected);
 
