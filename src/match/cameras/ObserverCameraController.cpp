@@ -1,6 +1,7 @@
 #include "match/cameras/ObserverCameraController.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "characters/hub/CharacterManager.hpp"
 #include "engine/input/Input.hpp"
@@ -9,8 +10,29 @@
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "match/NetworkSpawner.hpp"
 
 namespace zk {
+
+namespace {
+
+bool IsOwnPlayer(const CharacterManager& hub) {
+    auto* view = hub.GetComponent<engine::rooms::NetworkView>();
+    return view && view->IsMine() && !hub.IsBot();
+}
+
+// The characters already in the match when a map's camera wakes (they came with the waiting map and were
+// announced there): handed to `enter` as announcements, the own player's first, as the announcements go.
+template <typename Enter>
+void CatchUp(Enter enter) {
+    const std::map<std::string, engine::Ref<CharacterManager>> pool = NetworkSpawner::PlayerPool;
+    for (const bool own : {true, false})
+        for (const auto& [userId, ref] : pool)
+            if (CharacterManager* hub = ref.Get(); hub && hub->Character() && IsOwnPlayer(*hub) == own)
+                enter(&hub->CharacterObject(), hub->Character());
+}
+
+}  // namespace
 
 void ObserverCameraController::Awake() {
     m_InputPlayer = engine::Input::GetPlayer(0);
@@ -21,6 +43,7 @@ void ObserverCameraController::Awake() {
         std::replace(m_SwitchActionName.begin(), m_SwitchActionName.end(), ' ', '_');
     if (!input.FindAction(m_SwitchActionName)) m_SwitchActionName = m_SwitchTargetInputName;
     engine::EventBus::Register("OnPlayerEntered", this, &ObserverCameraController::OnPlayerEntered);
+    CatchUp([this](engine::GameObject* object, const CharacterPtr& record) { OnPlayerEntered(object, record); });
 }
 
 void ObserverCameraController::OnDestroy() {
@@ -47,6 +70,9 @@ void ObserverCameraController::OnPlayerEntered(engine::GameObject* object, const
         return;
     }
     if (object == m_Player.Get()) return;
+    // Announced again (caught up on waking, then announced once more): listed once.
+    for (const auto& known : m_AllTargets)
+        if (known.Get() == object) return;
     CharacterManager* local = m_CharacterManager.Get();
     if (local && local->Character() && record->Team() == local->Character()->Team())
         m_PossibleTargets.emplace_back(object);
@@ -123,6 +149,7 @@ void ObserverCameraController::ShowLabel(engine::GameObject* target) {
 
 void LocalCameraFollow::Awake() {
     engine::EventBus::Register("OnPlayerEntered", this, &LocalCameraFollow::OnPlayerEntered);
+    CatchUp([this](engine::GameObject* object, const CharacterPtr& record) { OnPlayerEntered(object, record); });
 }
 
 void LocalCameraFollow::OnDestroy() {
