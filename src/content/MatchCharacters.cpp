@@ -21,6 +21,7 @@
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
 #include "content/WeaponCatalogue.hpp"
+#include "content/scenes/MatchInputParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Templates.hpp"
 #include "engine/assets/AssetCatalogue.hpp"
@@ -99,6 +100,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     zk::AttachCharacterEffects(root, isBot);
     zk::AttachAimedUltimates(zk::AttachUltimates(root, isBot));
     zk::AttachWeaponUltimates(root, isBot);
+    AttachCharacterInput(root, parts.input, isBot);
     return parts;
 }
 

@@ -162,11 +162,33 @@ TEST(UiCommands, RefusesMalformedLinesWithAReason) {
 
 TEST(UiCommands, HelpListsEveryCommand) {
     std::string help = engine::CommandHelp();
-    for (const char* verb :
-         {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off", "slide PATH VALUE",
-          "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit", "press ACTION", "release ACTION",
-          "stick [PATH] X Y", "touch down|move X Y [FINGER]", "touch up|cancel [FINGER]", "key NAME [down|up]"})
+    for (const char* verb : {"click PATH", "type PATH TEXT", "choose PATH OPTION", "toggle PATH on|off",
+                             "slide PATH VALUE", "scroll PATH Y", "wait scene NAME", "wait text TEXT", "show", "quit",
+                             "press ACTION", "release ACTION", "stick [PATH] X Y", "touch down|move X Y [FINGER]",
+                             "touch up|cancel [FINGER]", "key NAME [down|up]", "joysticks [NAME, NAME...]"})
         EXPECT_THAT(help, HasSubstr(verb));
+}
+
+TEST(UiCommands, JoysticksTakesNamesApartByCommas) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+        {"joysticks", {}},
+        {"joysticks   ", {}},
+        {"joysticks Xbox Wireless Controller", {"Xbox Wireless Controller"}},
+        {"joysticks Gamepad , uinput-goodix", {"Gamepad", "uinput-goodix"}},
+        {"JOYSTICKS \"Pad, Two\"", {"Pad", "Two"}},
+    };
+    for (const auto& [line, names] : cases) {
+        SCOPED_TRACE(line);
+        auto parsed = ParseCommand(line);
+        ASSERT_TRUE(parsed.Ok()) << parsed.error;
+        EXPECT_EQ(parsed.command.kind, CommandKind::Joysticks);
+        EXPECT_EQ(parsed.command.names, names);
+    }
+    for (const char* line : {"joysticks Pad,", "joysticks ,Pad", "joysticks A,,B"}) {
+        auto parsed = ParseCommand(line);
+        EXPECT_FALSE(parsed.Ok()) << line;
+        EXPECT_THAT(parsed.error, HasSubstr("usage: joysticks"));
+    }
 }
 
 }  // namespace

@@ -226,6 +226,43 @@ TEST_F(MatchRoadTest, TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSce
     EXPECT_NE(LastValue(a.out, "Passer/Map"), "Text  \"\"");
 }
 
+// In a match: a gamepad connected through the presenter hides the touch controls and shows the controller
+// icon; a key bound in the match's settings panel is stored and shown again by the next run of the same player.
+TEST_F(MatchRoadTest, AGamepadSwitchesTheMatchControlsAndARebindingKeyIsThereOnTheNextRun) {
+    const std::string toMatch =
+        "click Canvas/Play\n"
+        "wait scene MatchMaking 60\n"
+        "wait text Fight! 150\n";
+    const std::string first = std::string(kToLobby) + toMatch +
+                              "joysticks Xbox Wireless Controller\n"
+                              "wait text Gamepad connected 10\n"
+                              "joysticks\n"
+                              "click InputSettings/Open\n"
+                              "click InputSettings/Panel/Keys/JUMP\n"
+                              "key F7\n"
+                              "wait text F7 10\n"
+                              "quit\n";
+    ClientRun run = Client("pad", first, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    // The last screen before the gamepad went away shows the icon.
+    const auto gone = run.out.find("> joysticks\n");
+    ASSERT_NE(gone, std::string::npos);
+    const auto screen = run.out.rfind("== ", gone);
+    ASSERT_NE(screen, std::string::npos);
+    EXPECT_THAT(run.out.substr(screen, gone - screen),
+                HasSubstr("InputHud/ControllerIcon/Label  Text  \"Gamepad connected\""));
+    EXPECT_THAT(LastValue(run.out, "InputSettings/Panel/Keys/JUMP/Label"), HasSubstr("\"F7\""));
+
+    // The next run of the same player: the stored session, the same preferences file.
+    const std::string second = "wait scene Main 60\n" + toMatch +
+                               "click InputSettings/Open\n"
+                               "wait text F7 10\n"
+                               "quit\n";
+    run = Client("pad", second, 400);
+    ASSERT_EQ(run.exitCode, 0) << run.err.substr(run.err.size() > 3000 ? run.err.size() - 3000 : 0);
+    EXPECT_THAT(LastValue(run.out, "InputSettings/Panel/Keys/JUMP/Label"), HasSubstr("\"F7\""));
+}
+
 // The room connection of a playing client is cut (as a lost network would): it reconnects, rejoins the same
 // match with its character and plays it to the end.
 TEST_F(MatchRoadTest, ACutRoomConnectionIsRejoinedAndTheMatchIsPlayedToItsEnd) {

@@ -12,6 +12,7 @@
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchCharacterKeeper.hpp"
 #include "content/scenes/PostGameScenes.hpp"
+#include "content/scenes/MatchInputParts.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -641,6 +642,8 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     AddBases(scene, layout, mode);
     parts.controls = AddControls(scene);
     parts.hud = AddHud(scene, mode);
+    AddMatchCamerasAndInput(scene, parts.camera->GetGameObject(),
+                            {parts.controls.movementGroup, parts.controls.weaponsGroup});
     parts.mainCanvas = parts.hud.canvas;
     parts.mainGroup = parts.hud.group;
     AddGame(scene, layout, mode, kMapViews, parts);

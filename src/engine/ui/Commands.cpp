@@ -282,6 +282,19 @@ ParsedCommand ParseCommand(std::string_view line) {
         return ParseTouch(rest);
     } else if (verb == "key") {
         return ParseKey(rest);
+    } else if (verb == "joysticks") {
+        // Names hold spaces ("Xbox Wireless Controller"): a comma parts them.
+        command.kind = CommandKind::Joysticks;
+        const std::string all = RestText(rest);
+        std::string_view names = all;
+        while (!Trim(all).empty()) {
+            const std::size_t comma = names.find(',');
+            const std::string_view name = Trim(names.substr(0, comma));
+            if (name.empty()) return Usage("joysticks [NAME, NAME...]");
+            command.names.emplace_back(name);
+            if (comma == std::string_view::npos) break;
+            names.remove_prefix(comma + 1);
+        }
     } else if (verb == "show" || verb == "help" || verb == "quit") {
         command.kind = verb == "show" ? CommandKind::Show : verb == "help" ? CommandKind::Help : CommandKind::Quit;
         if (!rest.empty()) return Error(verb + " takes no arguments");
@@ -308,6 +321,8 @@ const char* CommandHelp() {
            "  touch up|cancel [FINGER]   the finger lifts, or its touch is cancelled\n"
            "  key NAME [down|up]         a key by its engine name (Space, Alpha1, LeftArrow, Mouse0...);\n"
            "                             without down/up, pressed and released a frame later\n"
+           "  joysticks [NAME, NAME...]  the game controllers the device reports, by name (comma between);\n"
+           "                             without names, none (a gamepad switches the match to its controls)\n"
            "  show                       print the visible widgets now\n"
            "  help                       print this list\n"
            "  quit                       quit\n"

@@ -11,12 +11,14 @@
 //   touch down|move X Y [FINGER] | touch down|move PATH [FINGER] | touch up|cancel [FINGER]
 //                                             (PATH: the centre of that on-screen control)
 //   key NAME [down|up]                        (an engine key name; without down/up, a press and release)
+//   joysticks [NAME, NAME...]                 (the connected controllers' names; none without names)
 // PATH is one word; put it in double quotes when it holds spaces (click alone takes the rest of the
 // line). TEXT and OPTION are the rest of the line, quotes optional. In wait text, a last word that is a
 // number is the time-out: quote the text when it ends in a number. Inside quotes, \" and \\ stand for
 // " and \. Blank lines and lines starting with '#' do nothing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -38,6 +40,7 @@ enum class CommandKind {
     Stick,
     Touch,
     Key,
+    Joysticks,
 };
 
 // What a touch or key command does: a key tap is a press and, one frame later, a release.
@@ -55,6 +58,7 @@ struct Command {
     float x = 0, y = 0;                    // stick value, touch position
     int finger = 0;                        // touch
     InputMode mode = InputMode::Tap;       // touch, key
+    std::vector<std::string> names;        // joysticks
 };
 
 struct ParsedCommand {

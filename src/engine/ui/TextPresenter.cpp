@@ -346,6 +346,9 @@ void TextPresenter::Run(const Command& command, const std::string& line) {
             case CommandKind::Key:
                 result = RunKey(command);
                 break;
+            case CommandKind::Joysticks:
+                InputSystem::Get().SetJoystickNames(command.names);
+                break;
             case CommandKind::WaitScene:
             case CommandKind::WaitText:
                 if (!WaitHolds(command)) m_Waiting = Waiting{command, Now() + command.seconds};

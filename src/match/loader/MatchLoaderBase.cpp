@@ -26,20 +26,6 @@
 
 namespace zk {
 
-namespace {
-
-struct SensitivityKey {
-    const char* key;
-    float fallback;
-};
-// In the order SensitivityValuesManager::LoadValues takes them.
-constexpr SensitivityKey kSensitivities[] = {
-    {"sensitivity_global", 50.0f},  {"sensitivity_noscope", 25.0f},   {"sensitivity_noscope_y", 25.0f},
-    {"sensitivity_2xscope", 20.0f}, {"sensitivity_2xscope_y", 20.0f}, {"sensitivity_sniperscope", 15.0f},
-};
-
-}  // namespace
-
 // ---- InstantiatedCharacters ----
 
 bool InstantiatedCharacters::Record(const std::string& userId, const CharacterPtr& record, engine::GameObject* object) {
@@ -327,13 +313,8 @@ engine::Routine MatchLoaderBase<Base>::LoadMaterial(std::string materialName) {
 
 template <typename Base>
 engine::Routine MatchLoaderBase<Base>::LoadSensitivityValues() {
-    float values[std::size(kSensitivities)] = {};
-    for (std::size_t i = 0; i < std::size(kSensitivities); ++i) {
-        const SensitivityKey& s = kSensitivities[i];
-        if (!Core::HasValue(s.key)) Core::StoreValue<float>(s.key, s.fallback);
-        values[i] = Core::GetStoredValue<float>(s.key);
-    }
-    SensitivityValuesManager::LoadValues(values[0], values[1], values[2], values[3], values[4], values[5]);
+    // Missing or unreadable keys take their defaults (written back), so the match never turns by NaN.
+    SensitivityValuesManager::LoadValues(SensitivityValuesManager::WriteDefaultsAndRead());
     co_await engine::EndOfFrame{};
 }
 

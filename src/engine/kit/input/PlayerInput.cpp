@@ -127,7 +127,15 @@ Vector2 PlayerInput::GetLookVector(bool smoothed) const {
                 return m_ManualLook;
         }
     }
-    return look * m_LookSensitivity;
+    return look * m_LookSensitivity * m_LookSensitivityMultiplier;
+}
+
+void PlayerInput::SetLookSensitivityMultiplier(float multiplier) {
+    if (!std::isfinite(multiplier)) {
+        detail::Error(&GetGameObject(), "the look sensitivity multiplier must be finite; kept the old one");
+        return;
+    }
+    m_LookSensitivityMultiplier = multiplier;
 }
 
 void PlayerInput::ResetLookVector() {

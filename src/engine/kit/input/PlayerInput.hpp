@@ -79,8 +79,11 @@ public:
     // Horizontal and vertical factors the look input is multiplied by (non-finite values are refused).
     [[nodiscard]] Vector2 LookSensitivity() const { return m_LookSensitivity; }
     void SetLookSensitivity(Vector2 sensitivity);
-    // The look input since the last reset, times the sensitivity: by m_LookVectorMode when smoothed is set,
-    // else the raw accumulation.
+    // One more factor on both axes (1 by default; non-finite values are refused).
+    [[nodiscard]] float LookSensitivityMultiplier() const { return m_LookSensitivityMultiplier; }
+    void SetLookSensitivityMultiplier(float multiplier);
+    // The look input since the last reset, times the sensitivity and its multiplier: by m_LookVectorMode when smoothed
+    // is set, else the raw accumulation.
     [[nodiscard]] Vector2 GetLookVector(bool smoothed = true) const;
     [[nodiscard]] Vector2 RawLookVector() const { return m_RawLook; }
     [[nodiscard]] Vector2 SmoothedLookVector() const { return m_SmoothedLook; }
@@ -116,6 +119,7 @@ private:
     Vector2 ReadLookAxes();
 
     Vector2 m_LookSensitivity{2, 2};
+    float m_LookSensitivityMultiplier = 1;
     Vector2 m_RawLook;
     Vector2 m_SmoothedLook;
     Vector2 m_SmoothedFrame;
