@@ -19,6 +19,11 @@
 #include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/LocalFeedbackItemData.hpp"
 #include "match/hud/board/PlayerBoard.hpp"
+#include "match/hud/minimap/MinimapMarkers.hpp"
+#include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/abilities/Use.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/Minimap.hpp"
 
 namespace {
 
@@ -50,6 +55,7 @@ protected:
             const content::MatchHudPanels panels = content::AddMatchHudPanels(hud, {.teams = true});
             panels.board->m_Client = &P(i).room.client;
             boards.push_back(panels.board);
+            minimaps.push_back(panels.minimap);
             huds.push_back(&hud);
             hud.SetActive(true);
         }
@@ -157,6 +163,7 @@ protected:
     }
 
     std::vector<zk::PlayerBoardController*> boards;
+    std::vector<zk::MinimapAttacherMonitor*> minimaps;
     std::vector<engine::GameObject*> huds;
     std::vector<int> views;
     std::map<std::int32_t, int> raised;
@@ -256,6 +263,85 @@ TEST_F(BoardMatchTest, AKillReordersTheKillersTeamADamageOnlyScoreDoesNotAndTheR
     other[7] = RoomValue{std::string("two")};
     network->OnPlayerScoreChanged(other);
     EXPECT_EQ(Row(0, victim).m_Deaths->GetText(), "two");
+
+    // A row parked and lent to another player shows that player's values at once, never the last ones.
+    PlayerBoardItemController& lent = Row(0, b);
+    ASSERT_NE(lent.m_Kills->GetText(), "0");
+    zk::PlayerBoardListItemController& column = *boards[0]->m_ListIteamControllerTeamB;
+    column.RemovePlayer(gone);
+    EXPECT_TRUE(lent.m_Available);
+    CharacterManager& other_ = *HubOn(P(0), views[0]);
+    ASSERT_EQ(column.AddNewPlayer(other_), &lent.GetGameObject()) << "the first free row of the pool";
+    EXPECT_EQ(lent.m_Nickname->GetText(), other_.Character()->Nickname());
+    EXPECT_EQ(lent.m_Kills->GetText(), "0");
+    EXPECT_EQ(lent.m_Damage->GetText(), "0");
+    EXPECT_EQ(lent.CurrentKills(), 0);
+    EXPECT_EQ(lent.m_PlayerAvatar->SpriteId().find(RecordOf(b).UserId()), std::string::npos)
+        << "never the last player's avatar";
+    EXPECT_TRUE(NonBoardErrors().empty()) << NonBoardErrors().front();
+}
+
+TEST_F(BoardMatchTest, TheMinimapFollowsTheLocalPlayerHidesTheEnemyAndPingsItForASecondAfterEachShot) {
+    ASSERT_NO_FATAL_FAILURE(Begin(kOneVsOne));
+    const int a = views[0];
+    const int b = views[1];
+    CharacterManager& own = *HubOn(P(0), a);
+    CharacterManager& enemy = *HubOn(P(0), b);
+    // The kit's attach step with a's character, as the camera gives it to the HUD.
+    minimaps[0]->Attach(engine::Ref<GameObject>(&own.CharacterObject()));
+    engine::MinimapView& map = *minimaps[0]->m_MiniMap;
+    ASSERT_EQ(map.Target(), &own.CharacterObject());
+    ASSERT_TRUE(map.GetCanvas()->Enabled());
+    auto* icon = enemy.GetComponent<zk::CharacterMinimap>();
+    auto* entity = enemy.GetComponent<engine::MinimapEntity>();
+    ASSERT_TRUE(icon && entity);
+    EXPECT_TRUE(icon->IsEnemy());
+    EXPECT_FALSE(own.GetComponent<engine::MinimapEntity>()->Enabled()) << "the local player is the map's target";
+    EXPECT_EQ(entity->IconSize(), 0);
+    EXPECT_EQ(entity->OffscreenIconSize(), 0);
+    EXPECT_TRUE(map.Markers().empty());
+    auto* list = minimaps[0]->GetGameObject().GetComponent<zk::MinimapMarkerList>();
+    Frames(1);
+    EXPECT_EQ(list->m_Text->GetText(), "no markers");
+
+    // A shot of the enemy (the use ability, action id 0) shows it at its full size, shrinking to nothing in 1 s;
+    // on the map it ends with icon size 0 and its edge size back.
+    auto* use = enemy.m_Locomotion->GetAbility<engine::kit::Use>();
+    ASSERT_NE(use, nullptr);
+    use->m_ActionID = 0;
+    auto* marker = enemy.GetComponent<zk::MinimapMarkerController>();
+    ASSERT_TRUE(marker && marker->IsEnemy());
+    EXPECT_FALSE(marker->m_Renderer->Enabled());
+    engine::EventBus::Execute(&enemy.CharacterObject(), "OnUseAbilityStart", true, use);
+    EXPECT_FLOAT_EQ(entity->IconSize(), icon->InitialSize());
+    Frames(1);
+    ASSERT_EQ(map.Markers().size(), 1u);
+    EXPECT_EQ(map.Markers().front().color.r, zk::kMinimapEnemyColor.r);
+    Frames(1);
+    EXPECT_EQ(list->m_Text->GetText().rfind("enemy " + enemy.Character()->Nickname(), 0), 0u) << list->m_Text->GetText();
+    EXPECT_TRUE(marker->m_Renderer->Enabled());
+    Seconds(0.5f);
+    EXPECT_GT(entity->IconSize(), 0);
+    EXPECT_LT(entity->IconSize(), icon->InitialSize());
+    engine::EventBus::Execute(&enemy.CharacterObject(), "OnUseAbilityStart", false, use);  // the shot's end
+    Seconds(0.6f);
+    EXPECT_EQ(entity->IconSize(), 0);
+    EXPECT_FLOAT_EQ(entity->OffscreenIconSize(), icon->InitialOffscreenSize());
+    // The world marker stays 2 s after the last shot: the second one, 0.5 s after the first, set it again.
+    EXPECT_TRUE(marker->m_Renderer->Enabled());
+    Seconds(1.0f);  // 2.1 s after the first
+    EXPECT_TRUE(marker->m_Renderer->Enabled());
+    Seconds(0.5f);  // 2.1 s after the second
+    EXPECT_FALSE(marker->m_Renderer->Enabled());
+
+    // Dead, the icon is off; back, it is on.
+    engine::EventBus::Execute<GameObject*, GameObject*>(&enemy.CharacterObject(), "OnCharacterDeath", nullptr,
+                                                       &enemy.CharacterObject());
+    EXPECT_FALSE(entity->ShowIcon());
+    engine::EventBus::Execute(&enemy.CharacterObject(), "OnRespawn");
+    EXPECT_TRUE(entity->ShowIcon());
+    // On the other client the same character is its own: never an icon of b's map.
+    EXPECT_FALSE(HubOn(P(1), b)->GetComponent<engine::MinimapEntity>()->Enabled());
     EXPECT_TRUE(NonBoardErrors().empty()) << NonBoardErrors().front();
 }
 

@@ -74,8 +74,11 @@ void CharacterMinimap::OnCharacterSetLayer(engine::GameObject* character, int la
     engine::MinimapEntity* entity = m_MiniMapEntity.Get();
     if (!own || !other || !own->Character() || !other->Character() || !entity) return;
     if (other->Character()->UserId() != own->Character()->UserId()) return;
-    // The local player is the map's target, not one of its entities.
+    // Another client's copy of the same player (several clients in one process) is that client's business.
     const auto* view = GetComponent<engine::rooms::NetworkView>();
+    const auto* otherView = character->GetComponent<engine::rooms::NetworkView>();
+    if (view && otherView && &view->Client() != &otherView->Client()) return;
+    // The local player is the map's target, not one of its entities.
     if (!own->Character()->IsBot() && view && view->IsMine()) {
         entity->SetShowIcon(false);
         entity->SetEnabled(false);
