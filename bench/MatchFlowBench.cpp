@@ -43,8 +43,6 @@
 
 namespace {
 
-using roadbench::ActiveScene;
-using roadbench::ChooseMode;
 using roadbench::Fighting;
 using roadbench::PeakMemoryMb;
 using roadbench::Shown;
@@ -97,25 +95,10 @@ Figures PlayMatch() {
             std::this_thread::sleep_until(
                 before + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
         };
-        // To the lobby as a guest (a player past its first match, so that it takes the mode's shared room).
-        roadbench::GuestClicks clicks;
         int frame = 0;
-        for (; frame < kMaxFrames && !ActiveScene(engine, "Main"); ++frame) {
-            step(nullptr);
-            clicks();
-        }
-        for (int settle = 0; settle < 60 && frame < kMaxFrames; ++settle, ++frame) step(nullptr);
-        for (const auto& profile : services.State()->Profiles())
-            services.State()->EditProfile(profile.profile.id,
-                                          [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
-
-        if (!ActiveScene(engine, "Main")) {
-            figures.failure = "the lobby \"Main\" never showed";
-        } else if (!ChooseMode(engine, kTenCharacterMode)) {
-            figures.failure = "the lobby offers no mode " + std::to_string(kTenCharacterMode);
-        } else if (!engine::InputDriver::Click("Canvas/Play").Ok()) {
-            figures.failure = "the play button did not take the click";
-        } else {
+        figures.failure =
+            roadbench::ClickPlay(engine, services, kTenCharacterMode, kMaxFrames, frame, [&step] { step(nullptr); });
+        if (figures.failure.empty()) {
             Clock::duration own{};
             const Clock::time_point start = Clock::now();
             for (; frame < kMaxFrames && !Fighting(); ++frame) step(&own);

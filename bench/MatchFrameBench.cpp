@@ -138,23 +138,10 @@ Figures PlayMatch() {
         content::RegisterAll(engine);
         engine.Scenes().LoadScene(content::kIntroSceneName);
         Road road(engine);
-        roadbench::GuestClicks clicks;
         int frame = 0;
-        for (; frame < kMaxFrames && !roadbench::ActiveScene(engine, "Main"); ++frame) {
-            road.Step(nullptr);
-            clicks();
-        }
-        for (int settle = 0; settle < 60 && frame < kMaxFrames; ++settle, ++frame) road.Step(nullptr);
-        for (const auto& profile : services.State()->Profiles())
-            services.State()->EditProfile(profile.profile.id,
-                                          [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
-        if (!roadbench::ActiveScene(engine, "Main")) {
-            figures.failure = "the lobby \"Main\" never showed";
-        } else if (!roadbench::ChooseMode(engine, kTenCharacterMode)) {
-            figures.failure = "the lobby offers no mode " + std::to_string(kTenCharacterMode);
-        } else if (!engine::InputDriver::Click("Canvas/Play").Ok()) {
-            figures.failure = "the play button did not take the click";
-        } else {
+        figures.failure = roadbench::ClickPlay(engine, services, kTenCharacterMode, kMaxFrames, frame,
+                                               [&road] { road.Step(nullptr); });
+        if (figures.failure.empty()) {
             for (; frame < kMaxFrames && !roadbench::Fighting(); ++frame) road.Step(nullptr);
             if (!roadbench::Fighting()) {
                 figures.failure = "the match never reached play";

@@ -2,7 +2,9 @@
 // What the benches that play a match from the lobby share: the active scene's name, the first frame of play,
 // and the lobby's choice of a mode.
 #include <cstdint>
+#include <string>
 
+#include "RoadSupport.hpp"
 #include "content/GameModes.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
@@ -13,6 +15,8 @@
 #include "framework/SharedDataKeys.hpp"
 #include "heroes/ChangeModeService.hpp"
 #include "heroes/GameModesDataContainer.hpp"
+#include "localbackend/LocalServices.hpp"
+#include "localbackend/state/GameState.hpp"
 
 namespace roadbench {
 
@@ -45,6 +49,27 @@ inline bool ChooseMode(engine::Engine& engine, std::int32_t modeId) {
                     return true;
                 }
     return false;
+}
+
+// From the intro to the lobby as a guest (a player past its first match, so that it takes the mode's shared
+// room), the mode chosen and the play button clicked, one `step()` a frame; `frame` counts on. The failure, or
+// "" once the click was taken.
+template <typename Step>
+std::string ClickPlay(engine::Engine& engine, localbackend::LocalServices& services, std::int32_t modeId, int maxFrames,
+                      int& frame, Step step) {
+    GuestClicks clicks;
+    for (; frame < maxFrames && !ActiveScene(engine, "Main"); ++frame) {
+        step();
+        clicks();
+    }
+    for (int settle = 0; settle < 60 && frame < maxFrames; ++settle, ++frame) step();
+    for (const auto& profile : services.State()->Profiles())
+        services.State()->EditProfile(profile.profile.id,
+                                      [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
+    if (!ActiveScene(engine, "Main")) return "the lobby \"Main\" never showed";
+    if (!ChooseMode(engine, modeId)) return "the lobby offers no mode " + std::to_string(modeId);
+    if (!engine::InputDriver::Click("Canvas/Play").Ok()) return "the play button did not take the click";
+    return {};
 }
 
 }  // namespace roadbench

@@ -13,17 +13,17 @@
 #include "content/scenes/MatchHudPanels.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/ai/BehaviorTree.hpp"
+#include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/abilities/Use.hpp"
 #include "engine/kit/weapons/HitEvents.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/ui/Minimap.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/PayloadValues.hpp"
 #include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/LocalFeedbackItemData.hpp"
 #include "match/hud/board/PlayerBoard.hpp"
 #include "match/hud/minimap/MinimapMarkers.hpp"
-#include "engine/kit/CharacterLocomotion.hpp"
-#include "engine/kit/abilities/Use.hpp"
-#include "engine/render/Renderer.hpp"
-#include "engine/ui/Minimap.hpp"
 
 namespace {
 
@@ -318,7 +318,8 @@ TEST_F(BoardMatchTest, TheMinimapFollowsTheLocalPlayerHidesTheEnemyAndPingsItFor
     ASSERT_EQ(map.Markers().size(), 1u);
     EXPECT_EQ(map.Markers().front().color.r, zk::kMinimapEnemyColor.r);
     Frames(1);
-    EXPECT_EQ(list->m_Text->GetText().rfind("enemy " + enemy.Character()->Nickname(), 0), 0u) << list->m_Text->GetText();
+    EXPECT_EQ(list->m_Text->GetText().rfind("enemy " + enemy.Character()->Nickname(), 0), 0u)
+        << list->m_Text->GetText();
     EXPECT_TRUE(marker->m_Renderer->Enabled());
     Seconds(0.5f);
     EXPECT_GT(entity->IconSize(), 0);
@@ -336,7 +337,7 @@ TEST_F(BoardMatchTest, TheMinimapFollowsTheLocalPlayerHidesTheEnemyAndPingsItFor
 
     // Dead, the icon is off; back, it is on.
     engine::EventBus::Execute<GameObject*, GameObject*>(&enemy.CharacterObject(), "OnCharacterDeath", nullptr,
-                                                       &enemy.CharacterObject());
+                                                        &enemy.CharacterObject());
     EXPECT_FALSE(entity->ShowIcon());
     engine::EventBus::Execute(&enemy.CharacterObject(), "OnRespawn");
     EXPECT_TRUE(entity->ShowIcon());

@@ -156,14 +156,14 @@ TEST_F(FeedbackTest, ServerTextsInQuickSuccessionTakeTwoLinesTheNewestOnTopAndFr
     for (const auto& line : At("Notices")->Children())
         if (line->ActiveSelf()) order.push_back(line->GetComponent<engine::Text>()->GetText());
     EXPECT_EQ(order, (std::vector<std::string>{"Rook left", "Ada eliminated Rook"}));
-    network->OnFeedbackEvent({engine::rooms::RoomValue{12}});  // not a text: one line, nothing shown
+    network->OnFeedbackEvent({engine::rooms::RoomValue{12}});  // not a text: nothing shown (the feed says why)
     EXPECT_EQ(list->m_FeedbackItemControllersPool.size(), 2u);
     Seconds(4);
     for (const auto& line : list->m_FeedbackItemControllersPool) EXPECT_TRUE(line->m_Available);
     network->OnFeedbackEvent({engine::rooms::RoomValue{""}});
     EXPECT_EQ(list->m_FeedbackItemControllersPool.size(), 2u) << "a free line is reused";
     EXPECT_EQ(list->m_FeedbackItemControllersPool.front()->m_Text->GetText(), "") << "an empty text shows empty";
-    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace

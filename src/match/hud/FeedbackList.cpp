@@ -4,6 +4,7 @@
 #include "engine/Log.hpp"
 #include "engine/Templates.hpp"
 #include "match/NetworkEventHandler.hpp"
+#include "match/RoomEventPayloads.hpp"
 #include "match/ServerToClientEvents.hpp"
 #include "match/hud/anim/HudAnimations.hpp"
 
@@ -61,6 +62,8 @@ void NetworkFeedbackController::OnDestroy() {
 }
 
 void NetworkFeedbackController::OnFeedbackEvent(const engine::rooms::RoomArray& payload) {
+    // The match feed hears the same event and says why a payload is refused; one line per payload is enough.
+    if (PayloadFault(ServerToClientPayloads::Feedback, payload)) return;
     const auto feedback = Feedback::Read(payload);
     if (feedback && m_FeedbackController) m_FeedbackController->OnFeedback(feedback->m_Message);
 }

@@ -60,16 +60,17 @@ void KilledByLocalFeedbackItem::Initialize(const LocalFeedbackItemDataPtr& data)
     if (BubbleUpAnimation* bubble = m_BubbleUpAnimation.Get()) bubble->InitializeAnimation();
 }
 
-void KilledByLocalFeedbackItem::OnAnimationEnd() {
+void BubbleFeedbackItem::Free() {
     m_Available = true;
     SetAlpha(m_CanvasGroup, 0);
-    if (BubbleUpAnimation* bubble = m_BubbleUpAnimation.Get())
-        bubble->OnAnimatorEnd.RemoveListener(this, &KilledByLocalFeedbackItem::OnAnimationEnd);
 }
 
-void KilledByLocalFeedbackItem::Deinitialize() {
-    m_Available = true;
-    SetAlpha(m_CanvasGroup, 0);
+void BubbleFeedbackItem::Deinitialize() { Free(); }
+
+void KilledByLocalFeedbackItem::OnAnimationEnd() {
+    Free();
+    if (BubbleUpAnimation* bubble = m_BubbleUpAnimation.Get())
+        bubble->OnAnimatorEnd.RemoveListener(this, &KilledByLocalFeedbackItem::OnAnimationEnd);
 }
 
 // ---- EliminatedLocalFeedbackItem
@@ -86,15 +87,9 @@ void EliminatedLocalFeedbackItem::Initialize(const LocalFeedbackItemDataPtr& dat
 }
 
 void EliminatedLocalFeedbackItem::OnAnimationEnd() {
-    SetAlpha(m_CanvasGroup, 0);
-    m_Available = true;
+    Free();
     if (BubbleUpAnimation* bubble = m_BubbleUpAnimation.Get())
         bubble->OnAnimatorEndDelegate.Remove(this, &EliminatedLocalFeedbackItem::OnAnimationEnd);
-}
-
-void EliminatedLocalFeedbackItem::Deinitialize() {
-    SetAlpha(m_CanvasGroup, 0);
-    m_Available = true;
 }
 
 // ---- KillerCounterFeedbackItem
@@ -122,10 +117,7 @@ void KillerCounterFeedbackItem::Hide() {
     m_Available = true;
 }
 
-void KillerCounterFeedbackItem::Deinitialize() {
-    m_Available = true;
-    SetAlpha(m_CanvasGroup, 0);
-}
+void KillerCounterFeedbackItem::Deinitialize() { Hide(); }
 
 // ---- the result items
 

@@ -48,33 +48,33 @@ private:
 // The message of a record naming a player; empty for any other record (never the previous notice's text).
 std::string PlayerMessageOf(const LocalFeedbackItemDataPtr& data);
 
-class KilledByLocalFeedbackItem : public LocalFeedbackItem {
+// A notice naming another player that bubbles up; busy until its bubble ends or it is closed.
+class BubbleFeedbackItem : public LocalFeedbackItem {
 public:
     engine::Ref<BubbleUpAnimation> m_BubbleUpAnimation;
     engine::Ref<engine::CanvasGroup> m_CanvasGroup;
 
-    void Initialize(const LocalFeedbackItemDataPtr& data) override;
     void Deinitialize() override;
     [[nodiscard]] bool IsAvailable() const override { return m_Available; }
-    void OnAnimationEnd();
 
-private:
+protected:
+    // Hidden and free again.
+    void Free();
     bool m_Available = true;
 };
 
-class EliminatedLocalFeedbackItem : public LocalFeedbackItem {
+class KilledByLocalFeedbackItem : public BubbleFeedbackItem {
 public:
-    engine::Ref<BubbleUpAnimation> m_BubbleUpAnimation;
+    void Initialize(const LocalFeedbackItemDataPtr& data) override;
+    void OnAnimationEnd();
+};
+
+class EliminatedLocalFeedbackItem : public BubbleFeedbackItem {
+public:
     engine::Ref<engine::AudioSource> m_AudioSource;
-    engine::Ref<engine::CanvasGroup> m_CanvasGroup;
 
     void Initialize(const LocalFeedbackItemDataPtr& data) override;
-    void Deinitialize() override;
-    [[nodiscard]] bool IsAvailable() const override { return m_Available; }
     void OnAnimationEnd();
-
-private:
-    bool m_Available = true;
 };
 
 class KillerCounterFeedbackItem : public LocalFeedbackItem {
