@@ -4,7 +4,7 @@
 // kill notices, the player board with its ten rows, the minimap), the match flow (networked game, spawner), the
 // characters with the kit, and the room client.
 //
-// After the first frame of play the bench measures the client's own work per frame in phases of four seconds,
+// After the first frame of play the bench measures the client's own work per frame in phases of three seconds,
 // taking one layer away after the other, so that each layer's share is the difference of two phases:
 //   whole frame -> without the HUD -> also without the world objects -> also without the match flow -> also
 //   without the characters; then ten bare kit characters in their places give the kit's share.
@@ -41,7 +41,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kMaxFrames = 60 * 180;
-constexpr int kPhaseFrames = 60 * 4;
+constexpr int kPhaseFrames = 60 * 3;
 constexpr std::int32_t kTenCharacterMode = 4;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kTargetPct = 10;
@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
     const double flow = f.phaseMs[NoWorld] - f.phaseMs[NoFlow];
     const double charactersAndKit = f.phaseMs[NoFlow] - f.phaseMs[NoCharacters];
     const double kit = f.phaseMs[KitCharacters] - f.phaseMs[NoCharacters];
-    std::printf("\nmatch frame, %d characters in a 5 vs 5 match in play, per layer of the 16.67 ms frame:\n",
+    std::printf("\nmatch frame, %d characters in a 5 vs 5 match in play, per layer of the 16.67 ms frame\n"
+                "(each the difference of two phases of play, so a layer of almost nothing may read below 0):\n",
                 f.characters);
     std::printf("  flow         %7.4f ms  %6.3f%%\n", flow, Share(flow));
     std::printf("  characters   %7.4f ms  %6.3f%%  (their own components, beside the kit)\n", charactersAndKit - kit,
