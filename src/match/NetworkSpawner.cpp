@@ -72,6 +72,7 @@ constexpr std::array kRoomEvents{
     RoomEventEntry{S2C::DestroyPlayer, &NetworkSpawner::OnDestroyPlayer},
     RoomEventEntry{S2C::RespawnPlayer, &NetworkSpawner::OnRespawnPlayer},
     RoomEventEntry{S2C::AllPlayersOperative, &NetworkSpawner::OnAllPlayersOperative},
+    RoomEventEntry{S2C::AllPlayersReady, &NetworkSpawner::OnAllPlayersReady},
     RoomEventEntry{S2C::RoundEnded, &NetworkSpawner::OnRoundEnded},
     RoomEventEntry{S2C::RestartRound, &NetworkSpawner::OnRestartRound},
 };
@@ -943,6 +944,36 @@ engine::Routine NetworkSpawner::StartRespawnPlayer(Ref<NetworkSpawner> self, std
     object.SetActive(true);
     if (isBot)
         if (auto* tree = object.GetComponent<engine::ai::BehaviorTree>()) tree->SetEnabled(true);
+}
+
+// Every client has this map loaded once the room is ready, so the grants can be asked. The characters held
+// through the pass (they have no floor meanwhile) get a point here and stand still until the countdown ends.
+void NetworkSpawner::OnAllPlayersReady(const RoomArray& /*payload*/) {
+    if (!m_AwaitForPlayers || m_ArrivalsPlaced) return;
+    m_ArrivalsPlaced = true;
+    const std::string local = LocalUserId();
+    const bool master = Client().IsMasterClient();
+    for (const auto& [userId, ref] : PlayerPool) {
+        CharacterManager* manager = ref.Get();
+        if (!manager || manager->GetGameObject().GetScene() == GetGameObject().GetScene()) continue;
+        if (manager->IsBot() ? !master : userId != local) continue;
+        RoutineUtility::ExecuteRoutine(PlaceArrival(Ref<NetworkSpawner>(this), Ref<CharacterManager>(manager)));
+    }
+}
+
+engine::Routine NetworkSpawner::PlaceArrival(Ref<NetworkSpawner> self, Ref<CharacterManager> manager) {
+    if (!manager->m_Character) co_return;
+    const std::int32_t hashed = manager->m_Character->HashedUserId();
+    self->AskSpawnPoint(hashed, manager->m_Character->Team(), manager->IsBot());
+    while (self && manager && self->m_AvailableSpawnMasters.count(hashed) == 0) {
+        if (self->m_RefusedGrants.erase(hashed) != 0) co_return;
+        co_await engine::NextFrame{};
+    }
+    if (!self || !manager) co_return;
+    Ref<Spawn> point = self->m_AvailableSpawnMasters[hashed];
+    self->m_AvailableSpawnMasters.erase(hashed);
+    if (Spawn* p = point.Get()) manager->Respawn(p->Transform().Position(), p->Transform().Rotation());
+    self->ApplyStartState(manager->GetGameObject(), manager->m_Character->Speed(), point);
 }
 
 // ---- start countdown and rounds

@@ -165,6 +165,8 @@ public:
     void OnDestroyPlayer(const engine::rooms::RoomArray& payload);
     void OnRespawnPlayer(const engine::rooms::RoomArray& payload);
     void OnAllPlayersOperative(const engine::rooms::RoomArray& payload);
+    // On a map: the characters that came with the players from the waiting map are placed at this map's points.
+    void OnAllPlayersReady(const engine::rooms::RoomArray& payload);
     void OnRoundEnded(const engine::rooms::RoomArray& payload);
     void OnRestartRound(const engine::rooms::RoomArray& payload);
 
@@ -260,6 +262,8 @@ private:
                                            engine::Quaternion rotation);
     static engine::Routine StartRespawnPlayer(engine::Ref<NetworkSpawner> self, std::string userId,
                                               std::int32_t hashedUserId);
+    static engine::Routine PlaceArrival(engine::Ref<NetworkSpawner> self, engine::Ref<CharacterManager> manager);
+    bool m_ArrivalsPlaced = false;
     void OnAskSpawnPointRPC(std::int32_t hashedUserId, std::int32_t team, bool isBot);
     void OnFreeSpawnPointRPC(std::int32_t index, std::int32_t team, std::int32_t hashedUserId);
     void AskSpawnPoint(std::int32_t hashedUserId, std::int32_t team, bool isBot);

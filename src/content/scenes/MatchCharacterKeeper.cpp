@@ -3,6 +3,8 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/kit/CharacterLocomotion.hpp"
+#include "match/NetworkSpawner.hpp"
 
 namespace zk {
 
@@ -13,6 +15,11 @@ void MatchCharacterKeeper::OnEnable() {
 void MatchCharacterKeeper::OnDisable() {
     engine::EventBus::Unregister(m_Token);
     m_Token = 0;
+    // The scene is going: until the next map places them, the kept characters have no floor under them.
+    for (const auto& [userId, ref] : NetworkSpawner::PlayerPool)
+        if (CharacterManager* character = ref.Get())
+            if (auto* locomotion = character->GetGameObject().GetComponent<engine::kit::CharacterLocomotion>())
+                locomotion->SetEnabled(false);
 }
 
 void MatchCharacterKeeper::Keep(CharacterManager* character) {
