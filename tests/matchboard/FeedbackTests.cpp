@@ -13,7 +13,9 @@
 #include "engine/rooms/RoomValue.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/hud/FeedbackList.hpp"
+#include "match/hud/LocalFeedbackController.hpp"
 #include "match/hud/LocalFeedbackItemData.hpp"
+#include "match/hud/board/PlayerBoard.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -139,6 +141,17 @@ TEST_F(FeedbackTest, ResultsStayUntilClosedAndTheFinalPositionShowsItsPlace) {
             if (Active(std::string("Feedback/Position/") + place)) shown += place;
         EXPECT_EQ(shown, c.shown) << c.position;
     }
+    // An item listed after the controller's creation is not handed notices.
+    GameObject& late = GameObject::Create("Late", At("Feedback"));
+    auto& lateItem = late.AddComponent<zk::GameWinFeedbackItem>();
+    lateItem.m_Id = id::MatchWon;
+    late.SetActive(false);
+    At("Feedback")->GetComponent<zk::LocalFeedbackController>()->m_Items.emplace_back(&lateItem);
+    Raise(id::MatchWon, std::make_shared<zk::GameWinFeedbackItemData>());
+    EXPECT_TRUE(Active("Feedback/Win"));
+    EXPECT_FALSE(late.ActiveSelf());
+    engine::EventBus::Execute<std::int32_t>("OnCloseFeedback", id::MatchWon);
+
     // Data missing altogether is refused with one line.
     Raise(id::MatchWon, nullptr);
     EXPECT_FALSE(Active("Feedback/Win"));
@@ -164,6 +177,27 @@ TEST_F(FeedbackTest, ServerTextsInQuickSuccessionTakeTwoLinesTheNewestOnTopAndFr
     EXPECT_EQ(list->m_FeedbackItemControllersPool.size(), 2u) << "a free line is reused";
     EXPECT_EQ(list->m_FeedbackItemControllersPool.front()->m_Text->GetText(), "") << "an empty text shows empty";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(FeedbackTest, ABoardRowFirstShownWhileItsPlayerIsDeadComesBackToItsSideAtTheRespawn) {
+    GameObject* pool = At("PlayerBoard/Panel/TeamA/Pool");
+    ASSERT_NE(pool, nullptr);
+    zk::PlayerBoardItemController* row = nullptr;
+    for (const auto& child : pool->Children())
+        if (child->Name() == "Row0") row = child->GetComponent<zk::PlayerBoardItemController>();
+    ASSERT_NE(row, nullptr);
+    row->SetStatus(zk::PlayerBoardItemStatus::ENEMY);  // an enemy on a board without teams
+    row->SetStatus(zk::PlayerBoardItemStatus::DEATH);  // dead before the board was first opened
+    row->GetGameObject().GetTransform().SetParent(&hud->GetTransform(), false);  // now shown: its creation
+    Frames(1);
+    EXPECT_EQ(row->CurrentStatus(), zk::PlayerBoardItemStatus::DEATH);
+    EXPECT_EQ(row->m_FlagImage->SpriteId(), "flag_death");
+    EXPECT_TRUE(row->m_DeathIconImage->Enabled());
+    row->InitiaStatus();
+    Frames(1);
+    EXPECT_EQ(row->CurrentStatus(), zk::PlayerBoardItemStatus::ENEMY) << "not dead for ever";
+    EXPECT_EQ(row->m_FlagImage->SpriteId(), "flag_enemy");
+    EXPECT_FALSE(row->m_DeathIconImage->Enabled());
 }
 
 }  // namespace

@@ -68,7 +68,15 @@ void PlayerBoardItemController::Awake() {
     SetImageOn(m_DeathOverlayImage, false);
     SetImageOn(m_DeathIconImage, false);
     ShowStatus(m_PlayerBoardItemStatus);
-    m_InitialPlayerBoardItemStatus = m_CurrentPlayerBoardItemStatus;
+    m_InitialPlayerBoardItemStatus = m_CurrentPlayerBoardItemStatus == PlayerBoardItemStatus::DEATH
+                                         ? m_StatusBeforeDeath
+                                         : m_CurrentPlayerBoardItemStatus;
+}
+
+void PlayerBoardItemController::SetStatus(PlayerBoardItemStatus status) {
+    if (status == PlayerBoardItemStatus::DEATH && m_PlayerBoardItemStatus != PlayerBoardItemStatus::DEATH)
+        m_StatusBeforeDeath = m_PlayerBoardItemStatus;
+    m_PlayerBoardItemStatus = status;
 }
 
 void PlayerBoardItemController::Start() {

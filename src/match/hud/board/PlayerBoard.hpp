@@ -66,7 +66,7 @@ public:
     bool SetKills(std::int32_t value, const std::string& text);
     bool SetDeaths(std::int32_t value, const std::string& text);
     bool SetDamage(std::int32_t value, const std::string& text);
-    void SetStatus(PlayerBoardItemStatus status) { m_PlayerBoardItemStatus = status; }
+    void SetStatus(PlayerBoardItemStatus status);
     void InitiaStatus() { m_PlayerBoardItemStatus = m_InitialPlayerBoardItemStatus; }
     void Release();
 
@@ -79,7 +79,8 @@ public:
     [[nodiscard]] PlayerBoardItemStatus InitialStatus() const { return m_InitialPlayerBoardItemStatus; }
 
 protected:
-    // Creation (first activation): death marks off, the wanted status shown and kept as the initial one.
+    // Creation (first activation): death marks off, the wanted status shown and kept as the initial one (the
+    // status before the death when the player is dead now).
     void Awake() override;
     // Before the first frame: the numbers on display as text.
     void Start() override;
@@ -95,6 +96,9 @@ private:
     CharacterPtr m_Character;
     PlayerBoardItemStatus m_CurrentPlayerBoardItemStatus = PlayerBoardItemStatus::MATE;
     PlayerBoardItemStatus m_InitialPlayerBoardItemStatus = PlayerBoardItemStatus::MATE;
+    // What the row showed before its player's death: a row first shown while its player is dead starts from it,
+    // so that the respawn does not bring the death back.
+    PlayerBoardItemStatus m_StatusBeforeDeath = PlayerBoardItemStatus::MATE;
     PlayerBoardItemFlagStatusSetting m_CurrentPlayerBoardItemFlagStatusSetting;
     std::int32_t m_CurrentKills = 0;
     std::int32_t m_CurrentDeaths = 0;
