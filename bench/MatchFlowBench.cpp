@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "MatchRoad.hpp"
 #include "RoadSupport.hpp"
 #include "backend/ZentrikEnvironment.hpp"
 #include "characters/hub/CharacterManager.hpp"
@@ -42,6 +43,7 @@
 
 namespace {
 
+using roadbench::Fighting;
 using roadbench::PeakMemoryMb;
 using roadbench::Shown;
 using Clock = std::chrono::steady_clock;
@@ -64,37 +66,6 @@ struct Figures {
 };
 
 Figures g_Figures;
-
-bool ActiveScene(engine::Engine& engine, const char* name) {
-    engine::Scene* active = engine.Scenes().GetActiveScene();
-    return active && active->Name() == name;
-}
-
-// The "Fight!" of the start countdown is on screen: the first frame of play.
-bool Fighting() {
-    engine::GameObject* start = engine::InputDriver::FindObject("Hud/Countdown/Start");
-    auto* text = start ? start->GetComponent<engine::Text>() : nullptr;
-    return text && text->IsActiveAndEnabled();
-}
-
-// Chooses the mode in the lobby as its picker would: stored, then announced to the play button. The lobby's
-// catalogue of modes is built here when "Main" carries none.
-bool ChooseMode(engine::Engine& engine, std::int32_t modeId) {
-    auto containers = engine.Scenes().FindObjectsOfType<zk::GameModesDataContainer>(true);
-    if (containers.empty())
-        containers.push_back(&content::AddGameModes(engine.Scenes().GetActiveScene()->CreateGameObject("Modes")));
-    for (zk::GameModesDataContainer* container : containers)
-        for (const zk::CategoryModeDataPtr& category : container->m_CategoryModeData)
-            for (const zk::GameModeDataPtr& mode : category->m_GameModeDatas)
-                if (mode && mode->m_ModeId == modeId) {
-                    zk::SharedData<zk::CategoryModeData>::Instance().Store(zk::SharedDataKeys::CategoryModeData,
-                                                                           category);
-                    zk::SharedData<zk::GameModeData>::Instance().Store(zk::SharedDataKeys::GameModeData, mode);
-                    zk::ChangeModeService::OnModeSelected.Invoke();
-                    return true;
-                }
-    return false;
-}
 
 int CountCharacters(engine::Engine& engine) {
     int count = 0;
@@ -124,25 +95,10 @@ Figures PlayMatch() {
             std::this_thread::sleep_until(
                 before + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
         };
-        // To the lobby as a guest (a player past its first match, so that it takes the mode's shared room).
-        roadbench::GuestClicks clicks;
         int frame = 0;
-        for (; frame < kMaxFrames && !ActiveScene(engine, "Main"); ++frame) {
-            step(nullptr);
-            clicks();
-        }
-        for (int settle = 0; settle < 60 && frame < kMaxFrames; ++settle, ++frame) step(nullptr);
-        for (const auto& profile : services.State()->Profiles())
-            services.State()->EditProfile(profile.profile.id,
-                                          [](zk::ProfileHttpResponseData& p) { p.profile.isNew = false; });
-
-        if (!ActiveScene(engine, "Main")) {
-            figures.failure = "the lobby \"Main\" never showed";
-        } else if (!ChooseMode(engine, kTenCharacterMode)) {
-            figures.failure = "the lobby offers no mode " + std::to_string(kTenCharacterMode);
-        } else if (!engine::InputDriver::Click("Canvas/Play").Ok()) {
-            figures.failure = "the play button did not take the click";
-        } else {
+        figures.failure =
+            roadbench::ClickPlay(engine, services, kTenCharacterMode, kMaxFrames, frame, [&step] { step(nullptr); });
+        if (figures.failure.empty()) {
             Clock::duration own{};
             const Clock::time_point start = Clock::now();
             for (; frame < kMaxFrames && !Fighting(); ++frame) step(&own);

@@ -28,6 +28,7 @@
 #include "engine/kit/ai/bots/BotTrees.hpp"
 #include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/physics/Collider.hpp"
+#include "match/hud/minimap/MinimapMarkers.hpp"
 
 namespace content {
 
@@ -101,6 +102,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     zk::AttachAimedUltimates(zk::AttachUltimates(root, isBot));
     zk::AttachWeaponUltimates(root, isBot);
     AttachCharacterInput(root, parts.input, isBot);
+    zk::AttachMinimapMarkers(root);
     return parts;
 }
 

@@ -153,7 +153,8 @@ TEST_F(MatchRoadTest, APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondM
     }
     EXPECT_THAT(run.out, HasSubstr("Hud/Countdown/Count  Text  \"3\""));
     EXPECT_THAT(run.out, HasSubstr("Hud/Countdown/Start  Text  \"Fight!\""));
-    EXPECT_THAT(run.out, HasSubstr("Hud/Clock  Text  \"00:01\""));
+    // The clock counts down until the end countdown takes over (it hides the clock for its last seconds).
+    EXPECT_THAT(run.out, HasSubstr("Hud/Clock  Text  \"00:0"));
     EXPECT_THAT(LastValue(run.out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
     // The second match started clean: its own room (the first was left at the post-game scene), a fresh
     // clock, and no error from a character or registry left over.
@@ -218,7 +219,7 @@ TEST_F(MatchRoadTest, TwoClientsPlayOneMatchToTheEndAndEachReachesThePostGameSce
         for (const char* scene : {"== NetworkLoader ==", "== MatchMaking ==", "== MapPasser ==", "== MVP =="})
             EXPECT_THAT(run->out, HasSubstr(scene));
         EXPECT_THAT(run->out, HasSubstr("Hud/Countdown/Start  Text  \"Fight!\""));
-        EXPECT_THAT(run->out, HasSubstr("Hud/Clock  Text  \"00:01\""));
+        EXPECT_THAT(run->out, HasSubstr("Hud/Clock  Text  \"00:0"));
         EXPECT_THAT(LastValue(run->out, "Canvas/Result"), ::testing::MatchesRegex("Text  \"(Victory|Defeat|Draw)\""));
     }
     // Every client shows the map that loads.

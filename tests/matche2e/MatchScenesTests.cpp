@@ -201,17 +201,19 @@ TEST_F(MatchScenesTest, TheFeedShowsTheServersMessagesAndRespawnsByNicknameKeepi
     EXPECT_EQ(Find<engine::Text>(*map, "Hud/Feed/Line4")->GetText(), "line 3");
 }
 
-TEST_F(MatchScenesTest, TheClockShowsTheServersTextOrTheSecondsAsMinutesAndSeconds) {
+TEST_F(MatchScenesTest, TheClockShowsTheServersTextAndTheSecondsFormatAsMinutesAndSeconds) {
     engine::Scene* map = LoadAddressable("Harbor");
     ASSERT_NE(map, nullptr);
     auto* clock = Find<engine::Text>(*map, "Hud/Clock");
     ASSERT_NE(clock, nullptr);
     ServerSends(zk::MatchTimeChanged::EvCode, {RoomValue{299}, RoomValue{"04:59"}});
     EXPECT_EQ(clock->GetText(), "04:59");
-    ServerSends(zk::MatchTimeChanged::EvCode, {RoomValue{61}, RoomValue{""}});
+    ServerSends(zk::MatchTimeChanged::EvCode, {RoomValue{61}, RoomValue{"01:01"}});
     EXPECT_EQ(clock->GetText(), "01:01");
     ServerSends(zk::MatchTimeChanged::EvCode, {RoomValue{"04:58"}});
     EXPECT_EQ(clock->GetText(), "01:01") << "a payload without its seconds changes nothing";
+    ServerSends(zk::MatchTimeChanged::EvCode, {RoomValue{60}, RoomValue{""}});
+    EXPECT_EQ(clock->GetText(), "") << "the server's empty text shows empty, not the last time";
     struct Case {
         int seconds;
         const char* text;

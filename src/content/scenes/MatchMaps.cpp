@@ -13,6 +13,7 @@
 #include "content/scenes/MatchCharacterKeeper.hpp"
 #include "content/scenes/PostGameScenes.hpp"
 #include "content/scenes/MatchInputParts.hpp"
+#include "content/scenes/MatchHudPanels.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -69,7 +70,6 @@ using namespace parts;
 namespace {
 
 constexpr std::int64_t kKiB = 1024;
-constexpr int kFeedLines = 5;
 constexpr float kWallHeight = 3;
 constexpr float kSpawnSpacing = 4;
 constexpr float kSpawnInset = 4;  // from the floor's edge
@@ -241,15 +241,6 @@ struct Hud {
     GameObject* awaiting = nullptr;
 };
 
-zk::LocalFeedbackItem& FeedbackItem(GameObject& parent, const char* name, std::int32_t id, const char* message) {
-    GameObject& panel = Panel(parent, name, false);
-    auto& item = panel.AddComponent<zk::LocalFeedbackItem>();
-    item.m_Id = id;
-    item.m_Message = message;
-    item.m_Text = &Label(panel, "Text", message);
-    return item;
-}
-
 // The score board of the mode, under Hud/Scores.
 void AddScoreBoard(GameObject& scores, const ModeFacts& mode) {
     Label(scores, "Title", "Scores");
@@ -289,47 +280,14 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
     parts.canvas = &hud.AddComponent<engine::Canvas>();
     parts.group = &hud.AddComponent<engine::CanvasGroup>();
 
-    auto& clock = hud.AddComponent<zk::MatchClock>();
-    clock.m_Text = &Label(hud, "Clock", "--:--");
-
-    GameObject& countdown = Panel(hud, "Countdown", false);
-    parts.start = &hud.AddComponent<zk::MatchStartCountdown>();
-    parts.start->m_Container = &countdown;
-    parts.start->m_CountText = &Label(countdown, "Count", "3");
-    parts.start->m_CountText->SetFontSize(64);
-    parts.start->m_StartText = &Label(countdown, "Start", "Fight!");
-    parts.start->m_StartText->SetEnabled(false);  // the countdown's toggle turns it on
+    const MatchHudPanels panels = AddMatchHudPanels(hud, {.teams = mode.teams, .battleRoyale = mode.id == 6});
+    parts.start = panels.start;
+    parts.ending = panels.ending;
 
     parts.awaiting = &Panel(hud, "Awaiting", false);
     Label(*parts.awaiting, "Text", "Get ready");
 
-    GameObject& ending = Panel(hud, "Ending", false);
-    Label(ending, "Title", "The match ends in");
-    parts.ending = &hud.AddComponent<zk::MatchEndingCountdown>();
-    parts.ending->m_Container = &ending;
-    parts.ending->m_CountText = &Label(ending, "Count", "");
-
     AddScoreBoard(GameObject::Create("Scores", &hud), mode);
-
-    GameObject& feedObject = GameObject::Create("Feed", &hud);
-    auto& feed = feedObject.AddComponent<zk::MatchFeed>();
-    for (int i = 0; i < kFeedLines; ++i) {
-        engine::Text& line = Label(feedObject, ("Line" + std::to_string(i)).c_str(), "");
-        line.GetGameObject().SetActive(false);
-        feed.m_Lines.emplace_back(&line);
-    }
-
-    GameObject& feedback = GameObject::Create("Feedback", &hud);
-    auto& controller = feedback.AddComponent<zk::LocalFeedbackController>();
-    namespace id = zk::FeedbackItemId;
-    for (zk::LocalFeedbackItem* item : {&FeedbackItem(feedback, "Win", id::MatchWon, "Victory!"),
-                                        &FeedbackItem(feedback, "Lose", id::MatchLost, "Defeat"),
-                                        &FeedbackItem(feedback, "Position", id::FinalPosition, "Position"),
-                                        &FeedbackItem(feedback, "RoundWin", id::RoundWon, "Round won"),
-                                        &FeedbackItem(feedback, "RoundLose", id::RoundLost, "Round lost"),
-                                        &FeedbackItem(feedback, "KilledBy", id::KilledBy, ""),
-                                        &FeedbackItem(feedback, "Eliminated", id::Eliminated, "")})
-        controller.m_Items.emplace_back(item);
     zk::AddMatchHudMonitors(hud);
     return parts;
 }
