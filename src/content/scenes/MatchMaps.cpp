@@ -11,6 +11,7 @@
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchCharacterKeeper.hpp"
+#include "content/scenes/MatchWorldScene.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -343,6 +344,7 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
                                         &FeedbackItem(feedback, "KilledBy", id::KilledBy, ""),
                                         &FeedbackItem(feedback, "Eliminated", id::Eliminated, "")})
         controller.m_Items.emplace_back(item);
+    AddInteractionPrompt(hud);
     return parts;
 }
 
@@ -655,6 +657,7 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     parts.mainCanvas = parts.hud.canvas;
     parts.mainGroup = parts.hud.group;
     AddGame(scene, layout, mode, kMapViews, parts);
+    AddMatchWorld(scene, layout.width, layout.depth, mode.id);
 }
 
 void BuildMvpScene(engine::Scene& scene) {
