@@ -27,6 +27,7 @@
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/StateManager.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/world/NetworkStormController.hpp"
 #include "match/world/PickupItems.hpp"
@@ -99,6 +100,7 @@ std::unique_ptr<Bench> MakeBench(bool world) {
         auto& trigger = drop.AddComponent<engine::SphereCollider>();
         trigger.SetRadius(1.2f);
         trigger.SetIsTrigger(true);
+        drop.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeAll);
         GameObject& model = GameObject::Create("Model", &drop);
         auto& ammo = drop.AddComponent<zk::DropAmmoController>();
         ammo.m_GoldModel = &model;

@@ -71,7 +71,12 @@ TEST_F(HealthDrops, TwoCharactersAtOneDropGiveOnePickUpAndTheDropGlidesToThatPic
     ASSERT_TRUE(viewA != 0 && viewB != 0);
     ASSERT_TRUE(OnEveryClient(viewA) && OnEveryClient(viewB));
     ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerHealed) >= 1; }));
-    RunFor(600);  // long enough for a second pick-up to arrive, were there one
+    // Whatever the other asker sent has reached the master, and whatever either client then sent the server.
+    ASSERT_TRUE(Handled(*b, {a.get()}));
+    Frame();
+    Frame();
+    ASSERT_TRUE(Handled(*a, {b.get()}));
+    ASSERT_TRUE(Handled(*b, {a.get()}));
     EXPECT_EQ(a->Count(S2C::PlayerHealed), 1u);
     EXPECT_EQ(b->Count(S2C::PlayerHealed), 1u);
     const std::string healed = zk::payload::StringAt(a->Last(S2C::PlayerHealed), 0);

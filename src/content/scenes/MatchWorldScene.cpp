@@ -13,6 +13,7 @@
 #include "engine/assets/AssetCatalogue.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/world/InteractableMonitor.hpp"
@@ -44,6 +45,8 @@ Drop& DropParts(GameObject& root, const char* name, const char* description) {
     auto& trigger = root.AddComponent<engine::SphereCollider>();
     trigger.SetRadius(kDropReach);
     trigger.SetIsTrigger(true);
+    // A body of its own, held still, so that the characters' capsules (which have none) meet the trigger.
+    root.AddComponent<engine::Rigidbody>().SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     GameObject& model = GameObject::Create("Model", &root);
     GameObject& floor = GameObject::Create("FloorEffect", &root);
     auto& drop = root.AddComponent<Drop>();
