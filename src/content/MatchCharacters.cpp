@@ -24,6 +24,7 @@
 #include "engine/kit/ai/bots/BotTrees.hpp"
 #include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/physics/Collider.hpp"
+#include "match/world/InteractableHandler.hpp"
 
 namespace content {
 
@@ -94,6 +95,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
     zk::AttachCharacterEffects(root, isBot);
+    if (!isBot) root.AddComponent<zk::InteractableHandler>();  // the pick-up the player aims at
     return parts;
 }
 

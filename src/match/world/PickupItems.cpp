@@ -54,6 +54,17 @@ std::string Hex(float channel) {
     return text;
 }
 
+engine::GameObject& RootOf(engine::Collider& collider) {
+    return collider.GetGameObject().GetTransform().Root().GetGameObject();
+}
+
+// The Interaction ability of a character root, or nullptr.
+Interaction* InteractionOf(engine::GameObject* root) {
+    if (!root) return nullptr;
+    auto* locomotion = root->GetComponent<engine::kit::CharacterLocomotion>();
+    return locomotion ? locomotion->GetAbility<Interaction>() : nullptr;
+}
+
 }  // namespace
 
 // ---- DropItem
@@ -106,20 +117,14 @@ void DropItem::UpdateAnimator(const std::string& key, float value) {
     if (engine::Animator* animator = m_AnimatorController.Get()) animator->SetFloat(key, value);
 }
 
-Interaction* DropItem::InteractionOf(engine::GameObject* root) {
-    if (!root) return nullptr;
-    auto* locomotion = root->GetComponent<engine::kit::CharacterLocomotion>();
-    return locomotion ? locomotion->GetAbility<Interaction>() : nullptr;
-}
-
 void DropItem::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& root = other.GetGameObject().GetTransform().Root().GetGameObject();
+    engine::GameObject& root = RootOf(other);
     m_CurrentTarget = &root;
     if (Interaction* interaction = InteractionOf(&root)) interaction->SetInteractable(&GetGameObject());
 }
 
 void DropItem::OnTriggerExit(engine::Collider& other) {
-    engine::GameObject& root = other.GetGameObject().GetTransform().Root().GetGameObject();
+    engine::GameObject& root = RootOf(other);
     m_CurrentTarget = &root;
     if (Interaction* interaction = InteractionOf(&root)) interaction->SetInteractable(nullptr);
 }
@@ -411,15 +416,11 @@ int Box::Next(engine::Vector2 range) {
 }
 
 void Box::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& root = other.GetGameObject().GetTransform().Root().GetGameObject();
-    if (auto* locomotion = root.GetComponent<engine::kit::CharacterLocomotion>())
-        if (auto* interaction = locomotion->GetAbility<Interaction>()) interaction->SetInteractable(&GetGameObject());
+    if (Interaction* interaction = InteractionOf(&RootOf(other))) interaction->SetInteractable(&GetGameObject());
 }
 
 void Box::OnTriggerExit(engine::Collider& other) {
-    engine::GameObject& root = other.GetGameObject().GetTransform().Root().GetGameObject();
-    if (auto* locomotion = root.GetComponent<engine::kit::CharacterLocomotion>())
-        if (auto* interaction = locomotion->GetAbility<Interaction>()) interaction->SetInteractable(nullptr);
+    if (Interaction* interaction = InteractionOf(&RootOf(other))) interaction->SetInteractable(nullptr);
 }
 
 engine::GameObject* Box::PlaceDrop(const std::shared_ptr<engine::TemplateAsset>& drop, int place) {

@@ -37,8 +37,6 @@ class NetworkView;
 
 namespace zk {
 
-class Interaction;
-
 class DropItem : public InteractableItem {
 public:
     static constexpr const char* kInteractionRpc = "InteractionRPC";
@@ -101,7 +99,6 @@ protected:
     [[nodiscard]] engine::rooms::NetworkView* View() const;
 
 private:
-    static Interaction* InteractionOf(engine::GameObject* root);
     void Take(engine::GameObject& picker);
     // On the master client: the first asker that runs its character takes it.
     void Decide(std::int32_t pickerViewId, int senderActor);
