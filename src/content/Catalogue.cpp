@@ -6,6 +6,7 @@
 #include "content/MatchCharacters.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchMaps.hpp"
+#include "content/scenes/MatchWorldScene.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/assets/Addressables.hpp"
@@ -75,6 +76,7 @@ void RegisterCatalogue() {
                              {.labels = {kDefaultLabel}, .size = 256 * kKiB});
     AddLobbyModels(catalogue);
     AddMatchCharacters(catalogue);
+    AddDropTemplates(catalogue);
     catalogue.AddScene(kMainSceneName, BuildMainScene, {.labels = {kScenesLabel}, .size = 512 * kKiB});
     catalogue.AddScene(kTeaserSceneName, BuildTeaserScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});
     catalogue.AddScene(kHerosSceneName, BuildHerosScene, {.labels = {kScenesLabel}, .size = 128 * kKiB});

@@ -29,6 +29,7 @@
 #include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/physics/Collider.hpp"
 #include "match/hud/minimap/MinimapMarkers.hpp"
+#include "match/world/InteractableHandler.hpp"
 
 namespace content {
 
@@ -103,6 +104,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     zk::AttachWeaponUltimates(root, isBot);
     AttachCharacterInput(root, parts.input, isBot);
     zk::AttachMinimapMarkers(root);
+    if (!isBot) root.AddComponent<zk::InteractableHandler>();  // the pick-up the player aims at
     return parts;
 }
 

@@ -251,6 +251,7 @@ TEST_F(MatchCharacterTest, ARecordThatDoesNotDecodeOrNamesNoTemplateLeavesThatCh
 }
 
 TEST_F(MatchCharacterTest, AWeaponTheServerHandsOutGoesIntoItsSlotOnEveryCopyAndAnUnknownOneChangesNothing) {
+    rules->equipFromDrops = false;  // no drop on this map: the equip stands alone
     const RoomArray record = Creation(*a, a->userId);
     const int view = Create(*a, record);
     ASSERT_NE(view, 0);

@@ -45,6 +45,7 @@ std::size_t ItemsOf(const localbackend::GameState& state, const std::string& use
 class DeathmatchTest : public MatchServerFixture {};
 
 TEST_F(DeathmatchTest, TwoPlayersAndTwoBotsPlayToTheEndAndClaimTheirPrizesOnce) {
+    rules->equipFromDrops = false;  // no client places drops here: the pick-up below stands alone
     std::unique_ptr<Player> a = NewPlayer();
     std::unique_ptr<Player> b = NewPlayer();
     zk::APIMatchRepository& matches = Repository();

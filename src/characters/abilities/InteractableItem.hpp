@@ -2,6 +2,8 @@
 // What the interaction ability holds: the pick-up base. A pick-up derives from it and says how long it must
 // be held (countDown), whether a character may take it now, and what taking it does. The defaults take
 // nothing and do nothing.
+#include <string>
+
 #include "engine/Component.hpp"
 
 namespace engine {
@@ -14,6 +16,9 @@ class CharacterManager;
 
 class InteractableItem : public engine::Behaviour {
 public:
+    // The prompt's two lines: the item's name and its description (rich-text colour tags allowed).
+    std::string m_InteractableItemName;
+    std::string m_Description;
     // Seconds a character must hold it.
     float countDown = 1;
 

@@ -14,6 +14,7 @@
 #include "content/scenes/PostGameScenes.hpp"
 #include "content/scenes/MatchInputParts.hpp"
 #include "content/scenes/MatchHudPanels.hpp"
+#include "content/scenes/MatchWorldScene.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -289,6 +290,7 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
 
     AddScoreBoard(GameObject::Create("Scores", &hud), mode);
     zk::AddMatchHudMonitors(hud);
+    AddInteractionPrompt(hud);
     return parts;
 }
 
@@ -605,6 +607,7 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     parts.mainCanvas = parts.hud.canvas;
     parts.mainGroup = parts.hud.group;
     AddGame(scene, layout, mode, kMapViews, parts);
+    AddMatchWorld(scene, layout.width, layout.depth, mode.id);
 }
 
 void AddMatchScenes(engine::AssetCatalogue& catalogue) {

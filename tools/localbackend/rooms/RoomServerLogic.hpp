@@ -34,6 +34,15 @@ public:
     // The instantiation data of the networked object that holds this view, as the room's cache keeps its
     // creation (empty when the cache has none).
     [[nodiscard]] virtual engine::rooms::RoomArray CreationData(std::int32_t view) const = 0;
+    // The room-owned objects whose creations the room's cache holds (made by a master client, not destroyed
+    // since), oldest first.
+    struct Creation {
+        std::string key;
+        std::int32_t view = 0;  // the object's first view id
+        std::int32_t time = 0;  // the creator's timestamp: with the view, which creation it is
+        engine::rooms::RoomArray data;
+    };
+    [[nodiscard]] virtual std::vector<Creation> RoomObjectCreations() const { return {}; }
     // Changes the room's or an actor's properties as a client's change does (merged; an empty value removes a
     // key; within the room's property budget) and tells every actor in the room. False when nothing changed:
     // no such actor, or over the budget (a log line says which).

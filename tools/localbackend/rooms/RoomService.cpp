@@ -215,6 +215,19 @@ struct RoomService::State {
             }
             return {};
         }
+        std::vector<Creation> RoomObjectCreations() const override {
+            std::vector<Creation> out;
+            for (const CachedEvent& e : room->cache) {
+                if (e.code != EventCode::Instantiation && e.code != EventCode::AsyncInstantiation) continue;
+                std::optional<RoomMessage> m = TryDecodeRoomMessage(*e.frame);
+                const RoomMap* event = m ? m->Param(RoomParam::Data).Get<RoomMap>() : nullptr;
+                if (!event || !FieldOf(*event, NetParam::RoomOwned).Or<bool>(false) || e.views.empty()) continue;
+                out.push_back({FieldOf(*event, NetParam::Key).Or<std::string>({}), e.views.front(),
+                               FieldOf(*event, NetParam::Time).Or<std::int32_t>(0),
+                               FieldOf(*event, NetParam::Data).Or<RoomArray>({})});
+            }
+            return out;
+        }
         bool SetRoomProperties(const RoomMap& changes) override { return state->LogicSetProperties(*room, 0, changes); }
         bool SetPlayerProperties(int actor, const RoomMap& changes) override {
             return actor > 0 && state->LogicSetProperties(*room, actor, changes);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "characters/records/CharacterRecordLayout.hpp"
+#include "localbackend/rooms/match/MatchDrops.hpp"
 #include "localbackend/rooms/match/MatchFighter.hpp"
 #include "match/PayloadValues.hpp"
 #include "match/RoomEventPayloads.hpp"
@@ -107,6 +108,7 @@ struct MatchLogic::State {
     bool gatherScheduled = false;
     std::optional<TimePoint> noPlayersSince;
     std::map<std::string, int> leaves;  // user id -> how often it left (a stale expiry is told apart)
+    DropLedger drops;                   // the weapon drops equipped from
 
     // ---- entry, time, log
 
@@ -792,6 +794,7 @@ struct MatchLogic::State {
         if (!IsDigits(asset, 2) || !rules->Weapon(asset)) return refuse("weapon asset \"" + asset + "\" is not one of the table");
         if (!IsDigits(rarity, 4)) return refuse("the rarity \"" + rarity + "\" is not four digits");
         if (slot < 0 || slot > 2) return refuse("slot " + std::to_string(slot) + " is not 0, 1 or 2");
+        if (std::string why = rules->equipFromDrops ? drops.TakeWeapon(*room, asset, rarity) : ""; !why.empty()) return refuse(why);
         std::string id = "pick-" + f->userId + "-" + std::to_string(++f->picks);
         std::optional<HeldWeapon> w = PickedWeapon(id, asset, std::stoi(rarity), *rules);
         f->slots[static_cast<std::size_t>(slot)] = *w;

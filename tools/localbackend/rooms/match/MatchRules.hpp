@@ -158,6 +158,7 @@ struct BotRules {
 struct MatchRules {
     std::vector<ModeRules> modes;
     std::int32_t fallbackModeId = 7;  // for a room whose "gm_id" is missing or unknown
+    bool equipFromDrops = true;       // a weapon pick-up needs a live weapon drop holding it (MatchDrops.hpp)
     std::vector<CharacterRules> characters;
     CharacterRules defaultCharacter{"", 120, 40, 0.3f, 1};  // an asset the table lacks
     std::vector<WeaponRules> weapons;
