@@ -70,6 +70,23 @@ protected:
     zk::NetworkObjectPool* poolB = nullptr;
 };
 
+// A client may name any key in a creation: under the ultimates' prefix the pool takes only one of their
+// templates. Ann's client creates with its default pool, as a forged client would; Bob's pool refuses it.
+TEST_F(NetworkPool, AnotherClientsCreationUnderTheUltimatesPrefixIsTakenOnlyForOneOfTheirTemplates) {
+    constexpr const char* kForged = "Ultimates/Forged";
+    Engine().GetTemplates().Register(kForged, [](GameObject& root) {
+        root.AddComponent<NetworkView>();
+        root.AddComponent<Spawned>();
+    });
+    poolA->GetGameObject().SetActive(false);
+    Ref<GameObject> made = a.client.Network().InstantiateRoomObject(kForged, {1, 2, 3}, {});
+    ASSERT_TRUE(made);
+    const int viewId = made->GetComponent<NetworkView>()->ViewId();
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return Logged("'Ultimates/Forged' is not a template the ultimates make"); }));
+    EXPECT_EQ(CopyOf(b, viewId), nullptr);
+    EXPECT_TRUE(poolB->Instantiate(kForged, {}, {}) == nullptr);
+}
+
 TEST_F(NetworkPool, AnAddressableDropComesFromTheKitsPoolOnEveryClientAndGoesBackThereWhenDestroyed) {
     EXPECT_EQ(&a.client.Network().Pool(), poolA);
     EXPECT_EQ(&b.client.Network().Pool(), poolB);

@@ -75,9 +75,10 @@ TEST_F(TimedTest, ABotsBuffsNameTheBotItselfNotTheMasterClientsPlayer) {
     ASSERT_EQ(bots.size(), 1u);
     const int bot = Create(*a, WithHero(*a, bots[0], "00"), {0, 0, 10});
     ASSERT_TRUE(bot && OnEveryClient(bot));
-    // Protected until every copy says otherwise, the driver's first; then standing still for the test's hits.
-    ASSERT_TRUE(Impactable(*a, bot) && Impactable(*b, bot) && Impactable(*b, aView));
+    // Standing still for the test's hits (its own shots would land too); protected until every copy says
+    // otherwise, the driver's first.
     Still(*a, bot);
+    ASSERT_TRUE(Impactable(*a, bot) && Impactable(*b, bot) && Impactable(*b, aView));
     const float botFull = HitCritical(*b, bot, bView);
     const float aFull = HitCritical(*b, aView, bView);
     ASSERT_GT(botFull, 0);

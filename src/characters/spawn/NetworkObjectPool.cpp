@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "characters/ultimates/Ultimates.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/kit/ObjectPool.hpp"
@@ -17,7 +18,14 @@ using engine::Ref;
 
 namespace {
 constexpr const char* kArea = "[spawn] ";
+
+// A creation another client names: an ultimate's key is taken only when it is one of the ultimates' templates.
+bool Refused(const std::string& key) {
+    if (key.rfind("Ultimates/", 0) != 0 || zk::IsUltimateTemplate(key)) return false;
+    engine::Log::Error(std::string(kArea) + "'" + key + "' is not a template the ultimates make; not created");
+    return true;
 }
+}  // namespace
 
 engine::rooms::RoomClient& NetworkObjectPool::Client() const {
     return m_Client ? *m_Client : engine::rooms::RoomClient::Default();
@@ -56,6 +64,7 @@ Ref<GameObject> NetworkObjectPool::CopyOf(const std::string& key, const Template
 
 Ref<GameObject> NetworkObjectPool::Instantiate(const std::string& key, engine::Vector3 position,
                                                engine::Quaternion rotation) {
+    if (Refused(key)) return {};
     ResourcesCache* resources = ResourcesCache::Instance();
     if (!resources) {
         engine::Log::Error(std::string(kArea) + "no resources cache to create '" + key + "' from");
@@ -78,6 +87,7 @@ engine::Task<Ref<GameObject>> NetworkObjectPool::InstantiateAsync(const std::str
 
 engine::Task<Ref<GameObject>> NetworkObjectPool::CreateAsync(Ref<NetworkObjectPool> self, std::string key,
                                                              engine::Vector3 position, engine::Quaternion rotation) {
+    if (Refused(key)) co_return Ref<GameObject>();
     AddressablesCache* cache = AddressablesCache::Instance();
     if (!cache) {
         engine::Log::Error(std::string(kArea) + "no addressables cache to load '" + key + "' from");

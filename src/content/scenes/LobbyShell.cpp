@@ -44,6 +44,7 @@
 #include "lobby/shell/ProfileWidgets.hpp"
 #include "lobby/shell/Tabs.hpp"
 #include "lobby/shell/UiUtilities.hpp"
+#include "match/controls/MatchControls.hpp"
 #include "profile/Profile.hpp"
 #include "profile/ProfileRepository.hpp"
 #include "profile/ProfileService.hpp"
@@ -361,7 +362,7 @@ void AddSettingsPopup(zk::PopupManager& settings, zk::PopupManager& graphics, zk
     GameObject& keyboard = Panel(keys, "KeyboardLayout", true);
     Label(keyboard, "Note", "Key bindings come with the match controls");
     GameObject& mobile = Panel(keys, "MobileLayout", false);
-    Label(mobile, "Note", "Touch layout comes with the match controls");
+    zk::AddTouchControlsSettings(mobile);
 
     auto& tabs = box.AddComponent<zk::MenuTabManager>();
     tabs.m_SensitivityOnGame = &sensitivity;

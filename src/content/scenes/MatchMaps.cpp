@@ -11,10 +11,10 @@
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchCharacterKeeper.hpp"
-#include "content/scenes/PostGameScenes.hpp"
-#include "content/scenes/MatchInputParts.hpp"
 #include "content/scenes/MatchHudPanels.hpp"
+#include "content/scenes/MatchInputParts.hpp"
 #include "content/scenes/MatchWorldScene.hpp"
+#include "content/scenes/PostGameScenes.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -45,21 +45,23 @@
 #include "match/flow/ExitRoom.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "match/flow/RoomController.hpp"
-#include "match/postgame/PostGameResults.hpp"
-#include "match/world/Turret.hpp"
 #include "match/game/NetworkGame.hpp"
 #include "match/game/NetworkMapPasserController.hpp"
+#include "match/hud/HudShell.hpp"
 #include "match/hud/LocalFeedbackController.hpp"
 #include "match/hud/LocalFeedbackDataPools.hpp"
 #include "match/hud/MatchEndingCountdown.hpp"
 #include "match/hud/MatchFeed.hpp"
 #include "match/hud/MatchHud.hpp"
 #include "match/hud/MatchStartCountdown.hpp"
+#include "match/hud/board/PlayerBoard.hpp"
 #include "match/loader/NetworkLoader.hpp"
+#include "match/postgame/PostGameResults.hpp"
 #include "match/reconnect/ReconnectHandler.hpp"
 #include "match/spawn/NetworkSpawn.hpp"
 #include "match/world/Base.hpp"
 #include "match/world/TriggerCollisionEvent.hpp"
+#include "match/world/Turret.hpp"
 #include "social/TeamServices.hpp"
 
 namespace content {
@@ -291,6 +293,13 @@ Hud AddHud(engine::Scene& scene, const ModeFacts& mode) {
     AddScoreBoard(GameObject::Create("Scores", &hud), mode);
     zk::AddMatchHudMonitors(hud);
     AddInteractionPrompt(hud);
+    // The board shows while its action is held ("press PlayerBoard" in the presenter).
+    if (auto* input = hud.GetComponent<zk::HUDController>(); input && panels.board) {
+        for (zk::HUDInput* entry : {&input->m_PlayerBoardShow, &input->m_PlayerBoardHide})
+            entry->m_Input = "PlayerBoard";
+        input->m_PlayerBoardShow.m_Event.AddPersistent(panels.board, &zk::PlayerBoardController::Show);
+        input->m_PlayerBoardHide.m_Event.AddPersistent(panels.board, &zk::PlayerBoardController::Hide);
+    }
     return parts;
 }
 

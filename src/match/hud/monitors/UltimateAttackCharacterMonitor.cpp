@@ -1,6 +1,7 @@
 #include "match/hud/monitors/UltimateAttackCharacterMonitor.hpp"
 
 #include "characters/ultimates/UltimateAttackHandler.hpp"
+#include "characters/ultimates/weapon/WeaponUltimateAttack.hpp"
 
 namespace zk {
 
@@ -54,8 +55,8 @@ void UltimateAttackCharacterMonitor::Update() {
     if (!Character()) return;
     if (const UltimateAttackHandler* handler = CharacterComponent<UltimateAttackHandler>())
         ShowHero({handler->GetChargeProgress(), handler->Executing()});
-    if (WeaponSource)
-        if (const auto charge = WeaponSource(*this)) ShowWeapon(*charge);
+    if (const WeaponUltimateAttackHandler* weapon = CharacterComponent<WeaponUltimateAttackHandler>())
+        ShowWeapon({weapon->GetChargeProgress(), weapon->Executing()});
 }
 
 }  // namespace zk

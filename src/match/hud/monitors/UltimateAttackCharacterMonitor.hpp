@@ -1,10 +1,9 @@
 #pragma once
 // The two ultimate rings of the HUD: the hero ultimate's and the weapon ultimate's charge, read each frame
-// from the attached character's handlers (attach form K): its UltimateAttackHandler, and the weapon
-// ultimate's handler through WeaponSource.
+// from the attached character's handlers (attach form K): its UltimateAttackHandler and its
+// WeaponUltimateAttackHandler.
 //
 //   monitor.progressUltimateAttackImage = &charging;  monitor.progressUltimateAttackImageFull = &full;
-//   UltimateAttackCharacterMonitor::WeaponSource = [](HudMonitor& m) { ... };   // how that handler is read
 //
 // A ring is shown while its image is enabled; the fill of the charging ring is the charge (0 to 1). While
 // an ultimate runs its handler reports the time left as its progress. Main thread only.
@@ -26,11 +25,6 @@ struct UltimateCharge {
 
 class UltimateAttackCharacterMonitor final : public HudMonitor {
 public:
-    // Reads the attached character's weapon ultimate handler (through the monitor's cached lookups); nothing
-    // when the character has none. Unset: no weapon ring is driven.
-    using Source = std::function<std::optional<UltimateCharge>(HudMonitor& monitor)>;
-    static inline Source WeaponSource;
-
     engine::Ref<engine::Image> progressUltimateAttackImage;
     engine::Ref<engine::Image> progressUltimateAttackImageFull;
     engine::Ref<engine::Image> progressWeaponUltimateAttackImage;
