@@ -28,7 +28,7 @@ namespace content {
 
 namespace kit = engine::kit;
 
-KitCharacterParts BuildKitCharacter(engine::GameObject& root) {
+KitCharacterParts BuildKitCharacter(engine::GameObject& root, const HealthMaker& health) {
     KitCharacterParts parts;
     parts.root = &root;
     root.SetLayer(kit::CharacterLayerManager::CharacterLayer);
@@ -56,7 +56,7 @@ KitCharacterParts BuildKitCharacter(engine::GameObject& root) {
     locomotion.AddAbility<kit::Use>();
     // After the locomotion, so that the locomotion hears it attach.
     root.AddComponent<kit::LocalLookSource>();
-    parts.health = &root.AddComponent<kit::CharacterHealth>();
+    parts.health = health ? &health(root) : &root.AddComponent<kit::CharacterHealth>();
     root.AddComponent<kit::NetworkHealthMonitor>();
     parts.respawner = &root.AddComponent<kit::CharacterRespawner>();
     root.AddComponent<kit::NetworkItemMonitor>();

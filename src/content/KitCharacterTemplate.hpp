@@ -5,6 +5,7 @@
 // monitor, the respawner and the networked item monitor; the child "Model" carries the character animator and
 // the child "Items" is the parent item objects go under. The character and weapon templates of the match build
 // on BuildKitCharacter and add their own components to the parts it hands back.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,7 +51,9 @@ struct KitCharacterParts {
 };
 
 // Puts the kit on the root (a template builder's root, or an inactive object that is activated afterwards).
-KitCharacterParts BuildKitCharacter(engine::GameObject& root);
+// `health` adds the health trait (a derived one); unset: the kit's own.
+using HealthMaker = std::function<engine::kit::CharacterHealth&(engine::GameObject&)>;
+KitCharacterParts BuildKitCharacter(engine::GameObject& root, const HealthMaker& health = {});
 
 // An item object named `name` under the character's item parent, carrying the item component T with the
 // definition.

@@ -12,6 +12,7 @@
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/hub/HubCompanions.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkCharacterRespawn.hpp"
 #include "characters/ultimates/Ultimates.hpp"
@@ -74,7 +75,11 @@ std::vector<std::string> MatchCharacterKeys() {
 }
 
 KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
-    KitCharacterParts parts = BuildKitCharacter(root);
+    KitCharacterParts parts = BuildKitCharacter(root, [](engine::GameObject& r) -> engine::kit::CharacterHealth& {
+        return r.AddComponent<zk::FriendlyFireCharacterHealth>();
+    });
+    root.AddComponent<zk::Invincible>();
+    root.AddComponent<zk::ExecuteOnCharacterStart>();
     engine::GameObject& critical = engine::GameObject::Create(kCriticalPointName, &root);
     critical.GetTransform().SetLocalPosition({0, kCriticalPointHeight, 0});
 

@@ -17,6 +17,7 @@
 #include "characters/hub/CharacterHealthHandler.hpp"
 #include "characters/hub/CharacterImpactHandler.hpp"
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/hub/HubCompanions.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
 #include "content/KitDeclarations.hpp"
@@ -128,6 +129,36 @@ TEST_F(MatchCharacterTest, ACharacterCreatedByOneClientAppearsOnTheOtherWithItsR
     EXPECT_TRUE(HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->Enabled());
     EXPECT_FALSE(HubOn(*b, bot)->GetComponent<engine::ai::BehaviorTree>()->Enabled());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A match character's health is the friendly-fire trait, off in this deathmatch room ("gm" 7) where everyone is
+// an enemy, with the match end's invincible switch; its start actions run once, at the first announcement that
+// the local player's character exists.
+TEST_F(MatchCharacterTest, TheHealthTraitKnowsADeathmatchRoomAndTheStartActionsRunOnce) {
+    const int aView = Create(*a, Creation(*a, a->userId));
+    ASSERT_NE(aView, 0);
+    CharacterManager& own = *HubOn(*a, aView);
+    auto* health = own.GetComponent<zk::FriendlyFireCharacterHealth>();
+    ASSERT_NE(health, nullptr);
+    EXPECT_EQ(own.GetComponent<engine::kit::CharacterHealth>(), health);
+    EXPECT_FALSE(health->active);
+    EXPECT_FALSE(health->Invincible());
+    health->SetInvincible();
+    EXPECT_TRUE(health->Invincible());
+    health->ResetInvincible(2);
+    EXPECT_FLOAT_EQ(health->TimeInvincibleAfterSpawn(), 2);
+    health->UnsetInvincible();
+    EXPECT_FLOAT_EQ(health->TimeInvincibleAfterSpawn(), 0);
+
+    auto* start = own.GetComponent<zk::ExecuteOnCharacterStart>();
+    ASSERT_NE(start, nullptr);
+    const bool ranAlready = start->m_Initialized;
+    int ran = 0;
+    start->m_Events.AddListener([&ran] { ++ran; });
+    engine::EventBus::Execute("OnLocalPlayerFinishInitialization");
+    engine::EventBus::Execute("OnLocalPlayerFinishInitialization");
+    EXPECT_EQ(ran + (ranAlready ? 1 : 0), 1);
+    EXPECT_TRUE(start->m_Initialized);
 }
 
 // The announcements of one client (b does not service its connection here, so that only a's copies exist and

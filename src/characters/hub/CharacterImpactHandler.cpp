@@ -4,6 +4,7 @@
 
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/hub/CharacterRemoteCalls.hpp"
+#include "characters/hub/HubCompanions.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/kit/KitEvents.hpp"
@@ -93,6 +94,7 @@ void NetworkCharacterImpactHandler::OnRespawn() {
     if (auto* view = GetComponent<engine::rooms::NetworkView>(); view && view->ViewId() != 0)
         view->RPC(kUnimpactableRpc, engine::rooms::RpcTarget::OthersBuffered);
     if (auto* impact = GetComponent<CharacterImpactHandler>()) impact->Unimpactable();
+    if (auto* marker = GetComponent<Invincible>()) marker->EnableInvincible();
     CancelInvoke(m_EndInvoke);
     m_EndInvoke = Invoke([this] { Unimpactable(); }, m_InvincibleTime);
 }
@@ -104,6 +106,7 @@ void NetworkCharacterImpactHandler::Unimpactable() {
     if (auto* view = GetComponent<engine::rooms::NetworkView>(); view && view->ViewId() != 0)
         view->RPC(kImpactableRpc, engine::rooms::RpcTarget::OthersBuffered);
     if (auto* impact = GetComponent<CharacterImpactHandler>()) impact->Impactable();
+    if (auto* marker = GetComponent<Invincible>()) marker->DisableInvincible();
 }
 
 // A hit seen by the shooting client: the fourth while protected ends the protection where that client drives
