@@ -11,6 +11,7 @@
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
 #include "content/scenes/MatchCharacterKeeper.hpp"
+#include "content/scenes/MatchWorldObjects.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
@@ -652,6 +653,7 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     AddBases(scene, layout, mode);
     parts.controls = AddControls(scene);
     parts.hud = AddHud(scene, mode);
+    AddMatchWorldObjects(scene, layout, parts.hud.canvas->GetGameObject());
     parts.mainCanvas = parts.hud.canvas;
     parts.mainGroup = parts.hud.group;
     AddGame(scene, layout, mode, kMapViews, parts);
