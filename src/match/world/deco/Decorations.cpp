@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "engine/device/Random.hpp"
 #include "engine/media/Animator.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/render/Renderer.hpp"
@@ -104,6 +107,12 @@ void AnimatorDisabler::DisableAnimator() const {
     if (m_Animator) m_Animator->SetEnabled(false);
 }
 
+void AnimatorLOD::Update() {
+    const float step = Time::DeltaTime() * frameRate;
+    engine::Log::Info("Time delta time: " + std::to_string(step));
+    if (m_Animator) m_Animator->Update(step);
+}
+
 void Destroyer::DestroyObject(engine::Object* object) {
     if (object) engine::Destroy(object);
 }
@@ -161,6 +170,34 @@ void CombineMeshes::Start() {
     combined->CombineMeshes(parts, true);
     own->SetMesh(combined);
     GetGameObject().SetActive(true);
+}
+
+void CloudScrolling::Start() { mainCamera = engine::Camera::Main(); }
+
+void CloudScrolling::Update() {
+    if (engine::Time::GameTime() >= nextSpawn) {
+        Spawn();
+        nextSpawn = engine::Time::GameTime() + spawnInterval;
+    }
+    const Vector3 step = Vector3::Right() * (-scrollSpeed * Time::DeltaTime());
+    for (engine::Transform* t : GetComponentsInChildren<engine::Transform>(true)) {
+        if (t == &GetTransform()) continue;
+        t->SetPosition(t->Position() + step);
+        if (!mainCamera) continue;
+        const Vector3 v = mainCamera->WorldToViewportPoint(t->Position());
+        if (!(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1)) engine::Destroy(&t->GetGameObject());
+    }
+}
+
+void CloudScrolling::Spawn() {
+    const engine::TemplateRef* cloud = engine::Random::Element(clouds);
+    if (!cloud || !mainCamera) return;
+    const Vector3 at = mainCamera->ViewportToWorldPoint(
+        {engine::Random::Range(0.0f, 1.0f), engine::Random::Range(0.0f, 1.0f), mainCamera->NearClipPlane()});
+    engine::Log::Info("Spawn position: (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
+                      std::to_string(at.z) + ")");
+    engine::Engine::Current().GetTemplates().Instantiate(cloud->key, Vector3{at.x, at.y, 0},
+                                                         engine::Quaternion::Identity(), &GetGameObject());
 }
 
 }  // namespace zk

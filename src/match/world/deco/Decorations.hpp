@@ -153,6 +153,16 @@ protected:
     void Awake() override;
 };
 
+// Advances its animator by frame time x frameRate each frame, with a log line of the step.
+class AnimatorLOD : public engine::Behaviour {
+public:
+    engine::Ref<engine::Animator> m_Animator;
+    float frameRate = 1;
+
+protected:
+    void Update() override;
+};
+
 // Destroys the object it is given (bound to reactions).
 class Destroyer : public engine::Behaviour {
 public:
@@ -215,5 +225,36 @@ class CombineMeshes : public engine::Behaviour {
 protected:
     void Start() override;
 };
+
+// Spawns clouds at random points of the camera's view every spawnInterval and scrolls everything below it
+// along -x, destroying what leaves the view.
+class CloudScrolling : public engine::Behaviour {
+public:
+    std::vector<engine::TemplateRef> clouds;
+    float spawnInterval = 2;
+    float scrollSpeed = 2;
+    engine::Ref<engine::Camera> mainCamera;
+    double nextSpawn = 0;
+
+protected:
+    void Start() override;
+    void Update() override;
+
+private:
+    void Spawn();
+};
+
+// A stand-in of an invisibility effect: never on.
+class Invisible : public engine::Behaviour {
+public:
+    std::vector<engine::Ref<engine::GameObject>> m_ActiveObjects;
+    [[nodiscard]] static bool State() { return false; }
+    [[nodiscard]] const std::vector<engine::Ref<engine::GameObject>>& ActiveObjects() const { return m_ActiveObjects; }
+};
+
+// Empty members the scenes still carry.
+class BlendTargetGroup : public engine::Behaviour {};
+class NewBehaviourScript : public engine::Behaviour {};
+class RotateObject1 : public engine::Behaviour {};
 
 }  // namespace zk

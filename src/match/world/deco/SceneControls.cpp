@@ -4,7 +4,12 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Time.hpp"
+#include "engine/device/Random.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/media/Animator.hpp"
+#include "engine/nav/NavMesh.hpp"
+#include "engine/nav/NavMeshAgent.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/render/VirtualCamera.hpp"
 
 namespace zk {
@@ -122,6 +127,52 @@ void MoveObject::Update() {
     const Vector3 now = Vector3::Lerp(objectToMove->LocalPosition(), targetPosition, moveSpeed * Time::DeltaTime());
     objectToMove->SetLocalPosition(now);
     if ((now - targetPosition).Magnitude() < kArrived) isMoving = false;
+}
+
+void MoveFront::LateUpdate() {
+    if (!rb) return;
+    const engine::Transform& t = GetTransform();
+    rb->SetVelocity((engine::Input::GetKey(keyCode) ? t.Up() : t.Forward()) * speed);
+}
+
+void RandomNavMeshAgent::Start() {
+    agent = GetComponent<engine::NavMeshAgent>();
+    startingPosition = GetTransform().Position();
+    isMoving = false;
+}
+
+void RandomNavMeshAgent::Update() {
+    if (!agent || agent->RemainingDistance() >= kArrived) return;
+    if (isMoving) {
+        agent->ResetPath();
+        isMoving = false;
+        return;
+    }
+    const engine::Vector2 disc = engine::Random::InsideUnitCircle() * movementRange;
+    engine::NavMeshHit hit;
+    if (!engine::NavMesh::SamplePosition(startingPosition + Vector3{disc.x, 0, disc.y}, hit, movementRange,
+                                         engine::NavMesh::AllAreas))
+        return;
+    agent->SetDestination(hit.position);
+    isMoving = true;
+}
+
+void RigidCharacterController::Start() {
+    rb = GetComponent<engine::Rigidbody>();
+    agent = GetComponent<engine::NavMeshAgent>();
+    if (m_Animator) m_Animator->SetInteger("Run", m_AnimatorIndex);
+}
+
+void RigidCharacterController::Update() {
+    if (target && agent) agent->SetDestination(target->Position());
+}
+
+void RigidCharacterController::FixedUpdate() {
+    if (!rb) return;
+    const float step = moveSpeed * Time::DeltaTime();
+    const Vector3 local{engine::Input::GetAxis("Horizontal") * step, 0, engine::Input::GetAxis("Vertical") * step};
+    const engine::Transform& t = GetTransform();
+    rb->MovePosition(t.Position() + t.TransformDirection(local));
 }
 
 }  // namespace zk

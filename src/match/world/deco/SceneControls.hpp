@@ -13,6 +13,8 @@
 namespace engine {
 class VirtualCamera;
 class Rigidbody;
+class NavMeshAgent;
+class Animator;
 }  // namespace engine
 
 namespace zk {
@@ -140,6 +142,48 @@ private:
     void MoveTo(engine::Vector3 target);
     bool m_OriginPending = false;
     std::int64_t m_EnabledFrame = 0;
+};
+
+// Drives a body: its up direction x speed while keyCode is held, else its forward, after the other steps.
+class MoveFront : public engine::Behaviour {
+public:
+    engine::Ref<engine::Rigidbody> rb;
+    float speed = 0;
+    engine::KeyCode keyCode = engine::KeyCode::None;
+
+protected:
+    void LateUpdate() override;
+};
+
+// Wanders its navigation agent to random points of the mesh within movementRange of where it started.
+class RandomNavMeshAgent : public engine::Behaviour {
+public:
+    static constexpr float kArrived = 0.5f;
+    float movementRange = 10;
+    engine::Ref<engine::NavMeshAgent> agent;
+    engine::Vector3 startingPosition{};
+    bool isMoving = false;
+
+protected:
+    void Start() override;
+    void Update() override;
+};
+
+// Walks its body by the "Horizontal" and "Vertical" axes in its own space on each physics step, and sends its
+// agent after the target each frame.
+class RigidCharacterController : public engine::Behaviour {
+public:
+    float moveSpeed = 5;
+    engine::Ref<engine::Transform> target;
+    engine::Ref<engine::Animator> m_Animator;
+    int m_AnimatorIndex = 0;
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::NavMeshAgent> agent;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
 };
 
 }  // namespace zk
