@@ -180,8 +180,8 @@ TEST_F(ZoneTest, AMatchMapCarriesItsWorldObjectsAndItsPadsThrowAWalkerShownOnThe
     GameObject& hud = GameObject::Create("Hud");
     content::AddMatchWorldObjects(*hud.GetScene(), layout, hud);
     for (const char* path : {"World/LaunchPads/PadWest", "World/LaunchPads/PadEast", "World/Zones/KillZone",
-                             "World/Zones/Centre", "World/Music", "World/Spinners/Fan0", "World/Spinners/Beacon1",
-                             "World/Deco/Banner", "World/Waypoints/Point0"})
+                             "World/Zones/Centre", "World/Music", "World/Audio/Music", "World/Spinners/Fan0",
+                             "World/Spinners/Beacon1", "World/Deco/Banner", "World/Waypoints/Point0"})
         EXPECT_NE(GameObject::Find(path), nullptr) << path;
     Character c = MakeCharacter("Walker", {20, 0, 0}, [](kit::CharacterLocomotion& l) { l.AddAbility<kit::Jump>(); });
     Step(2);
@@ -191,6 +191,10 @@ TEST_F(ZoneTest, AMatchMapCarriesItsWorldObjectsAndItsPadsThrowAWalkerShownOnThe
     auto* east = GameObject::Find("World/LaunchPads/PadEast")->GetComponent<zk::JumpPlatform>();
     ASSERT_TRUE(Until([&] { return pads->GetText() == "Launch pads: 2, launches 1"; }, 200));
     EXPECT_EQ(east->Launches(), 1);
+    // By now the map's ambience has taken over from the music.
+    GameObject* audio = GameObject::Find("World/Audio");
+    EXPECT_FALSE(audio->GetTransform().Find("Music")->GetGameObject().GetComponent<engine::AudioSource>()->IsPlaying());
+    EXPECT_TRUE(audio->GetComponent<zk::GameAudioManager>()->m_AudioSources.contains("ambience_Test"));
 }
 
 }  // namespace

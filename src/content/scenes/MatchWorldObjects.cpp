@@ -8,10 +8,13 @@
 #include "engine/Scene.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/media/AnimatorController.hpp"
+#include "engine/media/AudioSource.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Mesh.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/GameAudioManager.hpp"
+#include "framework/PlayClip.hpp"
 #include "match/world/deco/Decorations.hpp"
 #include "match/world/pads/JumpPlatform.hpp"
 #include "match/world/spin/RotationSystem.hpp"
@@ -137,6 +140,21 @@ void AddDecoration(GameObject& world, const MatchMapLayout& layout) {
     flag.AddComponent<zk::RotateObject>().rotationSpeed = 20;
 }
 
+// The map's sound: the music and effects sources of the scene's manager, found by the tag "Music"; the map
+// music swaps its menu music for the ambience.
+void AddAudio(GameObject& world) {
+    GameObject& audio = GameObject::Create("Audio", &world);
+    audio.SetActive(false);
+    audio.SetTag(zk::PlayClip::kManagerTag);
+    auto& manager = audio.AddComponent<zk::GameAudioManager>();
+    manager.m_Music = &GameObject::Create("Music", &audio).AddComponent<engine::AudioSource>();
+    manager.m_Fx = &GameObject::Create("Fx", &audio).AddComponent<engine::AudioSource>();
+    manager.m_Music->SetClip({"lobby_music", 120});
+    manager.m_Music->SetLoop(true);
+    manager.m_Music->SetPlayOnAwake(true);
+    audio.SetActive(true);
+}
+
 }  // namespace
 
 void AddMatchWorldObjects(engine::Scene& scene, const MatchMapLayout& layout, GameObject& hud) {
@@ -147,6 +165,7 @@ void AddMatchWorldObjects(engine::Scene& scene, const MatchMapLayout& layout, Ga
     zk::JumpPlatform& east = Pad(pads, "PadEast", {x, kPadHeight, 0}, layout.key);
     zk::CharacterZone& centre = AddZones(world, layout);
     AddWaypoints(world, layout);
+    AddAudio(world);
     GameObject& music = GameObject::Create("Music", &world);
     music.AddComponent<zk::MusicInGameManager>().m_AmbienceAudio = {"ambience_" + layout.key, 60};
     AddSpinners(world, layout);
