@@ -244,14 +244,6 @@ private:
     void Spawn();
 };
 
-// A stand-in of an invisibility effect: never on.
-class Invisible : public engine::Behaviour {
-public:
-    std::vector<engine::Ref<engine::GameObject>> m_ActiveObjects;
-    [[nodiscard]] static bool State() { return false; }
-    [[nodiscard]] const std::vector<engine::Ref<engine::GameObject>>& ActiveObjects() const { return m_ActiveObjects; }
-};
-
 // Empty members the scenes still carry.
 class BlendTargetGroup : public engine::Behaviour {};
 class NewBehaviourScript : public engine::Behaviour {};
