@@ -6,12 +6,12 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkView.hpp"
 #include "match/ClientToServerEvents.hpp"
-#include "match/world/zones/ZoneCharacters.hpp"
+#include "match/world/zones/KillZoneCopies.hpp"
 
 namespace zk {
 
 void DeathOnTrigger::OnTriggerEnter(engine::Collider& other) {
-    const ZoneCharacter who = ZoneCharacterOf(other, kNetworkProjectileTag);
+    const KillZoneCopy who = KillZoneCopyOf(other, kNetworkProjectileTag);
     if (!who.view) return;
     if (++m_Inside[CopyKey{&who.view->Client(), who.view->ViewId()}] > 1 || !who.view->IsMine()) return;
     const CharacterPtr& record = who.hub->Character();
@@ -23,7 +23,7 @@ void DeathOnTrigger::OnTriggerEnter(engine::Collider& other) {
 }
 
 void DeathOnTrigger::OnTriggerExit(engine::Collider& other) {
-    const ZoneCharacter who = ZoneCharacterOf(other, kNetworkProjectileTag);
+    const KillZoneCopy who = KillZoneCopyOf(other, kNetworkProjectileTag);
     if (!who.view) return;
     auto at = m_Inside.find(CopyKey{&who.view->Client(), who.view->ViewId()});
     if (at != m_Inside.end() && --at->second <= 0) m_Inside.erase(at);

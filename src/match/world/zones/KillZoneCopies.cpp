@@ -1,4 +1,4 @@
-#include "match/world/zones/ZoneCharacters.hpp"
+#include "match/world/zones/KillZoneCopies.hpp"
 
 #include "characters/hub/CharacterManager.hpp"
 #include "engine/GameObject.hpp"
@@ -7,7 +7,7 @@
 
 namespace zk {
 
-ZoneCharacter ZoneCharacterOf(const engine::Collider& collider, const char* ignoredTag) {
+KillZoneCopy KillZoneCopyOf(const engine::Collider& collider, const char* ignoredTag) {
     engine::GameObject& object = collider.GetGameObject();
     if (ignoredTag && object.CompareTag(ignoredTag)) return {};
     auto* view = object.GetComponentInParent<engine::rooms::NetworkView>(true);

@@ -14,12 +14,12 @@ namespace zk {
 
 class CharacterManager;
 
-struct ZoneCharacter {
+struct KillZoneCopy {
     CharacterManager* hub = nullptr;
     engine::rooms::NetworkView* view = nullptr;  // both set, or both nullptr
 };
 
 // Nothing for a collider whose object carries ignoredTag (nullptr: none), or without a view or hub above it.
-ZoneCharacter ZoneCharacterOf(const engine::Collider& collider, const char* ignoredTag = nullptr);
+KillZoneCopy KillZoneCopyOf(const engine::Collider& collider, const char* ignoredTag = nullptr);
 
 }  // namespace zk
