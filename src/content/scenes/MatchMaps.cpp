@@ -13,6 +13,7 @@
 #include "content/scenes/MatchCharacterKeeper.hpp"
 #include "content/scenes/MatchHudPanels.hpp"
 #include "content/scenes/MatchInputParts.hpp"
+#include "content/scenes/MatchWorldObjects.hpp"
 #include "content/scenes/MatchWorldScene.hpp"
 #include "content/scenes/PostGameScenes.hpp"
 #include "content/scenes/SceneParts.hpp"
@@ -613,6 +614,7 @@ void BuildMatchMap(engine::Scene& scene, const MatchMapLayout& layout) {
     parts.hud = AddHud(scene, mode);
     AddMatchCamerasAndInput(scene, parts.camera->GetGameObject(),
                             {parts.controls.movementGroup, parts.controls.weaponsGroup});
+    AddMatchWorldObjects(scene, layout, parts.hud.canvas->GetGameObject());
     parts.mainCanvas = parts.hud.canvas;
     parts.mainGroup = parts.hud.group;
     AddGame(scene, layout, mode, kMapViews, parts);
