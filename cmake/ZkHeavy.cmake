@@ -16,6 +16,15 @@ if(ZK_HEAVY_JOBS LESS 1)
 endif()
 set_property(GLOBAL APPEND PROPERTY JOB_POOLS zk_heavy_compile=${ZK_HEAVY_JOBS})
 
+# Links of the test executables with the sanitizers' runtime and debug information take 1 to 2 GB each; at
+# -j$(nproc) dozens of them would run at once at the end of a build. One link per 4 GB of memory.
+math(EXPR ZK_LINK_JOBS "${ZK_MEMORY_MB} / 4096")
+if(ZK_LINK_JOBS LESS 1)
+  set(ZK_LINK_JOBS 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS zk_link=${ZK_LINK_JOBS})
+set(CMAKE_JOB_POOL_LINK zk_link)
+
 # zk_take_heavy(SOURCES_VAR HEAVY_VAR): moves the heavy units of the list SOURCES_VAR (absolute paths) into
 # the list HEAVY_VAR.
 function(zk_take_heavy sources_var heavy_var)
