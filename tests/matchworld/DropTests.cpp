@@ -45,6 +45,21 @@ TEST_F(WeaponDrops, TheMastersDropsStandAtTheSamePointsOnEveryClientWithTheSameW
     EXPECT_EQ(zk::NetworkDropSpawner::DropTransformsPools.size(), 2 * Points().size());
 }
 
+// When the map goes, its pool and the gate in front of it go together: the room client is left with its default
+// pool, never with the pool behind the gate (leaving the room afterwards hands its objects to that pool).
+TEST_F(MixedDrops, WhenTheWorldGoesTheRoomClientKeepsNoneOfItsPools) {
+    World& w = worlds[0];
+    const engine::rooms::TemplatePool* behind = w.pool.get();
+    GameObject& root = w.spawner->GetGameObject();
+    const engine::rooms::TemplatePool* gate = root.GetComponent<zk::DropTemplateGate>();
+    ASSERT_EQ(&w.player->room.client.Network().Pool(), gate);
+    engine::Destroy(&root);
+    Frame();
+    const engine::rooms::TemplatePool* now = &w.player->room.client.Network().Pool();
+    EXPECT_NE(now, behind);
+    EXPECT_NE(now, gate);
+}
+
 TEST_F(MixedDrops, ANewSpawningFillsOnlyTheFreePointsAndTheMasterAloneRaisesItsNotice) {
     ASSERT_TRUE(EveryPointFilled());
     int heard = 0;

@@ -254,7 +254,11 @@ void DropTemplateGate::OnEnable() { Client().Network().SetTemplatePool(this); }
 void DropTemplateGate::OnDisable() {
     engine::rooms::NetworkObjects& network = Client().Network();
     if (&network.Pool() != this) return;
-    network.SetTemplatePool(Inner());
+    // When the map goes, the pool behind the gate has gone off before it: the client takes its default pool
+    // back rather than one about to be destroyed.
+    engine::Behaviour* owner = m_PoolOwner.Get();
+    const bool innerLives = owner && owner->IsActiveAndEnabled() && !owner->IsDestroying();
+    network.SetTemplatePool(innerLives ? Inner() : nullptr);
 }
 
 }  // namespace zk
