@@ -70,8 +70,11 @@ TEST_F(MixedDrops, ANewSpawningFillsOnlyTheFreePointsAndTheMasterAloneRaisesItsN
     ASSERT_TRUE(taken);
     taken->GetComponent<zk::NetworkInteractableItem>()->Destruct();
     ASSERT_TRUE(Run([&] { return DropsOn(*a).count(2) == 0 && DropsOn(*b).count(2) == 0; }));
+    // Only the next spawning's notice counts: on a loaded machine the first one's can come after the fill.
+    heard = 0;
     clock.Advance(rules->timing.dropsInterval);
-    ASSERT_TRUE(Run([&] { return heard == 1 && DropsOn(*b).size() == Points().size(); }));
+    ASSERT_TRUE(Run([&] { return heard == 1 && DropsOn(*b).size() == Points().size(); }))
+        << "heard " << heard << ", on b " << DropsOn(*b).size();
     EXPECT_EQ(DropsOn(*a).size(), Points().size());
     for (Player* p : Clients())
         for (const auto& [index, drop] : DropsOn(*p)) EXPECT_TRUE(drop) << "point " << index;
