@@ -160,9 +160,9 @@ TEST_F(SpectatorTest, AfterItsDeathThePlayerWatchesItsKillerAndSwitchesThroughTh
     killer.SetActive(true);
 }
 
-// A team-only spectator in a match without team mates: switch presses while dead move the index past the
-// list, and the choice at the end of the death animation still reads inside it.
-TEST_F(SpectatorTest, ATeamOnlySpectatorWithoutTeamMatesNeverReadsPastItsLists) {
+// Watching mates only, in a deathmatch (nobody shares a team): switch presses while dead push the index beyond
+// the empty list, and the target chosen when the death animation ends is still looked up inside it.
+TEST_F(SpectatorTest, WatchingMatesOnlyWithNobodyOnTheTeamKeepsTheIndexInsideTheLists) {
     zk::ObserverCameraController& observer = Camera(true);
     ASSERT_NO_FATAL_FAILURE(Populate());
     ASSERT_TRUE(observer.m_PossibleTargets.empty());  // deathmatch: everyone on a team of their own
