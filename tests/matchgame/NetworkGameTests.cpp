@@ -319,6 +319,8 @@ TEST_P(NetworkGameResult, ShowsTheFeedbackAndMovesOnToThePostGameWithTheMatchFor
 INSTANTIATE_TEST_SUITE_P(Cases, NetworkGameResult,
                          ::testing::Values(Result{"Map01", 0, zk::FeedbackItemId::MatchWon, "Victory"},
                                            Result{"Map01", 1, zk::FeedbackItemId::MatchLost, "Defeat"},
+                                           // a draw in a mode of winners and losers is no defeat
+                                           Result{"Map01", -1, zk::FeedbackItemId::FinalPosition, "Position -1"},
                                            Result{"Map02", 3, zk::FeedbackItemId::FinalPosition, "Position 3"}));
 
 class NetworkGameLobbyRoad : public NetworkGameTest, public ::testing::WithParamInterface<const char*> {};

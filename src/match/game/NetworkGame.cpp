@@ -221,7 +221,8 @@ void NetworkGame::OnMatchEnded(const engine::rooms::RoomArray& data) {
 
 engine::Routine NetworkGame::ShowResult(std::int32_t position, bool positional) {
     co_await engine::WaitSeconds{kFeedbackDelay};
-    if (positional)
+    // A draw (-1) is a position in every mode: the position item shows the tie.
+    if (positional || position < 0)
         engine::EventBus::Execute("OnLocalFeedback", FeedbackItemId::FinalPosition,
                                   LocalFeedbackItemDataPtr(std::make_shared<GamePositionalFeedbackItemData>(position)));
     else if (position != 0)
