@@ -170,6 +170,18 @@ protected:
         manager.AddComponent<zk::GameAudioManager>().m_Music = &source;
         return source;
     }
+    // Frames of 0.01 s while the fade runs, after its first.
+    template <typename Fader>
+    int FadeFrames(const Fader& fader) {
+        Frames(1, 0.01f);
+        EXPECT_TRUE(fader.Fading());
+        int frames = 0;
+        while (fader.Fading() && frames < 100) {
+            Frames(1, 0.01f);
+            ++frames;
+        }
+        return frames;
+    }
 };
 
 TEST_F(MusicTest, TheMusicFadesOutInAboutATenthOfASecondWhateverItsVolumeAndComesBackAfterTheMap) {
@@ -179,13 +191,7 @@ TEST_F(MusicTest, TheMusicFadesOutInAboutATenthOfASecondWhateverItsVolumeAndCome
         GameObject& swap = GameObject::Create("Swap");
         auto& music = swap.AddComponent<zk::MusicInGameManager>();
         music.m_AmbienceAudio = {"ambience", 60};
-        Frames(1, 0.01f);
-        ASSERT_TRUE(music.Fading());
-        int frames = 0;
-        while (music.Fading() && frames < 100) {
-            Frames(1, 0.01f);
-            ++frames;
-        }
+        const int frames = FadeFrames(music);
         EXPECT_GE(frames, 9);
         EXPECT_LE(frames, 11);
         EXPECT_FALSE(menu.IsPlaying());
@@ -203,13 +209,7 @@ TEST_F(MusicTest, AFadeOutSilencesTheMusicWhileItLivesAndTheMusicStartsOverAfter
     engine::AudioSource& menu = MenuMusic(0.6f);
     Frames(30, 0.01f);
     GameObject& pause = GameObject::Create("Pause");
-    auto& fade = pause.AddComponent<zk::MusicFadeOut>();
-    Frames(1, 0.01f);
-    int frames = 1;
-    while (fade.Fading() && frames < 100) {
-        Frames(1, 0.01f);
-        ++frames;
-    }
+    const int frames = FadeFrames(pause.AddComponent<zk::MusicFadeOut>());
     EXPECT_GE(frames, 9);
     EXPECT_LE(frames, 11);
     EXPECT_FALSE(menu.IsPlaying());

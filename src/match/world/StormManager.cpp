@@ -8,6 +8,7 @@
 #include "engine/rooms/NetworkView.hpp"
 #include "engine/rooms/RoomClient.hpp"
 #include "match/OlderRoomEvents.hpp"
+#include "match/world/StormController.hpp"
 
 namespace zk {
 
@@ -32,13 +33,7 @@ void StormManager::Decrease() {
     m_Decrease = 0;
 }
 
-bool StormManager::Contains(engine::Vector3 point) const {
-    const engine::Vector3 centre = GetTransform().Position();
-    const float radius = m_Radius * GetTransform().LocalScale().x;
-    const float dx = point.x - centre.x;
-    const float dz = point.z - centre.z;
-    return dx * dx + dz * dz <= radius * radius;
-}
+bool StormManager::Contains(engine::Vector3 point) const { return InScaledCircle(GetTransform(), m_Radius, point); }
 
 void StormManager::Update() {
     engine::rooms::RoomClient& client = m_Client ? *m_Client : engine::rooms::RoomClient::Default();
