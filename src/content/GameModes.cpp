@@ -99,14 +99,8 @@ zk::GameModesDataContainer& AddGameModes(engine::GameObject& holder) {
         {4, "5 vs 5 rounds", "5V5", "Round-based team fights; win most rounds.", "rounds", {kFoundry, kDunes}, true});
     rounds->m_GameModeUnlockData.m_UnlocksMiddlewares = {engine::Ref<zk::ChangeModeMiddleware>(&trophies400)};
     classic->m_GameModeDatas.push_back(rounds);
-    classic->m_GameModeDatas.push_back(Mode({6,
-                                             "Mini royale",
-                                             "ROYALE",
-                                             "The storm closes in; be the last one standing.",
-                                             "royale",
-                                             {kDunes},
-                                             false,
-                                             /*enabled=*/false}));
+    classic->m_GameModeDatas.push_back(
+        Mode({6, "Mini royale", "ROYALE", "The storm closes in; be the last one standing.", "royale", {kDunes}}));
 
     // The crypto category: shown to crypto wallets only, entered with an all-NFT loadout only.
     auto crypto = std::make_shared<CategoryModeData>();

@@ -201,8 +201,9 @@ TEST_F(GameModePickerTest, TheModePopUpListsTheModesMapsOnceEachTime) {
     EXPECT_EQ(info->Maps().size(), 3u);
     EXPECT_EQ(info->m_TitleText->GetText(), "Deathmatch");
     EXPECT_TRUE(info->IsOpen());
-    GameModeController* royale = Mode(6);  // not enabled
+    GameModeController* royale = Mode(6);
     ASSERT_TRUE(royale);
+    royale->Mode()->m_Enabled = false;  // a mode not offered yet
     info->Close();
     info->InitializeAndOpen(*royale);
     EXPECT_FALSE(info->IsOpen());

@@ -128,7 +128,7 @@ TEST_F(SpawnPoints, ACharacterInTheVolumeTakesThePointAndLeavingFreesItOnTheMast
     a.GetTransform().SetPosition({0, 0, 0});
     b.GetTransform().SetPosition({0.5f, 0, 0});
     ASSERT_TRUE(Frames({p.get()}, [&] { return !point.IsAvailable(); }));
-    // The first to leave frees it although the other is still inside (whose stay then takes it again).
+    // The first to leave frees it although the other is still inside (each character counts for itself).
     a.GetTransform().SetPosition({20, 0, 0});
     ASSERT_TRUE(Frames({p.get()}, [&] { return raised == 1; }));
     EXPECT_TRUE(spawner->m_UsedSpawns.empty());

@@ -2,6 +2,7 @@
 // one pick-up per drop and the room server's equip check.
 #include "match/ClientToServerEvents.hpp"
 #include "match/PayloadValues.hpp"
+#include "match/world/ConsumedAnimations.hpp"
 #include "matchworld/MatchWorldSupport.hpp"
 
 namespace worldtest {
@@ -108,6 +109,11 @@ TEST_F(HealthDrops, TwoCharactersAtOneDropGiveOnePickUpAndTheDropGlidesToThatPic
         EXPECT_TRUE(health->m_Called);
         ASSERT_TRUE(health->m_Target);
         EXPECT_EQ(health->m_Target.Get(), &ViewOn(*p, picker)->GetGameObject());
+        // Every client plays the heal effect on that picker.
+        auto* heal = drop->GetComponent<zk::HealthConsumedInteractableAnimation>();
+        ASSERT_TRUE(heal);
+        EXPECT_TRUE(heal->m_Started);
+        EXPECT_EQ(heal->m_Character.Get(), health->m_Target.Get());
     }
     // It rides on the picker until the pick animation ends, then the master takes it off every client.
     ASSERT_TRUE(Run([&] {

@@ -2,6 +2,7 @@
 // its release, and the prompt following the character's hold.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "characters/abilities/InteractableItem.hpp"
@@ -11,14 +12,27 @@
 #include "engine/input/Input.hpp"
 #include "engine/kit/LookSource.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/GameAudioManager.hpp"
+#include "framework/PlayClip.hpp"
+#include "match/controls/FireLayouts.hpp"
 #include "match/world/InteractableHandler.hpp"
 #include "match/world/InteractableMonitor.hpp"
+#include "match/world/InteractableRig.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
 
 using engine::GameObject;
+
+// Whether the manager's pooled source of that key plays.
+bool Playing(const zk::GameAudioManager& manager, const std::string& key) {
+    auto found = manager.m_AudioSources2.find(key);
+    return found != manager.m_AudioSources2.end() && found->second && found->second->IsPlaying();
+}
 
 class FixedLook final : public engine::kit::LookSource {
 public:
@@ -151,6 +165,105 @@ TEST_F(LookInteraction, ThePromptShowsTheItemWhileNearAndGoesOnTheCharactersDeat
     Frames(1);
     EXPECT_FALSE(infoObject.ActiveSelf());
     EXPECT_FALSE(open.ActiveSelf());
+}
+
+TEST_F(LookInteraction, TheInteractButtonShowsWhileAnItemIsInReachAndStandsInForTheOtherOnlyOnTheProRig) {
+    struct Case {
+        zk::RigType rig;
+        bool otherWhileNear;
+    };
+    for (const Case c : {Case{zk::RigType::PRO, false}, Case{zk::RigType::NORMAL, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.rig));
+        look->along = {0, 1, 0};  // nothing in reach
+        Frames(2);
+        GameObject& controls = GameObject::Create("Controls");
+        controls.SetActive(false);
+        auto& rig = controls.AddComponent<zk::RigMode>();
+        auto& swap = controls.AddComponent<zk::InteractableRig>();
+        GameObject& interact = GameObject::Create("Interact", &controls);
+        GameObject& other = GameObject::Create("Switch", &controls);
+        interact.SetActive(false);
+        swap.m_InteractableButton = &interact;
+        swap.m_SustitutedButton = &other;
+        controls.SetActive(true);
+        rig.SetRig(c.rig);
+        swap.Attach(engine::Ref<GameObject>(character));
+        Frames(2);
+        EXPECT_FALSE(interact.ActiveSelf());
+        EXPECT_TRUE(other.ActiveSelf());
+
+        look->along = {0, 0, 1};  // at the first item
+        Frames(2);
+        EXPECT_TRUE(interact.ActiveSelf());
+        EXPECT_EQ(other.ActiveSelf(), c.otherWhileNear);
+
+        look->along = {0, 1, 0};
+        Frames(2);
+        EXPECT_FALSE(interact.ActiveSelf());
+        EXPECT_TRUE(other.ActiveSelf());
+        engine::Destroy(&controls);
+        Frames(1);
+    }
+}
+
+TEST_F(LookInteraction, TheItemsInfoFloatsOverItOnTheScreenRaisedByItsOffset) {
+    engine::Screen::SetResolution(1920, 1080);
+    GameObject& eye = GameObject::Create("Eye");
+    eye.SetTag(engine::Camera::kMainCameraTag);
+    eye.AddComponent<engine::Camera>();
+    GameObject& hud = GameObject::Create("Hud");
+    auto& canvasRect = hud.AddComponent<engine::RectTransform>();
+    hud.AddComponent<engine::Canvas>();
+    GameObject& infoObject = GameObject::Create("Info", &hud);
+    infoObject.AddComponent<engine::RectTransform>();
+    auto& info = infoObject.AddComponent<zk::InteractableInfo>();
+    info.m_CanvasRectTransform = &canvasRect;
+    info.m_Offset = {0, 0};
+    // Straight ahead of the camera: the middle of the screen.
+    GameObject& ahead = GameObject::Create("Ahead");
+    ahead.GetTransform().SetPosition({0, 0, 10});
+    info.Initialize("Ammo", "FULL AMMO", &ahead);
+    Frames(1);
+    EXPECT_NEAR(infoObject.GetTransform().LocalPosition().x, 0, 0.5f);
+    EXPECT_NEAR(infoObject.GetTransform().LocalPosition().y, 0, 0.5f);
+    // The item to the right: the info follows it; the offset lifts it above.
+    ahead.GetTransform().SetPosition({2, 0, 10});
+    info.m_Offset = {0, 1};
+    Frames(1);
+    EXPECT_GT(infoObject.GetTransform().LocalPosition().x, 10.0f);
+    EXPECT_GT(infoObject.GetTransform().LocalPosition().y, 10.0f);
+    EXPECT_LT(infoObject.GetTransform().LocalPosition().x, 960.0f);  // still on the screen
+}
+
+TEST_F(LookInteraction, EachDropNoticeSaysItsOwnTextWithItsOwnSoundAndHidesAfterItsTime) {
+    GameObject& audio = GameObject::Create("Audio");
+    audio.SetTag(zk::PlayClip::kManagerTag);
+    auto& manager = audio.AddComponent<zk::GameAudioManager>();
+    GameObject& hud = GameObject::Create("Hud");
+    auto& monitor = hud.AddComponent<zk::InteractableMonitor>();
+    auto& notice = GameObject::Create("Notice", &hud).AddComponent<engine::Text>();
+    notice.SetText("Drops are coming!");
+    notice.GetGameObject().SetActive(false);
+    monitor.textToNotify = &notice;
+    monitor.secondsLeftDropSound = {"drop_warning", 2};
+    monitor.landingDropSound = {"drop_landing", 2};
+    monitor.timeTextDropsAlive = 1;
+
+    engine::EventBus::Execute("OnDeployDrop");
+    EXPECT_TRUE(notice.GetGameObject().ActiveSelf());
+    EXPECT_EQ(notice.GetText(), zk::InteractableMonitor::kDeployedText);
+    EXPECT_TRUE(Playing(manager, "drop_landing"));
+    EXPECT_FALSE(Playing(manager, "drop_warning"));
+    Seconds(1.2f);
+    EXPECT_FALSE(notice.GetGameObject().ActiveSelf());
+
+    // The warning after a landing says its own words again.
+    engine::EventBus::Execute("OnWarmUpDrop");
+    EXPECT_TRUE(notice.GetGameObject().ActiveSelf());
+    EXPECT_EQ(notice.GetText(), "Drops are coming!");
+    EXPECT_TRUE(Playing(manager, "drop_warning"));
+    Seconds(1.2f);
+    EXPECT_FALSE(notice.GetGameObject().ActiveSelf());
 }
 
 }  // namespace

@@ -3,17 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "content/KitCharacterTemplate.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Templates.hpp"
 #include "engine/assets/TemplateAsset.hpp"
+#include "engine/render/Renderer.hpp"
+#include "framework/GameAudioManager.hpp"
+#include "framework/PlayClip.hpp"
+#include "match/world/ConsumedAnimations.hpp"
 #include "match/world/PickupItems.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
 
 using engine::GameObject;
+
+// Whether the manager's pooled source of that key plays.
+bool Playing(const zk::GameAudioManager& manager, const std::string& key) {
+    auto found = manager.m_AudioSources2.find(key);
+    return found != manager.m_AudioSources2.end() && found->second && found->second->IsPlaying();
+}
 using zk::DropWeaponController;
 
 TEST(RarityNames, EachBandEndsWhereTheNextBegins) {
@@ -111,6 +122,86 @@ TEST_F(LocalDrops, AnAmmoBoxOpensItsDropsSideBySideAndADropGlidesToItsPicker) {
     // The pick flag after 2 s on the picker, and the local drop's end after its pick animation.
     Seconds(zk::DropItem::kPickDelay + drop.m_PickAnimationLength + 0.2f);
     EXPECT_TRUE(Engine().Scenes().FindObjectsOfType<zk::DropAmmoController>().size() == 2u);
+}
+
+class HealEffect : public LocalDrops {
+protected:
+    void SetUp() override {
+        LocalDrops::SetUp();
+        GameObject& audio = GameObject::Create("Audio");
+        audio.SetTag(zk::PlayClip::kManagerTag);
+        sounds = &audio.AddComponent<zk::GameAudioManager>();
+        character = &GameObject::Create("Hero");
+        body = &GameObject::Create("Body", character).AddComponent<engine::MeshRenderer>();
+        body->SetSharedMaterials({skin});
+        GameObject& hidden = GameObject::Create("Hidden", character);
+        off = &hidden.AddComponent<engine::MeshRenderer>();
+        off->SetEnabled(false);
+        GameObject& holder = GameObject::Create("Drop");
+        heal = &holder.AddComponent<zk::HealthConsumedInteractableAnimation>();
+        heal->m_HealthMaterial = engine::Material::Create("HealGlow");
+        heal->m_FlashEffect =
+            std::make_shared<engine::TemplateAsset>("Effects/Flash", [](GameObject& root) { root.SetTag("Flash"); });
+        heal->m_FlashEffectOffset = {0, 1, 0};
+        heal->m_AudioClip = {"heal", 1};
+        heal->m_AnimationDuration = 0.5f;
+    }
+    [[nodiscard]] GameObject* Flash() const {
+        for (const auto& child : character->Children())
+            if (child->CompareTag("Flash")) return child.get();
+        return nullptr;
+    }
+
+    engine::MaterialPtr skin = engine::Material::Create("Skin");
+    zk::GameAudioManager* sounds = nullptr;
+    GameObject* character = nullptr;
+    engine::MeshRenderer* body = nullptr;
+    engine::MeshRenderer* off = nullptr;
+    zk::HealthConsumedInteractableAnimation* heal = nullptr;
+};
+
+TEST_F(HealEffect, TheGlowRunsOverItsDurationOnTheActiveRenderersAndTheirMaterialsComeBack) {
+    character->GetTransform().SetPosition({3, 0, 4});
+    heal->StartAnimation(*character);
+    ASSERT_EQ(body->SharedMaterials().size(), 2u);
+    const engine::MaterialPtr glow = body->SharedMaterials()[1];
+    EXPECT_NE(glow, heal->m_HealthMaterial);  // a copy of its own
+    EXPECT_TRUE(off->SharedMaterials().empty());
+    GameObject* flash = Flash();
+    ASSERT_TRUE(flash);
+    EXPECT_TRUE(flash->ActiveSelf());
+    EXPECT_EQ(flash->GetTransform().Position(), (engine::Vector3{3, 1, 4}));
+    EXPECT_TRUE(Playing(*sounds, "healHero"));
+    Seconds(0.25f);
+    EXPECT_NEAR(glow->GetFloat(zk::HealthConsumedInteractableAnimation::kFresnelPower), 0.5f, 0.05f);
+    Seconds(0.3f);
+    EXPECT_TRUE(heal->m_Ended);
+    EXPECT_EQ(body->SharedMaterials(), std::vector<engine::MaterialPtr>{skin});
+    Frames(1);
+    EXPECT_EQ(Flash(), nullptr);
+
+    // Again on the same character: the same copy, the power from 0 again.
+    heal->StartAnimation(*character);
+    EXPECT_EQ(body->SharedMaterials().size(), 2u);
+    Frames(1);
+    EXPECT_LT(glow->GetFloat(zk::HealthConsumedInteractableAnimation::kFresnelPower), 0.1f);
+}
+
+TEST_F(HealEffect, DisablingItMidwayEndsItAtOnceAndACharacterGoneLeavesNothingToRestore) {
+    heal->StartAnimation(*character);
+    Seconds(0.1f);
+    heal->SetEnabled(false);
+    EXPECT_TRUE(heal->m_Ended);
+    EXPECT_EQ(body->SharedMaterials(), std::vector<engine::MaterialPtr>{skin});
+    Frames(1);
+    EXPECT_EQ(Flash(), nullptr);
+
+    heal->SetEnabled(true);
+    heal->StartAnimation(*character);
+    engine::Destroy(character);
+    Frames(1);
+    Seconds(1);  // the end finds no character and does nothing
+    EXPECT_TRUE(heal->m_Ended);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "match/PayloadValues.hpp"
+#include "match/world/StormManager.hpp"
 #include "matchworld/MatchWorldSupport.hpp"
+#include "support/EngineFixture.hpp"
 
 namespace worldtest {
 namespace {
@@ -105,5 +107,83 @@ TEST_F(Storm, AMapThatLoadsAfterTheStormBeganShowsItWhereTheOthersHaveIt) {
     EXPECT_EQ(ErrorsWith("the room's \"storm\" is not [x, z, steps]"), 1u);
 }
 
+// The older zone over the same two clients: each leaving and coming back is reported once, by the client
+// that runs the character, with its user id; the server damages it while it is reported outside.
+TEST_F(Storm, TheOlderZoneReportsACharacterOutsideOnceFromItsOwnClientAndTheServerDamagesItUntilItIsBack) {
+    const int viewA = Create(*a, Creation(*a, a->userId), {8, 0, 0});
+    const int viewB = Create(*b, Creation(*b, b->userId), {0, 0, 0});
+    ASSERT_TRUE(OnEveryClient(viewA) && OnEveryClient(viewB));
+    std::vector<zk::StormManager*> zones;
+    for (Player* p : Clients()) {
+        GameObject& object = GameObject::Create("OlderStorm " + p->userId);
+        object.SetActive(false);
+        object.GetTransform().SetLocalScale({5, 1, 5});  // a circle of 5 round the middle
+        auto& zone = object.AddComponent<zk::StormManager>();
+        zone.m_Client = &p->room.client;
+        object.SetActive(true);
+        zones.push_back(&zone);
+    }
+    auto damagedA = [&] {
+        std::size_t n = 0;
+        for (const RoomArray& d : b->Of(S2C::PlayerDamaged))
+            if (zk::payload::StringAt(d, 3) == a->userId) ++n;
+        return n;
+    };
+    Frame();
+    Frame();
+    for (zk::StormManager* zone : zones) {
+        EXPECT_EQ(zone->objectsInside.size(), 1u);                            // b's character, on both clients
+        EXPECT_EQ(zone->objectsDebuffed.size(), zone == zones[0] ? 1u : 0u);  // only a runs a's character
+    }
+    clock.Advance(rules->timing.olderStormTick);
+    ASSERT_TRUE(Run([&] { return damagedA() >= 1; }));
+    clock.Advance(rules->timing.olderStormTick);
+    ASSERT_TRUE(Run([&] { return damagedA() >= 2; }));
+    EXPECT_EQ(ErrorsWith("has no character in the match"), 0u);
+
+    // Back inside on its own client: reported once, and the damage stops.
+    ViewOn(*a, viewA)->GetTransform().SetPosition({1, 0, 0});
+    Frame();
+    EXPECT_TRUE(zones[0]->objectsDebuffed.empty());
+    ASSERT_TRUE(Handled(*a, {b.get()}));
+    const std::size_t before = damagedA();
+    clock.Advance(rules->timing.olderStormTick);
+    clock.Advance(rules->timing.olderStormTick);
+    RunFor(300);
+    EXPECT_EQ(damagedA(), before);
+    for (const RoomArray& d : a->Of(S2C::PlayerDamaged)) EXPECT_NE(zk::payload::StringAt(d, 3), b->userId);
+}
+
 }  // namespace
+
+class OlderStormShrink : public testsupport::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        EmptyScene();
+    }
+};
+
+TEST_F(OlderStormShrink, FromFiveSecondsItNarrowsByATenthEveryTwentiethOfASecondDownToItsSmallest) {
+    GameObject& object = GameObject::Create("OlderStorm");
+    object.SetActive(false);
+    object.GetTransform().SetLocalScale({20, 3, 20});
+    auto& zone = object.AddComponent<zk::StormManager>();
+    zone.maxDecreased = 10;
+    object.SetActive(true);
+    Seconds(4.9f, 0.01f);
+    EXPECT_FLOAT_EQ(object.GetTransform().LocalScale().x, 20);
+    Seconds(1.0f, 0.01f);  // 5.9 s: about 18 steps
+    EXPECT_NEAR(object.GetTransform().LocalScale().x, 18.1f, 0.25f);
+    Seconds(10, 0.01f);
+    const engine::Vector3 scale = object.GetTransform().LocalScale();
+    EXPECT_LE(scale.x, 10.0f);
+    EXPECT_GT(scale.x, 9.85f);
+    EXPECT_FLOAT_EQ(scale.z, scale.x);
+    EXPECT_FLOAT_EQ(scale.y, 3);
+    EXPECT_FALSE(zone.Decreasing());
+    EXPECT_TRUE(zone.Contains({9.5f, 0, 0}));
+    EXPECT_FALSE(zone.Contains({10.5f, 0, 0}));
+}
+
 }  // namespace worldtest

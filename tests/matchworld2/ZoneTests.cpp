@@ -17,10 +17,12 @@
 #include "framework/PlayClip.hpp"
 #include "kit/KitFixture.hpp"
 #include "match/cameras/InGameSettingsManager.hpp"
+#include "match/world/TriggerCollisionEvent.hpp"
 #include "match/world/pads/JumpPlatform.hpp"
 #include "match/world/zones/CharacterZone.hpp"
 #include "match/world/zones/DisableOnObserving.hpp"
 #include "match/world/zones/GetRandomPos.hpp"
+#include "match/world/zones/MusicFadeOut.hpp"
 #include "match/world/zones/MusicInGameManager.hpp"
 
 namespace {
@@ -35,41 +37,67 @@ protected:
             locomotion.GetGameObject().AddComponent<zk::CharacterManager>();
         });
     }
-    static zk::CharacterZone& Zone(Vector3 at, int& entered, int& left) {
+    // A zone of either kind whose reactions count into entered and left.
+    enum class Kind { Zone, Relay };
+    static GameObject& Zone(Vector3 at, int& entered, int& left, Kind kind = Kind::Zone) {
         GameObject& g = GameObject::Create("Zone");
         g.GetTransform().SetPosition(at);
         auto& box = g.AddComponent<engine::BoxCollider>();
         box.SetSize({2, 2, 2});
         box.SetIsTrigger(true);
         g.AddComponent<engine::Rigidbody>();
-        auto& zone = g.AddComponent<zk::CharacterZone>();
-        zone.m_EnterEvents.AddListener([&entered] { ++entered; });
-        zone.m_ExitEvents.AddListener([&left] { ++left; });
-        return zone;
+        if (kind == Kind::Zone) {
+            auto& zone = g.AddComponent<zk::CharacterZone>();
+            zone.m_EnterEvents.AddListener([&entered] { ++entered; });
+            zone.m_ExitEvents.AddListener([&left] { ++left; });
+        } else {
+            auto& relay = g.AddComponent<zk::TriggerCollisionEvent>();
+            relay.m_OnEnter.AddListener([&entered] { ++entered; });
+            relay.m_OnExit.AddListener([&left] { ++left; });
+        }
+        return g;
     }
 };
 
 TEST_F(ZoneTest, ACharacterComingInRunsTheEnterReactionsOnceAndLeavingTheExitOnesOnce) {
     Floor();
-    int entered = 0;
-    int left = 0;
-    Zone({0, 1, 0}, entered, left);
-    Character c = Walker("Walker", {6, 0, 0});
-    // A second collider of the character (its weapon) comes in with it.
-    GameObject& weapon = GameObject::Create("Weapon", c.object);
-    weapon.GetTransform().SetLocalPosition({0.3f, 1, 0});
-    weapon.AddComponent<engine::BoxCollider>().SetSize({0.2f, 0.2f, 0.6f});
-    Step(3);
-    for (int visit = 1; visit <= 2; ++visit) {
-        SCOPED_TRACE(visit);
-        c.object->GetTransform().SetPosition({0, 0, 0});
-        Step(10);  // many physics steps inside
-        EXPECT_EQ(entered, visit);
-        EXPECT_EQ(left, visit - 1);
-        c.object->GetTransform().SetPosition({6, 0, 0});
+    for (const Kind kind : {Kind::Zone, Kind::Relay}) {
+        SCOPED_TRACE(kind == Kind::Zone ? "zone" : "relay");
+        int entered = 0;
+        int left = 0;
+        GameObject& zone = Zone({0, 1, 0}, entered, left, kind);
+        Character c = Walker("Walker", {6, 0, 0});
+        // A second collider of the character (its weapon) comes in with it.
+        GameObject& weapon = GameObject::Create("Weapon", c.object);
+        weapon.GetTransform().SetLocalPosition({0.3f, 1, 0});
+        weapon.AddComponent<engine::BoxCollider>().SetSize({0.2f, 0.2f, 0.6f});
         Step(3);
-        EXPECT_EQ(entered, visit);
-        EXPECT_EQ(left, visit);
+        for (int visit = 1; visit <= 2; ++visit) {
+            SCOPED_TRACE(visit);
+            c.object->GetTransform().SetPosition({0, 0, 0});
+            Step(10);  // many physics steps inside
+            EXPECT_EQ(entered, visit);
+            EXPECT_EQ(left, visit - 1);
+            c.object->GetTransform().SetPosition({6, 0, 0});
+            Step(3);
+            EXPECT_EQ(entered, visit);
+            EXPECT_EQ(left, visit);
+        }
+        // Two characters: each coming in and each leaving counts for itself.
+        Character d = Walker("Other", {-6, 0, 0});
+        Step(3);
+        c.object->GetTransform().SetPosition({0, 0, 0});
+        d.object->GetTransform().SetPosition({0.5f, 0, 0.5f});
+        Step(10);
+        EXPECT_EQ(entered, 4);
+        c.object->GetTransform().SetPosition({6, 0, 0});
+        Step(10);  // the other stays inside: no new entry
+        EXPECT_EQ(entered, 4);
+        EXPECT_EQ(left, 3);
+        engine::Destroy(c.object);
+        engine::Destroy(d.object);
+        engine::Destroy(&zone);
+        Step(3);
     }
 }
 
@@ -142,6 +170,18 @@ protected:
         manager.AddComponent<zk::GameAudioManager>().m_Music = &source;
         return source;
     }
+    // Frames of 0.01 s while the fade runs, after its first.
+    template <typename Fader>
+    int FadeFrames(const Fader& fader) {
+        Frames(1, 0.01f);
+        EXPECT_TRUE(fader.Fading());
+        int frames = 0;
+        while (fader.Fading() && frames < 100) {
+            Frames(1, 0.01f);
+            ++frames;
+        }
+        return frames;
+    }
 };
 
 TEST_F(MusicTest, TheMusicFadesOutInAboutATenthOfASecondWhateverItsVolumeAndComesBackAfterTheMap) {
@@ -151,13 +191,7 @@ TEST_F(MusicTest, TheMusicFadesOutInAboutATenthOfASecondWhateverItsVolumeAndCome
         GameObject& swap = GameObject::Create("Swap");
         auto& music = swap.AddComponent<zk::MusicInGameManager>();
         music.m_AmbienceAudio = {"ambience", 60};
-        Frames(1, 0.01f);
-        ASSERT_TRUE(music.Fading());
-        int frames = 0;
-        while (music.Fading() && frames < 100) {
-            Frames(1, 0.01f);
-            ++frames;
-        }
+        const int frames = FadeFrames(music);
         EXPECT_GE(frames, 9);
         EXPECT_LE(frames, 11);
         EXPECT_FALSE(menu.IsPlaying());
@@ -169,6 +203,31 @@ TEST_F(MusicTest, TheMusicFadesOutInAboutATenthOfASecondWhateverItsVolumeAndCome
         engine::Destroy(&menu.GetGameObject().GetTransform().Root().GetGameObject());
         Frames(1);
     }
+}
+
+TEST_F(MusicTest, AFadeOutSilencesTheMusicWhileItLivesAndTheMusicStartsOverAfterIt) {
+    engine::AudioSource& menu = MenuMusic(0.6f);
+    Frames(30, 0.01f);
+    GameObject& pause = GameObject::Create("Pause");
+    const int frames = FadeFrames(pause.AddComponent<zk::MusicFadeOut>());
+    EXPECT_GE(frames, 9);
+    EXPECT_LE(frames, 11);
+    EXPECT_FALSE(menu.IsPlaying());
+    EXPECT_FLOAT_EQ(menu.Volume(), 0.6f);
+    engine::Destroy(&pause);
+    Frames(1, 0.01f);
+    EXPECT_TRUE(menu.IsPlaying());
+    EXPECT_LT(menu.Time(), 0.05f);  // from the beginning
+
+    // Gone before the fade ends: the music goes on at its own volume.
+    GameObject& brief = GameObject::Create("Brief");
+    brief.AddComponent<zk::MusicFadeOut>();
+    Frames(3, 0.01f);
+    EXPECT_LT(menu.Volume(), 0.6f);
+    engine::Destroy(&brief);
+    Frames(1, 0.01f);
+    EXPECT_TRUE(menu.IsPlaying());
+    EXPECT_FLOAT_EQ(menu.Volume(), 0.6f);
 }
 
 TEST_F(ZoneTest, AMatchMapCarriesItsWorldObjectsAndItsPadsThrowAWalkerShownOnTheHud) {

@@ -14,13 +14,20 @@
 #include "engine/media/Animator.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/render/Material.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/rooms/NetworkView.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "match/controls/FireLayouts.hpp"
+#include "match/world/ConsumedAnimations.hpp"
 #include "match/world/InteractableMonitor.hpp"
+#include "match/world/InteractableRig.hpp"
 #include "match/world/NetworkDropSpawner.hpp"
 #include "match/world/NetworkStormController.hpp"
 #include "match/world/PickupItems.hpp"
 #include "match/world/StormController.hpp"
+#include "match/world/StormStatus.hpp"
 
 namespace content {
 
@@ -60,6 +67,53 @@ Drop& DropParts(GameObject& root, const char* name, const char* description) {
     return drop;
 }
 
+// The health drop's heal effect on its picker: a glow over the character's materials, a flash, a sound.
+void AddHealEffect(zk::DropItem& drop) {
+    auto& heal = drop.GetGameObject().AddComponent<zk::HealthConsumedInteractableAnimation>();
+    heal.m_HealthMaterial = engine::Material::Create("HealGlow");
+    heal.m_FlashEffect = std::make_shared<engine::TemplateAsset>("Effects/HealFlash", [](GameObject&) {});
+    heal.m_FlashEffectOffset = {0, 1, 0};
+    heal.m_AudioClip = {"heal_pick", 1};
+    drop.m_ConsumedAnimation.emplace_back(&heal);
+}
+
+template <typename T>
+T* FindInScene(engine::Scene& scene) {
+    for (GameObject* root : scene.RootObjects())
+        if (T* found = root->GetComponentInChildren<T>(true)) return found;
+    return nullptr;
+}
+
+GameObject* FindRoot(engine::Scene& scene, const std::string& name) {
+    for (GameObject* root : scene.RootObjects())
+        if (root->Name() == name) return root;
+    return nullptr;
+}
+
+// The interact button shows while the player aims at a pick-up; on the pro rig it stands in for Switch.
+void AddInteractButton(engine::Scene& scene) {
+    zk::RigMode* rig = FindInScene<zk::RigMode>(scene);
+    GameObject* weapons = FindRoot(scene, "WeaponControls");
+    engine::Transform* button = weapons ? weapons->GetTransform().Find("Interact") : nullptr;
+    if (!rig || !button) return;
+    button->GetGameObject().SetActive(false);
+    auto& swap = rig->GetGameObject().AddComponent<zk::InteractableRig>();
+    swap.m_RigMode = rig;
+    swap.m_InteractableButton = &button->GetGameObject();
+    if (engine::Transform* substituted = weapons->GetTransform().Find("Switch"))
+        swap.m_SustitutedButton = &substituted->GetGameObject();
+}
+
+void AddStormLine(engine::Scene& scene, zk::NetworkStormController& storm) {
+    GameObject* hud = FindRoot(scene, "Hud");
+    if (!hud) return;
+    engine::Transform* lines = hud->GetTransform().Find("World");
+    GameObject& parent = lines ? lines->GetGameObject() : *hud;
+    auto& status = parent.AddComponent<zk::StormStatus>();
+    status.m_Storm = &storm;
+    status.m_Text = &parts::Label(parent, "Storm", "Storm: not yet");
+}
+
 }  // namespace
 
 std::string DropWeaponModelKey(const std::string& asset) { return "DumbWeapon/SX/SX_" + asset; }
@@ -75,7 +129,8 @@ void AddDropTemplates(engine::AssetCatalogue& catalogue) {
     catalogue.AddTemplate(
         kAmmoDropKey, [](GameObject& root) { DropParts<zk::DropAmmoController>(root, "Ammo", "FULL AMMO"); }, info);
     catalogue.AddTemplate(
-        kHealthDropKey, [](GameObject& root) { DropParts<zk::DropHealthController>(root, "Health", "INCREASES LIFE"); },
+        kHealthDropKey,
+        [](GameObject& root) { AddHealEffect(DropParts<zk::DropHealthController>(root, "Health", "INCREASES LIFE")); },
         info);
     catalogue.AddTemplate(
         kWeaponDropKey,
@@ -151,7 +206,9 @@ void AddMatchWorld(engine::Scene& scene, float width, float depth, int modeId) {
         circle.m_Radius = std::max(width, depth);  // the whole floor to begin with
         controller.m_StormController = &circle;
         storm.SetActive(true);
+        AddStormLine(scene, controller);
     }
+    AddInteractButton(scene);
 }
 
 void AddInteractionPrompt(GameObject& hud) {
@@ -161,7 +218,10 @@ void AddInteractionPrompt(GameObject& hud) {
     auto& floating = info.AddComponent<zk::InteractableInfo>();
     floating.m_Name = &parts::Label(info, "Name", "");
     floating.m_Description = &parts::Label(info, "Description", "");
+    floating.m_CanvasRectTransform = hud.GetComponent<engine::RectTransform>();
     monitor.m_InteractableInfo = &floating;
+    monitor.secondsLeftDropSound = {"drop_warning", 2};
+    monitor.landingDropSound = {"drop_landing", 2};
     engine::Text& open = parts::Label(prompt, "Open", "Hold to pick it up");
     open.GetGameObject().SetActive(false);
     monitor.textToOpenBox = &open.GetGameObject();

@@ -6,7 +6,10 @@
 #include "engine/device/Platform.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/hud/CrosshairsMonitor.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "framework/PlayClip.hpp"
 
 namespace zk {
 
@@ -24,6 +27,20 @@ void InteractableInfo::Initialize(const std::string& name, const std::string& de
 }
 
 void InteractableInfo::Hide() { GetGameObject().SetActive(false); }
+
+void InteractableInfo::Update() {
+    engine::GameObject* target = m_Target.Get();
+    const engine::Camera* camera = engine::Camera::Main();
+    const engine::RectTransform* canvas = m_CanvasRectTransform.Get();
+    if (!target || !camera || !canvas) return;
+    const engine::Vector3 world = target->GetTransform().Position() + engine::Vector3{m_Offset.x, m_Offset.y, 0};
+    const engine::Vector3 screen = camera->WorldToScreenPoint(world);
+    engine::Vector2 local;
+    if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvas, {screen.x, screen.y}, nullptr,
+                                                                          local))
+        return;
+    GetTransform().SetLocalPosition({local.x, local.y, 0});
+}
 
 void InteractableMonitor::Awake() {
     CharacterMonitor::Awake();
@@ -92,16 +109,29 @@ void InteractableMonitor::Update() {
     Show(pressToOpenKeyboard.Get(), !engine::Platform::IsMobilePlatform());
 }
 
-void InteractableMonitor::Notify() {
+void InteractableMonitor::Notify(const engine::AudioClip& sound) {
     if (engine::Text* text = textToNotify.Get()) text->GetGameObject().SetActive(true);
+    if (sound.IsValid()) PlayClip::PlayFX(sound, false);
     Invoke([this] { DisableDropText(); }, timeTextDropsAlive);
 }
 
-void InteractableMonitor::OnWarmUpDrop() { Notify(); }
+void InteractableMonitor::KeepWarmUpText() {
+    if (m_WarmUpKept) return;
+    if (const engine::Text* text = textToNotify.Get()) m_WarmUpText = text->GetText();
+    m_WarmUpKept = true;
+}
+
+void InteractableMonitor::OnWarmUpDrop() {
+    // The landing notice rewrites the text: the warning says its own again.
+    KeepWarmUpText();
+    if (engine::Text* text = textToNotify.Get()) text->SetText(m_WarmUpText);
+    Notify(secondsLeftDropSound);
+}
 
 void InteractableMonitor::OnDeployDrop() {
-    Notify();
+    KeepWarmUpText();
     if (engine::Text* text = textToNotify.Get()) text->SetText(kDeployedText);
+    Notify(landingDropSound);
 }
 
 void InteractableMonitor::DisableDropText() {

@@ -19,6 +19,7 @@
 #include "engine/rooms/RoomClient.hpp"
 #include "framework/AddressablesCache.hpp"
 #include "match/ClientToServerEvents.hpp"
+#include "match/world/ConsumedAnimations.hpp"
 #include "match/world/NetworkDropSpawner.hpp"
 
 namespace zk {
@@ -265,6 +266,11 @@ void DropHealthController::Apply(engine::GameObject& picker) {
     const std::string userId = UserIdOf(picker);
     if (userId.empty()) return;
     HealPlayer(userId).SendToServer(ClientOf(picker));
+}
+
+void DropHealthController::OnTaken(engine::GameObject& picker) {
+    for (const engine::Ref<ConsumedInteractableAnimation>& animation : m_ConsumedAnimation)
+        if (animation) animation->StartAnimation(picker);
 }
 
 void DropGoldController::Initialize(std::int32_t gold) {

@@ -37,6 +37,8 @@ class NetworkView;
 
 namespace zk {
 
+class ConsumedInteractableAnimation;
+
 class DropItem : public InteractableItem {
 public:
     static constexpr const char* kInteractionRpc = "InteractionRPC";
@@ -53,6 +55,8 @@ public:
     engine::Color m_Color = engine::Color::White();
     // The pick animation's length: its end (FinishAnimation) comes this long after the "Pick" flag.
     float m_PickAnimationLength = 1;
+    // Effects played on the picker as it is taken, on every client (the health drop's heal effect).
+    std::vector<engine::Ref<ConsumedInteractableAnimation>> m_ConsumedAnimation;
 
     // --- State.
     engine::Ref<engine::GameObject> m_CurrentTarget;  // root of the last collider in or out of the trigger
@@ -122,6 +126,8 @@ public:
 
 protected:
     void Apply(engine::GameObject& picker) override;
+    // Every client plays the heal effect on the picker.
+    void OnTaken(engine::GameObject& picker) override;
 };
 
 class DropGoldController final : public DropItem {

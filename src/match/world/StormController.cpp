@@ -36,13 +36,15 @@ void StormController::Shrink(float m_ShrinkTime, engine::Vector3 m_FinalScale) {
     m_Shrinking = true;
 }
 
-bool StormController::Contains(engine::Vector3 point) const {
-    const engine::Vector3 centre = GetTransform().Position();
-    const float radius = m_Radius * GetTransform().LocalScale().x;
+bool InScaledCircle(const engine::Transform& zone, float radius, engine::Vector3 point) {
+    const engine::Vector3 centre = zone.Position();
+    const float scaled = radius * zone.LocalScale().x;
     const float dx = point.x - centre.x;
     const float dz = point.z - centre.z;
-    return dx * dx + dz * dz <= radius * radius;
+    return dx * dx + dz * dz <= scaled * scaled;
 }
+
+bool StormController::Contains(engine::Vector3 point) const { return InScaledCircle(GetTransform(), m_Radius, point); }
 
 void StormController::Update() {
     engine::Transform& transform = GetTransform();

@@ -18,6 +18,7 @@
 
 namespace engine {
 class GameObject;
+class Transform;
 namespace rooms {
 class RoomClient;
 }
@@ -26,6 +27,10 @@ class RoomClient;
 namespace zk {
 
 class CharacterManager;
+
+// Whether the point lies, seen from above, in the circle round the zone's position whose radius is `radius`
+// at scale 1 times the zone's x scale.
+[[nodiscard]] bool InScaledCircle(const engine::Transform& zone, float radius, engine::Vector3 point);
 
 class StormController : public engine::Behaviour {
 public:

@@ -1,9 +1,10 @@
 #pragma once
-// The relay of a trigger volume: its enter list runs when a character (a collider whose root object carries
-// a CharacterManager) enters the volume, or once when one is found already inside (armed again by the next
-// exit); its exit list runs when a character leaves. Plain collisions run the lists without that check.
+// The relay of a trigger volume: its enter list runs once when a character (a collider whose root object
+// carries a CharacterManager) comes in, or is found already inside; its exit list once when the character's
+// last collider leaves. Each character counts for itself. Plain collisions run the lists without that check.
 #include "engine/Component.hpp"
 #include "engine/EventList.hpp"
+#include "match/world/zones/CharacterZone.hpp"
 
 namespace engine {
 class Collider;
@@ -27,8 +28,7 @@ protected:
     void OnCollisionExit(const engine::Collision& collision) override;
 
 private:
-    static bool IsCharacter(const engine::Collider& collider);
-    bool m_StayRaised = false;  // a character found staying already ran the enter list
+    CharacterPresence m_Inside;
 };
 
 }  // namespace zk

@@ -21,24 +21,12 @@ void MusicInGameManager::Start() {
         PlayClip::PlayLarge(m_AmbienceAudio, kAmbienceVolume, false);
         return;
     }
-    m_Player = engine::Ref<engine::AudioSource>(player);
     m_DefaultClip = player->Clip();
-    m_StartVolume = player->Volume();
-    m_Fading = true;
+    m_Fade.Begin(*player);
 }
 
 void MusicInGameManager::Update() {
-    if (!m_Fading) return;
-    if (!m_Player) {
-        m_Fading = false;
-        return;
-    }
-    m_Player->SetVolume(m_Player->Volume() - m_StartVolume * engine::Time::DeltaTime() / kFadeSeconds);
-    if (m_Player->Volume() > 0) return;
-    m_Fading = false;
-    m_Player->Stop();
-    m_Player->SetVolume(m_StartVolume);
-    PlayClip::PlayLarge(m_AmbienceAudio, kAmbienceVolume, false);
+    if (m_Fade.Step(engine::Time::DeltaTime())) PlayClip::PlayLarge(m_AmbienceAudio, kAmbienceVolume, false);
 }
 
 void MusicInGameManager::OnDestroy() {

@@ -6,6 +6,7 @@
 #include "engine/Component.hpp"
 #include "engine/Object.hpp"
 #include "engine/media/AudioClip.hpp"
+#include "match/world/zones/MusicFade.hpp"
 
 namespace engine {
 class AudioSource;
@@ -15,7 +16,7 @@ namespace zk {
 
 class MusicInGameManager : public engine::Behaviour {
 public:
-    static constexpr float kFadeSeconds = 0.1f;
+    static constexpr float kFadeSeconds = MusicFade::kSeconds;
     static constexpr float kAmbienceVolume = 0.25f;
 
     // Designer-set.
@@ -23,7 +24,7 @@ public:
 
     engine::AudioClip m_DefaultClip;  // the music player's clip at start
 
-    [[nodiscard]] bool Fading() const { return m_Fading; }
+    [[nodiscard]] bool Fading() const { return m_Fade.Running(); }
     // The music player: the audio source of the child "Music" of the object tagged "Music"; nullptr if none.
     static engine::AudioSource* FindMusicPlayer();
 
@@ -36,9 +37,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Ref<engine::AudioSource> m_Player;
-    float m_StartVolume = 0;
-    bool m_Fading = false;
+    MusicFade m_Fade;
 };
 
 }  // namespace zk

@@ -1,0 +1,116 @@
+// Whole `zentrik` processes driven by presenter scripts against one local backend and room server in the
+// test process (stateful, on a temporary data folder), with the match rules the test gives. Each client runs
+// in a folder of its own under the test's folder (script.txt, out.txt, err.txt, data/); a failed test keeps
+// the folder for a look. The executable's path comes from the area's ZK_APP_BINARY.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "localbackend/LocalServices.hpp"
+#include "localbackend/rooms/match/MatchRules.hpp"
+
+namespace testsupport {
+
+struct ClientRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The last value a widget showed, from the presenter's output.
+inline std::string LastValue(const std::string& out, const std::string& path) {
+    const std::string prefix = "\n" + path + "  ";
+    const auto at = out.rfind(prefix);
+    if (at == std::string::npos) return {};
+    const auto end = out.find('\n', at + 1);
+    return out.substr(at + prefix.size(), end - at - prefix.size());
+}
+
+// The end of a long text (a client's log), for a failure message.
+inline std::string Tail(const std::string& text, std::size_t size = 3000) {
+    return text.substr(text.size() > size ? text.size() - size : 0);
+}
+
+class ClientRoadTest : public ::testing::Test {
+protected:
+    // The match rules of the backend.
+    [[nodiscard]] virtual std::shared_ptr<const localbackend::rooms::match::MatchRules> Rules() const = 0;
+
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zk-road-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Dir = pattern;
+        localbackend::LocalServicesOptions options;
+        options.backend.mode = localbackend::BackendMode::Stateful;
+        options.backend.dataFolder = (m_Dir / "backend").string();
+        options.rooms.port = 0;
+        options.matchRules = Rules();
+        m_Services = std::make_unique<localbackend::LocalServices>(std::move(options));
+        m_Services->Start();
+    }
+    void TearDown() override {
+        m_Services.reset();
+        if (HasFailure()) {
+            std::cerr << "the clients' outputs: " << m_Dir << "\n";
+            return;
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(m_Dir, ec);
+    }
+
+    // Runs the client `name` with the script on its standard input until it quits (or `seconds` end it).
+    ClientRun Client(const std::string& name, const std::string& script, int seconds) {
+        const std::filesystem::path dir = m_Dir / name;
+        std::filesystem::create_directories(dir);
+        const std::filesystem::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
+        std::ofstream(in, std::ios::binary) << script;
+        std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(ZK_APP_BINARY);
+        for (const std::string& a :
+             {std::string("--data-dir"), (dir / "data").string(), std::string("--backend"),
+              m_Services->Backend().BaseUrl(), std::string("--ws"), m_Services->Backend().WebSocketUrl(),
+              std::string("--room-port"), std::to_string(m_Services->Rooms().Port())})
+            command += " " + ShellQuoted(a);
+        command +=
+            " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
+        const int status = std::system(command.c_str());
+        ClientRun run;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadAll(out);
+        run.err = ReadAll(err);
+        return run;
+    }
+
+    // Whether a running client's output holds the text yet (the presenter flushes every screen it prints).
+    [[nodiscard]] bool Shows(const std::string& name, const std::string& text) const {
+        return ReadAll(m_Dir / name / "out.txt").find(text) != std::string::npos;
+    }
+
+    std::filesystem::path m_Dir;
+    std::unique_ptr<localbackend::LocalServices> m_Services;
+};
+
+}  // namespace testsupport
