@@ -22,8 +22,9 @@ using namespace zk::Zentrik;
 
 struct Notice {
     std::string title;
-    std::string message;
+    std::string message;  // a localised notice: its body's key
     zk::NotificationActionPtr action;
+    zk::LocalizationParams::PlaceholderMap placeholders;  // a localised notice's body's
 };
 
 class ClanFixture : public socialtest::SocialFixture {
@@ -36,12 +37,14 @@ protected:
         plain = zk::NotificationBridge::Instance().Listen([this](const std::string& title, const std::string& message,
                                                                  std::optional<bool>,
                                                                  const zk::NotificationActionPtr& action) {
-            notices.push_back({title, message, action});
+            notices.push_back({title, message, action, {}});
         });
         localized = zk::NotificationBridge::Instance().Listen(
-            [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr&, std::optional<bool>,
+            [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr& body, std::optional<bool>,
                    const zk::NotificationActionPtr& action) {
-                notices.push_back({title->I18Label(), "", action});
+                notices.push_back(
+                    {title->I18Label(), body ? body->I18Label() : "", action,
+                     body && body->GetParams() ? *body->GetParams() : zk::LocalizationParams::PlaceholderMap{}});
             });
     }
     void TearDown() override {

@@ -172,4 +172,26 @@ TEST_F(ClanScreensTest, AClanFoundedFromTheFormIsThePlayersOwnWithThePlayerAsIts
     ASSERT_TRUE(Until([&] { return TextOf(At("Clan/Members/Content/Member 1/Name")) == "Founder"; }));
 }
 
+// Another backend may hand out a clan name with markup: every label and notice shows it as typed.
+TEST_F(ClanScreensTest, AClanNameWithMarkupShowsAsTypedOnTheCardsAndInTheNotices) {
+    Player& owner = NewPlayer("Owner", false);
+    Player& player = NewPlayer("Player", false);
+    state->Social().AddClan({"clan-x", "<color=red>Red</color>", owner.Id(), 1, 1, 0, 0});
+    ActAs(player);
+    StoreProfile(player, 1, 0, 0);
+    Open();
+    const std::string shown = "\u2039color=red\u203ARed\u2039/color\u203A";
+    ASSERT_TRUE(Until([&] { return Shows(At("Browse/Clans/Content/Clan 1")); }));
+    EXPECT_EQ(TextOf(At("Browse/Clans/Content/Clan 1/Name")), shown);
+    Click(At("Browse/Clans/Content/Clan 1/Select"));
+    Click(At("Browse/Selected/See"));
+    EXPECT_EQ(TextOf(At("Clan/Card/Name")), shown);
+    Click(At("Clan/Card/Join"));
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back().placeholders["newClan"], shown);
+    ConfirmUntil("ensure_join_clan_notification_title", "enter_clan_succesfull_notification_title");
+    EXPECT_EQ(notices.back().placeholders["clanName"], shown);
+    EXPECT_EQ(TextOf(At("Mine/Name")), shown);
+}
+
 }  // namespace

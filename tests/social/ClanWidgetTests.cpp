@@ -158,7 +158,7 @@ TEST_F(ClanWidgetTest, MemberRowsShowCurrentTrophiesAndAClearedListKeepsOnlyTheN
     list.m_ItemTemplate = original;
 
     list.Initialize(
-        std::make_shared<ClanMembers>(std::vector<zk::ProfilePtr>{Member("Ann", 4, 90), Member("Bo", 2, 5)}));
+        std::make_shared<ClanMembers>(std::vector<zk::ProfilePtr>{Member("Ann", 4, 90), Member("<b>Bo</b>", 2, 5)}));
     EXPECT_TRUE(object.ActiveSelf()) << "a filled list shows itself";
     ASSERT_EQ(list.RowCount(), 2u);
     auto* first = list.m_Pool[0]->GetComponent<ClanListMemberItemController>();
@@ -166,6 +166,8 @@ TEST_F(ClanWidgetTest, MemberRowsShowCurrentTrophiesAndAClearedListKeepsOnlyTheN
     EXPECT_EQ(first->m_MemberLevel->GetText(), "Lv 4");
     EXPECT_EQ(first->m_MemberTrophiesCounter->GetText(), "90") << "the current trophies, not the total";
     EXPECT_EQ(list.m_Pool[1]->Name(), "Member 2") << "each row has a path of its own";
+    EXPECT_EQ(list.m_Pool[1]->GetComponent<ClanListMemberItemController>()->m_MemberName->GetText(),
+              "\u2039b\u203ABo\u2039/b\u203A");
 
     list.Clear();
     list.Clear();
