@@ -203,6 +203,25 @@ TEST_F(ClanTest, FoundingChecksTheNameAndTellsAShortBalance) {
     EXPECT_EQ(state->Profile(player.Id())->profile.wallet.balances.gems, 80);
 }
 
+TEST_F(ClanTest, AFoundingWhoseScreenGoesWhileTheBackendAnswersStopsThere) {
+    Player& player = NewPlayer("Founder", false);
+    ActAs(player);
+    StoreProfile(player, 1, 0, 100);
+    Wire<ClanCreator>();
+    auto& finder = Wire<CurrentClanFinder>();
+    auto& create = services->AddComponent<ClanCreateService>();
+    create.m_DependencyInjector = injector;
+    create.SetName("Wolves");
+    create.Create();
+    Confirm();
+    engine::Destroy(&finder);
+    engine::Destroy(&create);
+    ASSERT_TRUE(Until([&] { return state->Social().ClanOf(player.Id()).has_value(); }));
+    Until([] { return false; }, 60);  // the answer reaches the client
+    EXPECT_EQ(notices.back().title, "ensure_create_clan_notification_title") << "nothing told after the screen went";
+    EXPECT_EQ(Requests("GET", "/clan/"), 0u);
+}
+
 TEST_F(ClanTest, TheBackendGuardsClanNamesAndMembership) {
     Player& player = NewPlayer("Founder", false);
     Player& other = NewPlayer("Other", false);

@@ -445,7 +445,8 @@ std::int32_t ParseId(const std::string& text) {
 engine::FireAndForget ClanCreateService::Found(engine::Ref<ClanCreateService> self, ClanPtr clan) {
     if (!self) co_return;
     auto* creator = UseCaseOf<ClanCreator>(self->m_DependencyInjector, "the founding form");
-    auto* finder = UseCaseOf<CurrentClanFinder>(self->m_DependencyInjector, "the founding form");
+    engine::Ref<CurrentClanFinder> finder(
+        UseCaseOf<CurrentClanFinder>(self->m_DependencyInjector, "the founding form"));
     std::optional<std::string> failure;
     try {
         if (!creator || !finder) throw std::logic_error("the founding form is not wired");
@@ -454,6 +455,8 @@ engine::FireAndForget ClanCreateService::Found(engine::Ref<ClanCreateService> se
         engine::Task<void> created = creator->Execute(clan->Name(), icon, background, clan->Requirements().MinLevel(),
                                                       clan->Requirements().MinTrophies());
         co_await created;
+        // The screen went while the backend answered: the next lobby reads the player's clan again.
+        if (!self || !finder) co_return;
         engine::Task<ClanPtr> mine = finder->Execute();
         ClanPtr founded = co_await mine;
         StoreClan(founded);
