@@ -83,14 +83,23 @@ TEST_F(ClanTest, APageThatFailsIsAskedAgainOnTheNextReachOfTheBottom) {
     ClanListService& service = OpenClanList(made, 25);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
 
-    backend.Script("GET", "/clan/list/2", {500, R"({"statusCode":500,"success":false,"message":"down"})"});
-    ScrollToBottom(*made.scroll);
-    ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/list/2") == 1 && !service.m_Loading; }));
-    EXPECT_EQ(service.m_CurrentPage, 1);
+    // A refusal, then an answer that does not read as a page: each leaves the list as it was.
+    const char* failures[][2] = {{"500", R"({"statusCode":500,"success":false,"message":"down"})"},
+                                 {"200", R"({"statusCode":200,"success":true,"message":"ok","data":{"clans":7}})"}};
+    std::size_t asked = 0;
+    for (const auto& [status, body] : failures) {
+        SCOPED_TRACE(body);
+        backend.Script("GET", "/clan/list/2", {std::stoi(status), body});
+        ScrollToBottom(*made.scroll);
+        ++asked;
+        ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/list/2") == asked && !service.m_Loading; }));
+        EXPECT_EQ(service.m_CurrentPage, 1);
+        EXPECT_EQ(made.list->RowCount(), 20u);
+    }
     backend.Unscript("GET", "/clan/list/2");
     ScrollToBottom(*made.scroll);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 25; })) << "page 2 asked again";
-    EXPECT_EQ(Requests("GET", "/clan/list/2"), 2u);
+    EXPECT_EQ(Requests("GET", "/clan/list/2"), asked + 1);
 }
 
 TEST_F(ClanTest, JoiningWithinTheRequirementsThenLeaving) {
