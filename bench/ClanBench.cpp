@@ -57,6 +57,7 @@ double BuildOnce(engine::Engine& engine, zk::Zentrik::ClanListController& list, 
     std::shared_ptr<zk::Zentrik::ClanListHttpResponse> read =
         zk::APIRequest::StaticParse<zk::Zentrik::ClanListHttpResponse>(answer);
     std::vector<zk::Zentrik::ClanPtr> clans;
+    clans.reserve(read->data.clans.size());
     for (const zk::Zentrik::ClanHttpResponse& clan : read->data.clans)
         clans.push_back(zk::Zentrik::ClanFromResponse(clan));
     list.Clear();
@@ -98,6 +99,7 @@ int main() {
     const std::string answer = Answer();
     BuildOnce(engine, *list, answer);  // warm-up: first-use tables and allocations
     std::vector<double> runs;
+    runs.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i) runs.push_back(BuildOnce(engine, *list, answer));
     std::sort(runs.begin(), runs.end());
     const double median = runs[runs.size() / 2];

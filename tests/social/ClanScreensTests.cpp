@@ -67,7 +67,7 @@ protected:
     // The row of the clan list showing that clan's name.
     std::string RowOf(const std::string& name) {
         for (int i = 1; Shows(At("Browse/Clans/Content/Clan " + std::to_string(i))); ++i) {
-            const std::string row = At("Browse/Clans/Content/Clan " + std::to_string(i));
+            std::string row = At("Browse/Clans/Content/Clan " + std::to_string(i));
             if (TextOf(row + "/Name") == name) return row;
         }
         return "<no row of " + name + ">";
