@@ -2,51 +2,22 @@
 // process, driven through the presenter's commands: A founds a clan from the form and sees itself as its
 // member; B finds it in the list, joins it, sees both members, and leaves it again.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "localbackend/LocalServices.hpp"
 #include "localbackend/state/GameState.hpp"
+#include "support/ClientProcess.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ClientRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The last value a widget showed in the presenter's output ("" when it never showed).
-std::string LastValue(const std::string& out, const std::string& path) {
-    const std::string prefix = "\n" + path + "  ";
-    const auto at = out.rfind(prefix);
-    if (at == std::string::npos) return {};
-    const auto end = out.find('\n', at + 1);
-    return out.substr(at + prefix.size(), end - at - prefix.size());
-}
+using testsupport::ClientRun;
+using testsupport::LastValue;
 
 // From a first launch to the clan screen of "Main" as a new guest.
 constexpr const char* kToClans =
@@ -76,21 +47,11 @@ protected:
         fs::remove_all(m_Dir, ec);
     }
 
-    // Runs a client with the script on its standard input until it quits.
     ClientRun Client(const std::string& name, const std::string& script, int seconds) {
-        const fs::path dir = m_Dir / name;
-        fs::create_directories(dir);
-        const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
-        std::ofstream(in, std::ios::binary) << script;
-        std::string command = "timeout " + std::to_string(seconds) + " " + Quoted(ZK_APP_BINARY);
-        for (const std::string& a :
-             {std::string("--data-dir"), (dir / "data").string(), std::string("--backend"),
-              m_Services->Backend().BaseUrl(), std::string("--ws"), m_Services->Backend().WebSocketUrl(),
-              std::string("--room-port"), std::to_string(m_Services->Rooms().Port())})
-            command += " " + Quoted(a);
-        command += " < " + Quoted(in.string()) + " > " + Quoted(out.string()) + " 2> " + Quoted(err.string());
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+        return testsupport::RunClient(
+            ZK_APP_BINARY, m_Dir / name, script, seconds,
+            {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(), "--room-port",
+             std::to_string(m_Services->Rooms().Port())});
     }
 
     fs::path m_Dir;

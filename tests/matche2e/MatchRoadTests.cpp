@@ -23,6 +23,7 @@
 #include "localbackend/rooms/match/MatchRules.hpp"
 #include "localbackend/state/GameState.hpp"
 #include "profile/ProfileHttpResponse.hpp"
+#include "support/ClientProcess.hpp"
 
 namespace {
 
@@ -30,25 +31,9 @@ namespace fs = std::filesystem;
 using localbackend::rooms::match::MatchRules;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-struct ClientRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string ShellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using testsupport::ClientRun;
+using testsupport::LastValue;
+using testsupport::ReadAll;
 
 // The rules of the local backend with a short match: every mode's clock, the waits before it and its end.
 std::shared_ptr<const MatchRules> ShortRules() {
@@ -86,24 +71,10 @@ protected:
 
     // Runs a client with the script on its standard input (the presenter's commands) until it quits.
     ClientRun Client(const std::string& name, const std::string& script, int seconds) {
-        const fs::path dir = m_Dir / name;
-        fs::create_directories(dir);
-        const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
-        std::ofstream(in, std::ios::binary) << script;
-        std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(ZK_APP_BINARY);
-        for (const std::string& a :
-             {std::string("--data-dir"), (dir / "data").string(), std::string("--backend"),
-              m_Services->Backend().BaseUrl(), std::string("--ws"), m_Services->Backend().WebSocketUrl(),
-              std::string("--room-port"), std::to_string(m_Services->Rooms().Port())})
-            command += " " + ShellQuoted(a);
-        command +=
-            " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
-        const int status = std::system(command.c_str());
-        ClientRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
-        return run;
+        return testsupport::RunClient(
+            ZK_APP_BINARY, m_Dir / name, script, seconds,
+            {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(), "--room-port",
+             std::to_string(m_Services->Rooms().Port())});
     }
 
     void PlayersWhoHavePlayedBefore();
@@ -121,15 +92,6 @@ protected:
 constexpr const char* kToLobby =
     "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
     "wait scene Main 40\n";
-
-// The last value a widget showed, from the presenter's output.
-std::string LastValue(const std::string& out, const std::string& path) {
-    const std::string prefix = "\n" + path + "  ";
-    const auto at = out.rfind(prefix);
-    if (at == std::string::npos) return {};
-    const auto end = out.find('\n', at + 1);
-    return out.substr(at + prefix.size(), end - at - prefix.size());
-}
 
 // The waits are long: on a loaded machine two whole matches with their loads take minutes.
 TEST_F(MatchRoadTest, APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {
