@@ -3,24 +3,14 @@
 // and the name guard, and the members of a clan.
 #include <gtest/gtest.h>
 
-#include "SocialFixture.hpp"
+#include "ClanFixture.hpp"
 #include "engine/Templates.hpp"
-#include "framework/NotificationBridge.hpp"
-#include "framework/SharedData.hpp"
-#include "framework/SharedDataKeys.hpp"
-#include "social/clans/ClanRepository.hpp"
 #include "social/clans/ClanScreen.hpp"
 
 namespace {
 
-using socialtest::Player;
+using clantest::Player;
 using namespace zk::Zentrik;
-
-struct Notice {
-    std::string title;
-    std::string message;
-    zk::NotificationActionPtr action;
-};
 
 // A list with a scroll view and a row template holding a clan card.
 struct ClanList {
@@ -28,82 +18,10 @@ struct ClanList {
     engine::ScrollRect* scroll = nullptr;
 };
 
-class ClanTest : public socialtest::SocialFixture {
+class ClanTest : public clantest::ClanFixture {
 protected:
-    void SetUp() override {
-        SocialFixture::SetUp();
-        repository = &services->AddComponent<APIClanRepository>();
-        repository->_request = request;
-        injector = &services->AddComponent<zk::DependencyInjector>();
-        plain = zk::NotificationBridge::Instance().Listen([this](const std::string& title, const std::string& message,
-                                                                 std::optional<bool>,
-                                                                 const zk::NotificationActionPtr& action) {
-            notices.push_back({title, message, action});
-        });
-        localized = zk::NotificationBridge::Instance().Listen(
-            [this](const zk::LocalizationParamsPtr& title, const zk::LocalizationParamsPtr&, std::optional<bool>,
-                   const zk::NotificationActionPtr& action) {
-                notices.push_back({title->I18Label(), "", action});
-            });
-    }
-    void TearDown() override {
-        zk::NotificationBridge::Instance().Unlisten(plain);
-        zk::NotificationBridge::Instance().Unlisten(localized);
-        zk::SharedData<Clan>::Instance().Remove(zk::SharedDataKeys::Clan);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        SocialFixture::TearDown();
-    }
-
-    template <typename UseCase>
-    UseCase& Wire() {
-        auto& useCase = services->AddComponent<UseCase>();
-        useCase.m_Repository = repository;
-        injector->m_Injections.emplace_back(&useCase);
-        return useCase;
-    }
-
-    // The player's stored profile as the lobby keeps it, with that level, trophies and gems.
-    void StoreProfile(const Player& player, int level, int trophies, double gems) {
-        ASSERT_TRUE(state->EditProfile(player.Id(), [&](zk::ProfileHttpResponseData& data) {
-            data.profile.level = level;
-            data.profile.cups.value = trophies;
-            data.profile.cups.total = trophies + 1000;
-            data.profile.wallet.balances.gems = gems;
-        }));
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
-                                                      zk::Profile::FromResponse(*state->Profile(player.Id())));
-    }
-
-    // Clans founded straight in the backend's state, owned by `owner`.
-    void SeedClans(const Player& owner, int count, int minLevel = 1, int minCups = 0) {
-        for (int i = 0; i < count; ++i)
-            state->Social().AddClan(
-                {"clan-" + std::to_string(i), "Clan " + std::to_string(i), owner.Id(), 1, 2, minLevel, minCups});
-    }
-
     // The clan list over `count` clans of a new owner, loading its first page.
     ClanListService& OpenClanList(const ClanList& made, int count);
-
-    // Presses the action of the last notice, which must carry one.
-    void Confirm() {
-        ASSERT_FALSE(notices.empty());
-        ASSERT_TRUE(notices.back().action);
-        notices.back().action->Action()(std::any());
-    }
-
-    std::size_t Requests(const std::string& method, const std::string& prefix) const {
-        std::size_t n = 0;
-        for (const localbackend::Request& r : GameRequests()) n += r.method == method && r.path.starts_with(prefix);
-        return n;
-    }
-
-    engine::GameObject& ListObject(const char* name) { return scene->CreateGameObject(name); }
-
-    APIClanRepository* repository = nullptr;
-    zk::DependencyInjector* injector = nullptr;
-    std::vector<Notice> notices;
-    zk::NotificationBridge::ListenerId plain = 0;
-    zk::NotificationBridge::ListenerId localized = 0;
 };
 
 ClanList MakeClanList(engine::Scene& scene) {
@@ -165,14 +83,23 @@ TEST_F(ClanTest, APageThatFailsIsAskedAgainOnTheNextReachOfTheBottom) {
     ClanListService& service = OpenClanList(made, 25);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 20; }));
 
-    backend.Script("GET", "/clan/list/2", {500, R"({"statusCode":500,"success":false,"message":"down"})"});
-    ScrollToBottom(*made.scroll);
-    ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/list/2") == 1 && !service.m_Loading; }));
-    EXPECT_EQ(service.m_CurrentPage, 1);
+    // A refusal, then an answer that does not read as a page: each leaves the list as it was.
+    const char* failures[][2] = {{"500", R"({"statusCode":500,"success":false,"message":"down"})"},
+                                 {"200", R"({"statusCode":200,"success":true,"message":"ok","data":{"clans":7}})"}};
+    std::size_t asked = 0;
+    for (const auto& [status, body] : failures) {
+        SCOPED_TRACE(body);
+        backend.Script("GET", "/clan/list/2", {std::stoi(status), body});
+        ScrollToBottom(*made.scroll);
+        ++asked;
+        ASSERT_TRUE(Until([&] { return Requests("GET", "/clan/list/2") == asked && !service.m_Loading; }));
+        EXPECT_EQ(service.m_CurrentPage, 1);
+        EXPECT_EQ(made.list->RowCount(), 20u);
+    }
     backend.Unscript("GET", "/clan/list/2");
     ScrollToBottom(*made.scroll);
     ASSERT_TRUE(Until([&] { return made.list->RowCount() == 25; })) << "page 2 asked again";
-    EXPECT_EQ(Requests("GET", "/clan/list/2"), 2u);
+    EXPECT_EQ(Requests("GET", "/clan/list/2"), asked + 1);
 }
 
 TEST_F(ClanTest, JoiningWithinTheRequirementsThenLeaving) {
@@ -283,6 +210,25 @@ TEST_F(ClanTest, FoundingChecksTheNameAndTellsAShortBalance) {
     EXPECT_EQ(stored->Name(), "Wolves");
     EXPECT_EQ(stored->Requirements().MinTrophies(), 50);
     EXPECT_EQ(state->Profile(player.Id())->profile.wallet.balances.gems, 80);
+}
+
+TEST_F(ClanTest, AFoundingWhoseScreenGoesWhileTheBackendAnswersStopsThere) {
+    Player& player = NewPlayer("Founder", false);
+    ActAs(player);
+    StoreProfile(player, 1, 0, 100);
+    Wire<ClanCreator>();
+    auto& finder = Wire<CurrentClanFinder>();
+    auto& create = services->AddComponent<ClanCreateService>();
+    create.m_DependencyInjector = injector;
+    create.SetName("Wolves");
+    create.Create();
+    Confirm();
+    engine::Destroy(&finder);
+    engine::Destroy(&create);
+    ASSERT_TRUE(Until([&] { return state->Social().ClanOf(player.Id()).has_value(); }));
+    Until([] { return false; }, 60);  // the answer reaches the client
+    EXPECT_EQ(notices.back().title, "ensure_create_clan_notification_title") << "nothing told after the screen went";
+    EXPECT_EQ(Requests("GET", "/clan/"), 0u);
 }
 
 TEST_F(ClanTest, TheBackendGuardsClanNamesAndMembership) {

@@ -19,36 +19,9 @@
 
 #include "localbackend/LocalServices.hpp"
 #include "localbackend/rooms/match/MatchRules.hpp"
+#include "support/ClientProcess.hpp"
 
 namespace testsupport {
-
-struct ClientRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline std::string ShellQuoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The last value a widget showed, from the presenter's output.
-inline std::string LastValue(const std::string& out, const std::string& path) {
-    const std::string prefix = "\n" + path + "  ";
-    const auto at = out.rfind(prefix);
-    if (at == std::string::npos) return {};
-    const auto end = out.find('\n', at + 1);
-    return out.substr(at + prefix.size(), end - at - prefix.size());
-}
 
 // The end of a long text (a client's log), for a failure message.
 inline std::string Tail(const std::string& text, std::size_t size = 3000) {
@@ -84,24 +57,9 @@ protected:
 
     // Runs the client `name` with the script on its standard input until it quits (or `seconds` end it).
     ClientRun Client(const std::string& name, const std::string& script, int seconds) {
-        const std::filesystem::path dir = m_Dir / name;
-        std::filesystem::create_directories(dir);
-        const std::filesystem::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
-        std::ofstream(in, std::ios::binary) << script;
-        std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(ZK_APP_BINARY);
-        for (const std::string& a :
-             {std::string("--data-dir"), (dir / "data").string(), std::string("--backend"),
-              m_Services->Backend().BaseUrl(), std::string("--ws"), m_Services->Backend().WebSocketUrl(),
-              std::string("--room-port"), std::to_string(m_Services->Rooms().Port())})
-            command += " " + ShellQuoted(a);
-        command +=
-            " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());
-        const int status = std::system(command.c_str());
-        ClientRun run;
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadAll(out);
-        run.err = ReadAll(err);
-        return run;
+        return RunClient(ZK_APP_BINARY, m_Dir / name, script, seconds,
+                         {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(),
+                          "--room-port", std::to_string(m_Services->Rooms().Port())});
     }
 
     // Whether a running client's output holds the text yet (the presenter flushes every screen it prints).

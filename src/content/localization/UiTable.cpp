@@ -48,6 +48,26 @@ const std::vector<UiText>& UiTexts() {
         {"ranked_temporarily_out_title", "Ranked unavailable", "Clasificatoria no disponible"},
         {"ranked_temporarily_out_body", "Ranked matches are temporarily out of service. Please try again later.",
          "Las partidas clasificatorias están temporalmente fuera de servicio. Inténtalo de nuevo más tarde."},
+
+        // The clan screen.
+        {"cant_enter_clan_notification_title", "Not yet", "Todavía no"},
+        {"cant_enter_clan_notification_body", "Your level or your trophies are under what this clan asks for.",
+         "Tu nivel o tus trofeos no llegan a lo que pide este clan."},
+        {"ensure_join_clan_notification_title", "Join the clan?", "¿Unirte al clan?"},
+        {"ensure_join_clan_notification_body", "Join {newClan}?", "¿Unirte a {newClan}?"},
+        {"ensure_exit_and_join_clan_notification_title", "Change clan?", "¿Cambiar de clan?"},
+        {"ensure_exit_and_join_clan_notification_body", "Leave {currentClan} and join {newClan}?",
+         "¿Dejar {currentClan} y unirte a {newClan}?"},
+        {"enter_clan_succesfull_notification_title", "Welcome", "Bienvenido"},
+        {"enter_clan_succesfull_notification_body", "You are now in {clanName}.", "Ahora estás en {clanName}."},
+        {"ensure_exit_clan_notification_title", "Leave the clan?", "¿Dejar el clan?"},
+        {"ensure_exit_clan_notification_body", "Leave {currentClan}?", "¿Dejar {currentClan}?"},
+        {"exit_clan_succesfull_title", "Clan left", "Has dejado el clan"},
+        {"exit_clan_succesfull_body", "You left {currentClan}.", "Has dejado {currentClan}."},
+        {"ensure_create_clan_notification_title", "Found the clan?", "¿Fundar el clan?"},
+        {"ensure_create_clan_notification_body", "Found {clanName} for 20 gems?", "¿Fundar {clanName} por 20 gemas?"},
+        {"clan_created_notification_title", "Clan founded", "Clan fundado"},
+        {"clan_created_notification_body", "{clanName} is yours.", "{clanName} es tuyo."},
     };
     return texts;
 }

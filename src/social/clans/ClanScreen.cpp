@@ -1,6 +1,5 @@
 #include "social/clans/ClanScreen.hpp"
 
-#include <charconv>
 #include <exception>
 #include <optional>
 
@@ -52,100 +51,7 @@ void StoreClan(const ClanPtr& clan) { SharedData<Clan>::Instance().Store(SharedD
 void ForgetClan() { SharedData<Clan>::Instance().Remove(SharedDataKeys::Clan); }
 ProfilePtr StoredProfile() { return SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile); }
 
-void SetText(const engine::Ref<engine::Text>& label, const std::string& text) {
-    if (engine::Text* target = label.Get()) target->SetText(text);
-}
-
 }  // namespace
-
-// ---- Widgets.
-
-void ClanListItemController::Initialize(const ParamsPtr& params) {
-    m_Clan = std::dynamic_pointer_cast<Clan>(params);
-    if (!m_Clan) {
-        engine::Log::Error("[clans] a clan card takes a clan");
-        return;
-    }
-    SetText(m_Name, PlainText(m_Clan->Name()));
-    SetText(m_Details, "Level " + std::to_string(m_Clan->Level()) + " - " + std::to_string(m_Clan->Trophies()) +
-                           " trophies - " + std::to_string(m_Clan->MembersCounter()) + " members - needs level " +
-                           std::to_string(m_Clan->Requirements().MinLevel()) + " and " +
-                           std::to_string(m_Clan->Requirements().MinTrophies()) + " trophies");
-    Controller::Initialize(params);
-    Activate();
-}
-
-void ClanListItemController::Select() {
-    if (m_Clan) OnClanSelected.Invoke(m_Clan);
-}
-
-void PagedListController::Awake() {
-    if (engine::ScrollRect* scroll = m_ScrollRect.Get())
-        scroll->OnValueChanged().AddPersistent(engine::Ref<PagedListController>(this),
-                                               &PagedListController::OnScrolled);
-}
-
-void PagedListController::OnScrolled(engine::Vector2 position) {
-    if (position.y <= kBottom) OnListReachEnd.Invoke();
-}
-
-void PagedListController::Clear() {
-    for (const engine::Ref<engine::GameObject>& row : m_Pool)
-        if (row) engine::Destroy(row.Get());
-    m_Pool.clear();
-}
-
-engine::GameObject* PagedListController::NewRow() {
-    if (!m_ItemTemplate) {
-        engine::Log::Error("[clans] a list's row template is not set");
-        return nullptr;
-    }
-    engine::GameObject* row = engine::Instantiate(*m_ItemTemplate);
-    if (row) {
-        row->SetActive(true);
-        m_Pool.emplace_back(row);
-    }
-    return row;
-}
-
-void ClanListController::Initialize(const ParamsPtr& params) {
-    const auto page = std::dynamic_pointer_cast<ClanCollection>(params);
-    if (!page) return;
-    for (const ClanPtr& clan : page->Clans())
-        if (engine::GameObject* row = NewRow())
-            if (auto* card = row->GetComponent<ClanListItemController>()) card->Initialize(clan);
-}
-
-void ClanListMemberController::Initialize(const ParamsPtr& params) {
-    const auto page = std::dynamic_pointer_cast<ClanMembers>(params);
-    if (!page) return;
-    for (const ProfilePtr& member : page->Members()) {
-        engine::GameObject* row = member ? NewRow() : nullptr;
-        if (!row) continue;
-        if (auto* label = row->GetComponentInChildren<engine::Text>())
-            label->SetText(PlainText(member->Nickname()) + " - level " + std::to_string(member->Level()) + " - " +
-                           std::to_string(member->Cups() ? member->Cups()->Value() : 0) + " trophies");
-    }
-}
-
-void ClanSeenController::Initialize(const ParamsPtr& params) {
-    m_Clan = std::dynamic_pointer_cast<Clan>(params);
-    if (!m_Clan) return;
-    SetText(m_Name, PlainText(m_Clan->Name()));
-    const ClanPtr mine = StoredClan();
-    const bool own = mine && mine->Id() == m_Clan->Id();
-    if (m_JoinButton) m_JoinButton->SetActive(!own);
-    if (m_ExitButton) m_ExitButton->SetActive(own);
-    Controller::Initialize(params);
-    Activate();
-}
-
-void ClanSeenController::Join() {
-    if (m_Clan) OnClanJoin.Invoke(m_Clan);
-}
-void ClanSeenController::Exit() {
-    if (m_Clan) OnClanExit.Invoke(m_Clan);
-}
 
 // ---- The player's clan.
 
@@ -227,7 +133,53 @@ engine::FireAndForget ClanListService::Load(engine::Ref<ClanListService> self, s
     if (ClanListController* list = self->m_ClanListController.Get()) list->Initialize(clans);
 }
 
+// ---- Selecting and opening a clan.
+
+void ClanSelectorService::Awake() {
+    m_Token = ClanListItemController::OnClanSelected.Add(this, &ClanSelectorService::OnClanSelected);
+}
+
+void ClanSelectorService::OnDestroy() { ClanListItemController::OnClanSelected.Remove(m_Token); }
+
+void ClanSelectorService::OnClanSelected(const ClanPtr& clan) {
+    if (ClanSelectedController* card = m_ClanSelectedController.Get()) card->Initialize(clan);
+}
+
+void ClanSeenService::Awake() {
+    m_SeenToken = ClanSelectedController::OnClanSeen.Add(this, &ClanSeenService::OnClanSeen);
+    m_UnseenToken = ClanSelectedController::OnClanUnseen.Add(this, &ClanSeenService::OnClanUnseen);
+}
+
+void ClanSeenService::OnDestroy() {
+    ClanSelectedController::OnClanSeen.Remove(m_SeenToken);
+    ClanSelectedController::OnClanUnseen.Remove(m_UnseenToken);
+}
+
+void ClanSeenService::OnClanSeen(const ClanPtr& clan) {
+    if (!clan) return;
+    engine::Log::Info("[clans] opened the clan " + PlainText(clan->Name()));
+    if (ClanSeenController* seen = m_ClanSeenController.Get()) seen->Initialize(clan);
+    if (ClanSelectedController* selected = m_ClanSelectedController.Get()) selected->Deactivate();
+    if (m_ClanList) m_ClanList->SetActive(false);
+    if (m_ClanMembersList) m_ClanMembersList->SetActive(true);
+}
+
+void ClanSeenService::OnClanUnseen(const ClanPtr& clan) {
+    if (!clan) return;
+    if (ClanSelectedController* selected = m_ClanSelectedController.Get()) selected->Initialize(clan);
+    if (ClanSeenController* seen = m_ClanSeenController.Get()) seen->Deactivate();
+    if (m_ClanList) m_ClanList->SetActive(true);
+    if (m_ClanMembersList) m_ClanMembersList->SetActive(false);
+}
+
 // ---- The members.
+
+void ClanMemberListService::Awake() {
+    m_SeenToken =
+        ClanSelectedController::OnClanSeen.Add([self = engine::Ref<ClanMemberListService>(this)](const ClanPtr& clan) {
+            if (self && clan) self->Show(clan);
+        });
+}
 
 void ClanMemberListService::Start() {
     if (ClanListMemberController* list = m_ClanListMemberController.Get())
@@ -237,6 +189,7 @@ void ClanMemberListService::Start() {
 }
 
 void ClanMemberListService::OnDestroy() {
+    ClanSelectedController::OnClanSeen.Remove(m_SeenToken);
     if (ClanListMemberController* list = m_ClanListMemberController.Get()) list->OnListReachEnd.Remove(m_Token);
 }
 
@@ -331,11 +284,12 @@ void ClanJoinService::OnClanJoin(const ClanPtr& clan) {
     engine::Ref<ClanJoinService> self(this);
     if (const ClanPtr current = StoredClan()) {
         Ask("ensure_exit_and_join_clan_notification_title", "ensure_exit_and_join_clan_notification_body",
-            {{"currentClan", current->Name()}, {"newClan", clan->Name()}}, [self, clan] { Join(self, clan, true); });
+            {{"currentClan", PlainText(current->Name())}, {"newClan", PlainText(clan->Name())}},
+            [self, clan] { Join(self, clan, true); });
         return;
     }
-    Ask("ensure_join_clan_notification_title", "ensure_join_clan_notification_body", {{"newClan", clan->Name()}},
-        [self, clan] { Join(self, clan, false); });
+    Ask("ensure_join_clan_notification_title", "ensure_join_clan_notification_body",
+        {{"newClan", PlainText(clan->Name())}}, [self, clan] { Join(self, clan, false); });
 }
 
 engine::FireAndForget ClanJoinService::Join(engine::Ref<ClanJoinService> self, ClanPtr clan, bool leaveFirst) {
@@ -374,7 +328,7 @@ engine::FireAndForget ClanJoinService::Join(engine::Ref<ClanJoinService> self, C
     if (!self) co_return;
     if (ClanSeenController* seen = self->m_ClanSeenController.Get()) seen->Initialize(clan);
     Tell("enter_clan_succesfull_notification_title", "enter_clan_succesfull_notification_body",
-         Placeholders{{"clanName", clan->Name()}});
+         Placeholders{{"clanName", PlainText(clan->Name())}});
 }
 
 void ClanExitService::Awake() {
@@ -389,8 +343,8 @@ void ClanExitService::OnClanExit(const ClanPtr& clan) {
     const ClanPtr current = StoredClan() ? StoredClan() : clan;
     if (!current) return;
     engine::Ref<ClanExitService> self(this);
-    Ask("ensure_exit_clan_notification_title", "ensure_exit_clan_notification_body", {{"currentClan", current->Name()}},
-        [self, current] { Leave(self, current); });
+    Ask("ensure_exit_clan_notification_title", "ensure_exit_clan_notification_body",
+        {{"currentClan", PlainText(current->Name())}}, [self, current] { Leave(self, current); });
 }
 
 engine::FireAndForget ClanExitService::Leave(engine::Ref<ClanExitService> self, ClanPtr clan) {
@@ -416,18 +370,36 @@ engine::FireAndForget ClanExitService::Leave(engine::Ref<ClanExitService> self, 
     }
     if (!self) co_return;
     if (ClanSeenController* seen = self->m_ClanSeenController.Get()) seen->Initialize(clan);
-    Tell("exit_clan_succesfull_title", "exit_clan_succesfull_body", Placeholders{{"currentClan", clan->Name()}});
+    Tell("exit_clan_succesfull_title", "exit_clan_succesfull_body",
+         Placeholders{{"currentClan", PlainText(clan->Name())}});
 }
 
 // ---- Founding.
 
 void ClanCreateService::Awake() {
     m_Clan = std::make_shared<Clan>("", "", 0, 0, 0, ClanInsignia("1", "1"), ClanRequirements(1, 1));
+    ClanFormCreateIconController::OnClanIconSelected.Add(this, &ClanCreateService::SetIcon);
+    ClanFormCreateBackgroundController::OnClanBackgroundSelected.Add(this, &ClanCreateService::SetBackground);
+    ClanFormCreateNameController::OnClanNameChanged.Add(this, &ClanCreateService::SetName);
+    ClanFormCreateRequirementsController::OnClanRequirementsChange.Add(this, &ClanCreateService::OnRequirements);
+    ClanFormCreateController::OnClanCreate.Add(this, &ClanCreateService::Create);
+}
+
+void ClanCreateService::OnDestroy() {
+    ClanFormCreateIconController::OnClanIconSelected.RemoveAll(this);
+    ClanFormCreateBackgroundController::OnClanBackgroundSelected.RemoveAll(this);
+    ClanFormCreateNameController::OnClanNameChanged.RemoveAll(this);
+    ClanFormCreateRequirementsController::OnClanRequirementsChange.RemoveAll(this);
+    ClanFormCreateController::OnClanCreate.RemoveAll(this);
+}
+
+void ClanCreateService::OnRequirements(const ClanRequirements& requirements) {
+    SetRequirements(requirements.MinLevel(), requirements.MinTrophies());
 }
 
 void ClanCreateService::Preview(ClanPtr clan) {
     m_Clan = std::move(clan);
-    if (ClanListItemController* card = m_ClanCreatedController.Get()) card->Initialize(m_Clan);
+    if (ClanCreatedController* card = m_ClanCreatedController.Get()) card->Initialize(m_Clan);
 }
 
 void ClanCreateService::SetIcon(const std::string& icon) {
@@ -456,18 +428,16 @@ void ClanCreateService::Create() {
     }
     engine::Ref<ClanCreateService> self(this);
     ClanPtr clan = m_Clan;
-    Ask("ensure_create_clan_notification_title", "ensure_create_clan_notification_body", {{"clanName", clan->Name()}},
-        [self, clan] { Found(self, clan); });
+    Ask("ensure_create_clan_notification_title", "ensure_create_clan_notification_body",
+        {{"clanName", PlainText(clan->Name())}}, [self, clan] { Found(self, clan); });
 }
 
 namespace {
 
 std::int32_t ParseId(const std::string& text) {
-    std::int32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        throw std::invalid_argument("[clans] an insignia id is not a number: \"" + text + "\"");
-    return value;
+    const std::optional<std::int32_t> value = ParseDecimal(text);
+    if (!value) throw std::invalid_argument("[clans] an insignia id is not a number: \"" + text + "\"");
+    return *value;
 }
 
 }  // namespace
@@ -475,7 +445,8 @@ std::int32_t ParseId(const std::string& text) {
 engine::FireAndForget ClanCreateService::Found(engine::Ref<ClanCreateService> self, ClanPtr clan) {
     if (!self) co_return;
     auto* creator = UseCaseOf<ClanCreator>(self->m_DependencyInjector, "the founding form");
-    auto* finder = UseCaseOf<CurrentClanFinder>(self->m_DependencyInjector, "the founding form");
+    engine::Ref<CurrentClanFinder> finder(
+        UseCaseOf<CurrentClanFinder>(self->m_DependencyInjector, "the founding form"));
     std::optional<std::string> failure;
     try {
         if (!creator || !finder) throw std::logic_error("the founding form is not wired");
@@ -484,6 +455,8 @@ engine::FireAndForget ClanCreateService::Found(engine::Ref<ClanCreateService> se
         engine::Task<void> created = creator->Execute(clan->Name(), icon, background, clan->Requirements().MinLevel(),
                                                       clan->Requirements().MinTrophies());
         co_await created;
+        // The screen went while the backend answered: the next lobby reads the player's clan again.
+        if (!self || !finder) co_return;
         engine::Task<ClanPtr> mine = finder->Execute();
         ClanPtr founded = co_await mine;
         StoreClan(founded);
@@ -507,7 +480,8 @@ engine::FireAndForget ClanCreateService::Found(engine::Ref<ClanCreateService> se
         engine::Task<void> refreshed = current->Execute();
         co_await refreshed;
     }
-    Tell("clan_created_notification_title", "clan_created_notification_body", Placeholders{{"clanName", clan->Name()}});
+    Tell("clan_created_notification_title", "clan_created_notification_body",
+         Placeholders{{"clanName", PlainText(clan->Name())}});
     if (!self) co_return;
     if (engine::Button* back = self->m_BackButton.Get()) back->OnClick().Invoke();
 }

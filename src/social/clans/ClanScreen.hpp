@@ -1,8 +1,8 @@
 #pragma once
-// The clan screen: the paged clan list, the card of the player's own clan, a clan opened with its members and
-// its join or leave button, and the founding form. The widgets turn taps into static events; the services
-// listen, ask the player to confirm, call the clan use cases, keep the player's clan under "clan" of
-// SharedData<Clan>, and tell the player the outcome.
+// The clan screen's services: the paged clan list, the card of the player's own clan, selecting and opening a
+// clan with its members and its join or leave button, and the founding form. The widgets (ClanWidgets.hpp) turn
+// taps into static events; the services listen, ask the player to confirm, call the clan use cases, keep the
+// player's clan under "clan" of SharedData<Clan>, and tell the player the outcome.
 //
 // Paging: a list asks its next page when scrolled to its bottom; a page that fails to load is asked again on
 // the next reach of the bottom, and an empty page ends the list.
@@ -18,76 +18,9 @@
 #include "framework/Controller.hpp"
 #include "framework/DependencyInjector.hpp"
 #include "social/clans/Clan.hpp"
+#include "social/clans/ClanWidgets.hpp"
 
 namespace zk::Zentrik {
-
-// A clan's card: name, level, trophies, members and requirements; tapping it selects the clan.
-class ClanListItemController : public Controller {
-public:
-    static inline engine::Event<const ClanPtr&> OnClanSelected;
-
-    engine::Ref<engine::Text> m_Name;
-    engine::Ref<engine::Text> m_Details;
-    ClanPtr m_Clan;
-
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a Clan: fills the card and shows it
-    void Select();
-};
-
-// A list of rows (copies of the template) in a scroll view that raises its reach-end at the bottom.
-class PagedListController : public Controller {
-public:
-    // The scroll's vertical normalised position (1 top, 0 bottom) at or under which the bottom is reached.
-    static constexpr float kBottom = 0.05f;
-
-    engine::Ref<engine::GameObject> m_ItemTemplate;
-    engine::Ref<engine::ScrollRect> m_ScrollRect;
-    std::vector<engine::Ref<engine::GameObject>> m_Pool;
-    engine::Event<> OnListReachEnd;
-
-    // Removes every row.
-    void Clear();
-    [[nodiscard]] std::size_t RowCount() const { return m_Pool.size(); }
-
-protected:
-    void Awake() override;
-    engine::GameObject* NewRow();
-
-private:
-    void OnScrolled(engine::Vector2 position);
-};
-
-// Appends a ClanCollection's cards.
-class ClanListController : public PagedListController {
-public:
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;
-};
-
-// Appends a ClanMembers page's rows (each row's first Text: the member's nickname, level and trophies).
-class ClanListMemberController : public PagedListController {
-public:
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;
-};
-
-// The opened clan: its card and the one button that fits (join, or leave for the player's own clan).
-class ClanSeenController : public Controller {
-public:
-    static inline engine::Event<const ClanPtr&> OnClanJoin;
-    static inline engine::Event<const ClanPtr&> OnClanExit;
-
-    engine::Ref<engine::Text> m_Name;
-    engine::Ref<engine::GameObject> m_JoinButton;
-    engine::Ref<engine::GameObject> m_ExitButton;
-    ClanPtr m_Clan;
-
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a Clan
-    void Join();
-    void Exit();
-};
 
 // The player's clan: shown on the own-clan card and stored under "clan"; any failure means no clan.
 class CurrentClanService : public Service {
@@ -122,7 +55,40 @@ private:
     engine::EventToken m_Token = 0;
 };
 
-// The members of the opened clan, page by page.
+// A tapped clan card fills the selected clan's card.
+class ClanSelectorService : public Service {
+public:
+    engine::Ref<ClanSelectedController> m_ClanSelectedController;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnClanSelected(const ClanPtr& clan);
+    engine::EventToken m_Token = 0;
+};
+
+// Opening a clan swaps the clan list for the opened clan with its members; closing it swaps them back.
+class ClanSeenService : public Service {
+public:
+    engine::Ref<engine::GameObject> m_ClanList;
+    engine::Ref<engine::GameObject> m_ClanMembersList;
+    engine::Ref<ClanSeenController> m_ClanSeenController;
+    engine::Ref<ClanSelectedController> m_ClanSelectedController;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void OnClanSeen(const ClanPtr& clan);
+    void OnClanUnseen(const ClanPtr& clan);
+    engine::EventToken m_SeenToken = 0;
+    engine::EventToken m_UnseenToken = 0;
+};
+
+// The members of the opened clan, page by page: a clan opened (OnClanSeen) shows its page 1.
 class ClanMemberListService : public Service {
 public:
     engine::Ref<DependencyInjector> m_DependencyInjector;
@@ -139,6 +105,7 @@ public:
     engine::Task<void> Refresh();
 
 protected:
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -147,6 +114,7 @@ private:
     static engine::Task<void> Load(engine::Ref<ClanMemberListService> self, std::int32_t page, bool replace);
     static engine::FireAndForget Fetch(engine::Ref<ClanMemberListService> self, std::int32_t page, bool replace);
     engine::EventToken m_Token = 0;
+    engine::EventToken m_SeenToken = 0;
 };
 
 class ClanJoinService : public Service {
@@ -185,14 +153,14 @@ private:
     engine::EventToken m_Token = 0;
 };
 
-// The founding form's preview clan and its creation: the name must hold more than blanks, and a refusal with
-// under 20 gems stored is told as the balance.
+// The founding form's preview clan (a new one for every edit of the form, shown on the preview card) and its
+// creation: the name must hold more than blanks, and a refusal with under 20 gems stored is told as the balance.
 class ClanCreateService : public Service {
 public:
     static constexpr double kClanPrice = 20.0;
 
     engine::Ref<DependencyInjector> m_DependencyInjector;
-    engine::Ref<ClanListItemController> m_ClanCreatedController;
+    engine::Ref<ClanCreatedController> m_ClanCreatedController;
     engine::Ref<CurrentClanService> m_CurrentClanService;
     engine::Ref<engine::Button> m_BackButton;
     ClanPtr m_Clan;
@@ -205,10 +173,12 @@ public:
 
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void Preview(ClanPtr clan);
     static engine::FireAndForget Found(engine::Ref<ClanCreateService> self, ClanPtr clan);
+    void OnRequirements(const ClanRequirements& requirements);
 };
 
 }  // namespace zk::Zentrik

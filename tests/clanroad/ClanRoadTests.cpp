@@ -1,0 +1,121 @@
+// The clan road played by two `zentrik` processes, one after the other, against one local backend in the test
+// process, driven through the presenter's commands: A founds a clan from the form and sees itself as its
+// member; B finds it in the list, joins it, sees both members, and leaves it again.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "localbackend/LocalServices.hpp"
+#include "localbackend/state/GameState.hpp"
+#include "support/ClientProcess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using testsupport::ClientRun;
+using testsupport::LastValue;
+
+// From a first launch to the clan screen of "Main" as a new guest.
+constexpr const char* kToClans =
+    "wait scene Initial 30\nclick Canvas/Language/Continue\nwait scene Auth 30\nclick Canvas/Modes/Guest\n"
+    "wait scene Main 60\nclick Canvas/Clans\n";
+
+class ClanRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zk-clanroad-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_Dir = pattern;
+        localbackend::LocalServicesOptions options;
+        options.backend.mode = localbackend::BackendMode::Stateful;
+        options.backend.dataFolder = (m_Dir / "backend").string();
+        options.rooms.port = 0;
+        m_Services = std::make_unique<localbackend::LocalServices>(std::move(options));
+        m_Services->Start();
+    }
+    void TearDown() override {
+        m_Services.reset();
+        if (HasFailure()) {
+            std::cerr << "the clients' outputs: " << m_Dir << "\n";
+            return;
+        }
+        std::error_code ec;
+        fs::remove_all(m_Dir, ec);
+    }
+
+    ClientRun Client(const std::string& name, const std::string& script, int seconds) {
+        return testsupport::RunClient(
+            ZK_APP_BINARY, m_Dir / name, script, seconds,
+            {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(), "--room-port",
+             std::to_string(m_Services->Rooms().Port())});
+    }
+
+    fs::path m_Dir;
+    std::unique_ptr<localbackend::LocalServices> m_Services;
+};
+
+// Each client's notices are numbered from 0 in the order they come: its confirmations' "Yes" buttons are the
+// even ones here. Every wait is long: a loaded machine starts a client slowly.
+TEST_F(ClanRoadTest, OnePlayerFoundsAClanAnotherJoinsItSeesBothMembersAndLeaves) {
+    const ClientRun founder = Client("founder",
+                                     std::string(kToClans) +
+                                         "click Canvas/ClanScreen/Found\n"
+                                         "type Canvas/ClanScreen/CreateForm/Name Wolves\n"
+                                         "type Canvas/ClanScreen/CreateForm/MinLevel 1\n"
+                                         "type Canvas/ClanScreen/CreateForm/MinTrophies 0\n"
+                                         "click Canvas/ClanScreen/CreateForm/Icons/Icon 2/Pick\n"
+                                         "click Canvas/ClanScreen/CreateForm/Create\n"
+                                         "wait text Found Wolves for 20 gems? 30\n"
+                                         "click Notifications/NotificationPanel 0/Action\n"
+                                         "wait text Wolves is yours. 30\n"
+                                         "click Canvas/ClanScreen/Mine/Select\n"
+                                         "click Canvas/ClanScreen/Browse/Selected/See\n"
+                                         "wait text Lv 1 30\n",
+                                     240);
+    ASSERT_EQ(founder.exitCode, 0) << founder.err;
+    EXPECT_EQ(LastValue(founder.out, "Canvas/ClanScreen/Mine/Name"), "Text  \"Wolves\"");
+    EXPECT_EQ(LastValue(founder.out, "Canvas/ClanScreen/Mine/Insignia/Icon"), "Image  \"ui/clans/icon_2\"");
+    const std::string founderName = LastValue(founder.out, "Canvas/ClanScreen/Clan/Members/Content/Member 1/Name");
+    EXPECT_NE(founderName, "");
+    EXPECT_NE(founder.out.find("Canvas/ClanScreen/Clan/Card/Leave  Button"), std::string::npos);
+
+    const ClientRun joiner = Client("joiner",
+                                    std::string(kToClans) +
+                                        "wait text Wolves 30\n"
+                                        "click Canvas/ClanScreen/Browse/Clans/Content/Clan 1/Select\n"
+                                        "click Canvas/ClanScreen/Browse/Selected/See\n"
+                                        "wait text Lv 1 30\n"
+                                        "click Canvas/ClanScreen/Clan/Card/Join\n"
+                                        "wait text Join Wolves? 30\n"
+                                        "click Notifications/NotificationPanel 0/Action\n"
+                                        "wait text You are now in Wolves. 30\n"
+                                        "click Canvas/ClanScreen/Clan/Back\n"
+                                        "click Canvas/ClanScreen/Browse/Selected/See\n"
+                                        "wait text \"Lv 1\" 30\n"
+                                        "show\n"
+                                        "click Canvas/ClanScreen/Clan/Card/Leave\n"
+                                        "wait text Leave Wolves? 30\n"
+                                        "click Notifications/NotificationPanel 2/Action\n"
+                                        "wait text You left Wolves. 30\n",
+                                    240);
+    ASSERT_EQ(joiner.exitCode, 0) << joiner.err;
+    EXPECT_EQ(joiner.err.find("error:"), std::string::npos) << joiner.err;
+    // While in the clan: both members listed, the founder first.
+    const std::string shownWhileIn = joiner.out.substr(0, joiner.out.find("> click Canvas/ClanScreen/Clan/Card/Leave"));
+    EXPECT_EQ(LastValue(shownWhileIn, "Canvas/ClanScreen/Clan/Members/Content/Member 1/Name"), founderName);
+    EXPECT_NE(LastValue(shownWhileIn, "Canvas/ClanScreen/Clan/Members/Content/Member 2/Name"), "");
+    EXPECT_EQ(LastValue(shownWhileIn, "Canvas/ClanScreen/Mine/Name"), "Text  \"Wolves\"");
+    EXPECT_EQ(LastValue(joiner.out, "Canvas/ClanScreen/Clan/Card/Join"), "Button  \"Join\"  [click]");
+
+    const std::shared_ptr<localbackend::GameState> state = m_Services->Backend().State();
+    ASSERT_TRUE(state);
+    std::size_t inClans = 0;
+    for (const auto& profile : state->Profiles()) inClans += state->Social().ClanOf(profile.profile.userId).has_value();
+    EXPECT_EQ(inClans, 1u) << "the founder stays, the joiner left";
+}
+
+}  // namespace
