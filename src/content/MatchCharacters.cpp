@@ -29,6 +29,7 @@
 #include "engine/kit/ai/bots/BotTrees.hpp"
 #include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/physics/Collider.hpp"
+#include "match/hud/HudCrosshair.hpp"
 #include "match/hud/minimap/MinimapMarkers.hpp"
 #include "match/world/InteractableHandler.hpp"
 
@@ -58,6 +59,7 @@ zk::NetworkWeaponContainer* BuildWeapon(const zk::NetworkWeaponData& data, engin
     container.m_Item = &gun;
     container.m_UsableItem = &gun;
     zk::AttachWeaponBehaviours(object, gun, data);
+    zk::AddAimingCrosshair(object, gun);
     object.SetActive(true);
     return &container;
 }

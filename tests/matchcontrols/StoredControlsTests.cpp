@@ -2,8 +2,11 @@
 #include <clocale>
 #include <locale>
 
+#include "engine/kit/hud/CrosshairsMonitor.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "match/controls/CrossHairSelectorHandler.hpp"
 #include "match/controls/LayoutEditor.hpp"
+#include "match/hud/MatchHud.hpp"
 #include "matchcontrols/ControlsSupport.hpp"
 
 namespace controlstest {
@@ -242,6 +245,39 @@ TEST_F(StoredControlsTest, TheCrosshairColourIsStoredWithAPointWhateverTheLocale
     std::setlocale(LC_NUMERIC, kept.c_str());
     std::locale::global(keptGlobal);
     if (!comma) GTEST_LOG_(INFO) << "no comma C locale installed: the streams' comma locale was checked";
+}
+
+TEST_F(StoredControlsTest, TheMatchCrosshairTakesTheSettingsChoiceAtOnceAndStartsWithItInTheNextRun) {
+    auto matchHud = [](engine::Scene& scene) {
+        GameObject& hud = scene.CreateGameObject("Hud");
+        hud.AddComponent<engine::Canvas>();
+        zk::AddMatchHudMonitors(hud);
+    };
+    LoadScene("Settings", [&](engine::Scene& scene) {
+        scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
+        GameObject& canvas = scene.CreateGameObject("Canvas");
+        canvas.AddComponent<engine::RectTransform>();
+        canvas.AddComponent<engine::Canvas>();
+        zk::AddTouchControlsSettings(GameObject::Create("Controls", &canvas));
+        matchHud(scene);
+    });
+    Frames(1);
+    auto crosshairs = [] { return Object("Hud/Crosshairs").GetComponent<kit::CrosshairsMonitor>(); };
+    const float alpha = zk::CrossHairSelectorHandler::kAlpha;
+    // Nothing stored: the settings' default, black.
+    EXPECT_EQ(crosshairs()->DefaultColor(), (engine::Color{0, 0, 0, alpha}));
+    ASSERT_TRUE(engine::InputDriver::SetToggle("Canvas/Controls/Crosshair/Colour2", true));  // red
+    EXPECT_EQ(crosshairs()->DefaultColor(), (engine::Color{1, 0, 0, alpha}));
+    EXPECT_EQ(Object("Hud/Crosshairs").GetComponent<engine::Image>()->GetColor(), (engine::Color{1, 0, 0, alpha}));
+    ASSERT_TRUE(engine::InputDriver::SetToggle("Canvas/Controls/Crosshair/Colour3", true));  // green
+    EXPECT_EQ(crosshairs()->DefaultColor(), (engine::Color{0, 1, 0, alpha}));
+
+    Reopen();  // the next run's match
+    LoadScene("Match", matchHud);
+    Frames(1);
+    EXPECT_EQ(crosshairs()->DefaultColor(), (engine::Color{0, 1, 0, alpha}));
+    // A HUD gone hears the choice no more: the next change reaches the new one alone.
+    EXPECT_EQ(zk::CrossHairColorSelectorController::OnChangedEvents().Count(), 1u);
 }
 
 TEST_F(StoredControlsTest, WhatTheSettingsPageChoosesIsWhatTheNextMatchPlays) {

@@ -19,10 +19,12 @@
 #include "engine/media/Animator.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/hud/HudShell.hpp"
+#include "match/hud/MatchHud.hpp"
 #include "match/hud/monitors/DamageMonitors.hpp"
 #include "match/hud/monitors/HealthMonitors.hpp"
 #include "match/hud/monitors/StatusMonitors.hpp"
 #include "match/hud/monitors/UltimateAttackCharacterMonitor.hpp"
+#include "match/hud/monitors/WeaponSlotMonitor.hpp"
 #include "support/EngineFixture.hpp"
 
 namespace {
@@ -395,6 +397,32 @@ TEST_F(HudMonitorTest, TheBossBarsFollowTheNewestTeamOneCharacterAndBuildTheirTe
     Damage(first, 0);  // the first boss's event refreshes with the second's values
     EXPECT_EQ(boss.m_Text->GetText(), "100/250");
     EXPECT_FLOAT_EQ(boss.m_Slider->Value(), 100);
+}
+
+TEST_F(HudMonitorTest, TheMapsBossBarsStayTransparentUntilABossJoinsAndTheSlotHeatTakesItsColourAtHalfAndAt80) {
+    GameObject& hud = GameObject::Create("Hud");
+    hud.AddComponent<engine::Canvas>();
+    zk::AddMatchHudMonitors(hud);
+    auto at = [&](const char* path) -> GameObject& { return hud.GetTransform().Find(path)->GetGameObject(); };
+    auto& group = *at("Boss").GetComponent<engine::CanvasGroup>();
+    EXPECT_FLOAT_EQ(group.Alpha(), 0);
+    zk::CharacterManager& player = MakeCharacter("Player", 100, 0, 0, 1);
+    engine::EventBus::Execute<zk::CharacterManager*>("OnPlayerAddedToPool", &player);
+    EXPECT_FLOAT_EQ(group.Alpha(), 0);
+    zk::CharacterManager& boss = MakeCharacter("Boss", 200, 60, 1, 2);
+    engine::EventBus::Execute<zk::CharacterManager*>("OnPlayerAddedToPool", &boss);
+    EXPECT_FLOAT_EQ(group.Alpha(), 1);
+    EXPECT_EQ(at("Boss/Health/Value").GetComponent<engine::Text>()->GetText(), "200/250");
+    EXPECT_EQ(at("Boss/Shield/Value").GetComponent<engine::Text>()->GetText(), "60/100");
+    Damage(boss, 60);
+    EXPECT_EQ(at("Boss/Shield/Value").GetComponent<engine::Text>()->GetText(), "0/100");
+    EXPECT_FLOAT_EQ(at("Boss/Shield").GetComponent<engine::Slider>()->Value(), 0);
+
+    using Slot = zk::WeaponSlotMonitor;
+    for (auto [percent, color] :
+         {std::pair{0.0f, Slot::kCold}, std::pair{49.9f, Slot::kCold}, std::pair{50.0f, Slot::kOrange},
+          std::pair{79.9f, Slot::kOrange}, std::pair{80.0f, Slot::kRed}, std::pair{100.0f, Slot::kRed}})
+        EXPECT_EQ(Slot::HeatColor(percent), color) << percent;
 }
 
 TEST_F(HudMonitorTest, TheUltimateRingsFollowTheChargeAndTheRunningUltimate) {

@@ -8,14 +8,30 @@
 #include "characters/hub/CharacterManager.hpp"
 #include "characters/records/CharacterRecordLayout.hpp"
 #include "characters/ultimates/UltimateAttackHandler.hpp"
+#include "characters/weapons/WarmableWeapon.hpp"
+#include "engine/Preferences.hpp"
 #include "engine/ai/BehaviorTree.hpp"
+#include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/KitEvents.hpp"
+#include "engine/kit/abilities/Aim.hpp"
+#include "engine/kit/hud/CrosshairsMonitor.hpp"
+#include "engine/kit/hud/HealthFlashMonitor.hpp"
+#include "engine/kit/items/Inventory.hpp"
+#include "engine/kit/weapons/ShootableWeapon.hpp"
+#include "engine/physics/Collider.hpp"
 #include "engine/rooms/NetworkObjects.hpp"
 #include "match/ClientToServerEvents.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
 #include "match/RoomNetwork.hpp"
+#include "match/controls/CrossHairSelectorHandler.hpp"
+#include "match/controls/LayoutEditor.hpp"
+#include "match/hud/HudCrosshair.hpp"
+#include "match/hud/HudShell.hpp"
 #include "match/hud/monitors/HealthMonitors.hpp"
 #include "match/hud/monitors/StatusMonitors.hpp"
+#include "match/hud/monitors/WeaponSlotMonitor.hpp"
+#include "match/hud/widgets/MatchTimeIndicator.hpp"
 #include "matchhud/MatchHudSupport.hpp"
 
 namespace {
@@ -29,6 +45,7 @@ class MatchHudTest : public HudMatchFixture {
 protected:
     void SetUp() override {
         HudMatchFixture::SetUp();
+        BeforeCharacters();
         aView = Create(*a, ARecord(), {0, 0, 0});
         bView = Create(*b, Creation(*b, b->userId), {0, 0, 6});
         ASSERT_TRUE(aView && bView);
@@ -37,6 +54,7 @@ protected:
         ASSERT_TRUE(Impactable(*b, aView) && Impactable(*a, bView));
     }
     virtual RoomArray ARecord() { return Creation(*a, a->userId); }
+    virtual void BeforeCharacters() {}
     // a's own player, on a.
     CharacterManager& APlayer() { return *HubOn(*a, aView); }
     CharacterManager& BPlayer() { return *HubOn(*b, bView); }
@@ -212,6 +230,190 @@ TEST_F(MatchHudTest, ACountdownThatIsNotACountOrABotsCountOnTheMasterChangesNoth
     EXPECT_TRUE(Run([&] { return hudA.Shown("DamageNumbers").size() == 1; }));
 }
 
+// The characters stand on a floor, so that what one aims at stays in its line of sight.
+class CrosshairHudTest : public MatchHudTest {
+protected:
+    void BeforeCharacters() override {
+        GameObject& floor = GameObject::Create("Floor");
+        floor.GetTransform().SetPosition({0, -0.5f, 0});
+        floor.AddComponent<engine::BoxCollider>().SetSize({40, 1, 40});
+    }
+};
+
+TEST_F(CrosshairHudTest, TheCrosshairTakesTheStoredColourOnEachChangeAndNamesTheEnemyUnderIt) {
+    auto& crosshairs = hudA.Get<engine::kit::CrosshairsMonitor>("Crosshairs");
+    auto& image = hudA.Get<engine::Image>("Crosshairs");
+    ASSERT_EQ(crosshairs.Character().Get(), &APlayer().CharacterObject());
+    // The choice as the settings store it, told as the settings tell it: both HUDs take it at alpha 0.8.
+    zk::CrossHairColor::StoreColor({1, 0.5f, 0, 1});
+    zk::CrossHairColorSelectorController::OnChangedEvents().Invoke();
+    const engine::Color chosen{1, 0.5f, 0, zk::CrossHairSelectorHandler::kAlpha};
+    EXPECT_EQ(crosshairs.DefaultColor(), chosen);
+    EXPECT_EQ(hudB.Get<engine::kit::CrosshairsMonitor>("Crosshairs").DefaultColor(), chosen);
+    // The older 0..255 form reads too.
+    engine::Preferences::SetString(zk::CrossHairColorSelectorController::kColorKey, "0-255-0");
+    zk::CrossHairColorSelectorController::OnChangedEvents().Invoke();
+    EXPECT_EQ(crosshairs.DefaultColor(), (engine::Color{0, 1, 0, zk::CrossHairSelectorHandler::kAlpha}));
+
+    // b steps aside; a bot of the master client (its tree held still) stands in a's line of sight. Both
+    // clients' copies of a character stand in this process's one world: either copy is the bot.
+    BPlayer().CharacterObject().GetTransform().SetPosition({8, 0, 6});
+    const int botView = Create(*a, Creation(*a, bots.at(0)), {0, 0, 3});
+    ASSERT_TRUE(botView && OnEveryClient(botView));
+    HubOn(*a, botView)->GetComponent<engine::ai::BehaviorTree>()->SetEnabled(false);
+    const std::string botName = HubOn(*a, botView)->Character()->Nickname();
+    auto onTheBot = [&] {
+        GameObject* target = crosshairs.CurrentTarget();
+        const CharacterManager* hub = target ? target->GetComponent<CharacterManager>() : nullptr;
+        return hub && hub->Character() && hub->Character()->UserId() == bots.at(0);
+    };
+    ASSERT_TRUE(Run([&] {
+        return onTheBot() && image.GetColor() == crosshairs.m_TargetColor &&
+               hudA.TextOf("NicknameMarker/Nickname") == botName;
+    }));
+    EXPECT_EQ(hudA.TextOf("Crosshairs/Readout").rfind("target colour, spread ", 0), 0u)
+        << hudA.TextOf("Crosshairs/Readout");
+
+    // The bot steps aside: the chosen colour again and no nickname.
+    HubOn(*a, botView)->CharacterObject().GetTransform().SetPosition({-8, 0, 3});
+    ASSERT_TRUE(Run([&] {
+        return crosshairs.CurrentTarget() == nullptr && image.GetColor() == crosshairs.DefaultColor() &&
+               hudA.TextOf("NicknameMarker/Nickname").empty();
+    }));
+    EXPECT_EQ(hudA.TextOf("Crosshairs/Readout").rfind("colour 0-1-0, spread ", 0), 0u)
+        << hudA.TextOf("Crosshairs/Readout");
+}
+
+TEST_F(MatchHudTest, AimingHalvesTheSpreadOfTheLocalPlayersWeaponWhileARemoteCopysCrosshairTurnsItselfOff) {
+    auto* inventory = APlayer().CharacterObject().GetComponentInChildren<engine::kit::Inventory>(true);
+    ASSERT_NE(inventory, nullptr);
+    engine::kit::Item* weapon = nullptr;
+    ASSERT_TRUE(Run([&] { return (weapon = inventory->GetActiveItem(0)) != nullptr; }));
+    auto* spread = weapon->GetComponent<zk::AimingCrosshair>();
+    ASSERT_NE(spread, nullptr);
+    EXPECT_FLOAT_EQ(weapon->m_QuadrantOffset, zk::kCrosshairQuadrantOffset);
+    Frame();
+    EXPECT_EQ(hudA.TextOf("Crosshairs/Readout").find(", spread 12"), hudA.TextOf("Crosshairs/Readout").size() - 11);
+
+    auto* locomotion = APlayer().CharacterObject().GetComponent<engine::kit::CharacterLocomotion>();
+    auto* aim = locomotion ? locomotion->GetAbility<class engine::kit::Aim>() : nullptr;
+    ASSERT_NE(aim, nullptr);
+    auto aimed = [&](engine::GameObject& character, bool active) {
+        engine::EventBus::Execute<engine::kit::ItemAbility*, bool>(
+            &character, engine::kit::events::OnCharacterItemAbilityActive.name, aim, active);
+    };
+    aimed(APlayer().CharacterObject(), true);
+    Frame();
+    EXPECT_FLOAT_EQ(weapon->m_QuadrantOffset, zk::kCrosshairQuadrantOffset / 2);
+    EXPECT_NE(hudA.TextOf("Crosshairs/Readout").find(", spread 6"), std::string::npos);
+    aimed(APlayer().CharacterObject(), false);
+    Frame();
+    EXPECT_FLOAT_EQ(weapon->m_QuadrantOffset, zk::kCrosshairQuadrantOffset);
+
+    // b's copy of a's character: its weapons' crosshairs are not b's to change.
+    CharacterManager& aOnB = *HubOn(*b, aView);
+    auto* remoteInventory = aOnB.CharacterObject().GetComponentInChildren<engine::kit::Inventory>(true);
+    engine::kit::Item* remoteWeapon = nullptr;
+    ASSERT_TRUE(Run([&] { return (remoteWeapon = remoteInventory->GetActiveItem(0)) != nullptr; }));
+    auto* remoteSpread = remoteWeapon->GetComponent<zk::AimingCrosshair>();
+    aimed(aOnB.CharacterObject(), true);
+    Frame();
+    EXPECT_FALSE(remoteSpread->Enabled());
+    EXPECT_FLOAT_EQ(remoteWeapon->m_QuadrantOffset, zk::kCrosshairQuadrantOffset);
+    EXPECT_TRUE(spread->Enabled());
+}
+
+TEST_F(MatchHudTest, TheRoomServersDebuffOfTheLocalPlayerTintsTheNextDamageFlashAndNamesIt) {
+    zk::RoomNetwork::SetClient(&a->room.client);
+    auto& flash = hudA.Get<engine::kit::HealthFlashMonitor>("DamageFlash");
+    auto& debuff = hudA.Get<zk::DebuffedMonitor>("DamageFlash");
+    Frame();
+    EXPECT_EQ(hudA.TextOf("DamageFlash/Debuff"), "");
+    EXPECT_EQ(flash.DamageFlash().m_Color, debuff.m_DamageFlash.m_Color);
+    const int actor = a->room.client.LocalPlayer()->actorNumber;
+    struct Case {
+        std::int32_t status;
+        const char* name;
+        const zk::DebuffedMonitor::Flash* setting;
+    };
+    for (const Case& c : {Case{1, "poisoned", &debuff.m_PoisonFlash}, Case{3, "frozen", &debuff.m_FrozenFlash},
+                          Case{4, "", &debuff.m_DamageFlash}, Case{6, "bleeding", &debuff.m_BloodFlash}}) {
+        ASSERT_TRUE(a->room.client.SetPlayerProperties(actor, {{"debuffStatus", RoomValue{c.status}}}));
+        ASSERT_TRUE(Run([&] { return hudA.TextOf("DamageFlash/Debuff") == c.name; })) << c.status;
+        EXPECT_EQ(flash.DamageFlash().m_Color, c.setting->m_Color) << c.status;
+        EXPECT_EQ(hudA.Get<engine::Image>("DamageFlash").GetColor(), c.setting->m_Color) << c.status;
+    }
+    zk::RoomNetwork::SetClient(nullptr);
+}
+
+// a carries the heavy machine gun, whose heat shows on its slot.
+class WeaponHeatHudTest : public MatchHudTest {
+protected:
+    RoomArray ARecord() override {
+        RoomArray record = Creation(*a, a->userId);
+        record.at(zk::CharacterSlot::Weapon(0, zk::CharacterSlot::WeaponAsset)) = RoomValue{std::string("08")};
+        record.at(zk::CharacterSlot::DefinitionId) = RoomValue{std::int32_t{8}};
+        return record;
+    }
+    // The weapon in a's primary slot, once its character holds it.
+    engine::kit::ShootableWeapon* Primary() {
+        engine::kit::ShootableWeapon* found = nullptr;
+        Run([&] {
+            for (engine::kit::Item* item :
+                 APlayer().CharacterObject().GetComponentInChildren<engine::kit::Inventory>(true)->Items())
+                if (item->m_UIMonitorID == 0 && item->GetComponent<zk::WarmableWeapon>())
+                    found = dynamic_cast<engine::kit::ShootableWeapon*>(item);
+            return found != nullptr;
+        });
+        return found;
+    }
+    void Fire(engine::kit::ShootableWeapon& gun, int shots) {
+        GameObject& character = APlayer().CharacterObject();
+        engine::EventBus::Execute<engine::kit::UsableItem*, bool>(&character, engine::kit::events::OnItemStartUse.name,
+                                                                  &gun, true);
+        for (int i = 0; i < shots; ++i)
+            engine::EventBus::Execute<engine::kit::UsableItem*>(&character,
+                                                                engine::kit::events::OnUseAbilityUsedItem.name, &gun);
+    }
+    void Release(engine::kit::ShootableWeapon& gun) {
+        engine::EventBus::Execute<engine::kit::UsableItem*, bool>(
+            &APlayer().CharacterObject(), engine::kit::events::OnItemStartUse.name, &gun, false);
+    }
+};
+
+TEST_F(WeaponHeatHudTest,
+       TheGunsSlotShowsItsHeatTurningOrangeAtHalfAndRedAt80ThenCoolsWhileTheOtherSlotsKeepTheirClips) {
+    engine::kit::ShootableWeapon* gun = Primary();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_TRUE(Run([&] { return hudA.Get<zk::WeaponSlotMonitor>("Slots/Primary").ShownItem() == gun; }));
+    EXPECT_TRUE(hudA.Get<engine::Image>("Slots/Primary/Icon").Enabled());
+    EXPECT_EQ(hudA.TextOf("Slots/Primary/Loaded"), std::to_string(gun->ClipRemaining()));
+    const float secondary = hudA.SliderOf("Slots/Secondary/Ammo");
+    auto fill = [&] { return hudA.Get<engine::Image>("Slots/Primary/Ammo/Fill").GetColor(); };
+
+    Fire(*gun, 30);
+    EXPECT_FLOAT_EQ(hudA.SliderOf("Slots/Primary/Ammo"), 30);
+    EXPECT_EQ(fill(), zk::WeaponSlotMonitor::kCold);
+    Fire(*gun, 20);
+    EXPECT_FLOAT_EQ(hudA.SliderOf("Slots/Primary/Ammo"), 50);
+    EXPECT_EQ(fill(), zk::WeaponSlotMonitor::kOrange);
+    Fire(*gun, 30);
+    EXPECT_FLOAT_EQ(hudA.SliderOf("Slots/Primary/Ammo"), 80);
+    EXPECT_EQ(fill(), zk::WeaponSlotMonitor::kRed);
+    // A clip change of the hot gun leaves its heat on the slider; the other slot never shows the heat.
+    Frame();
+    EXPECT_FLOAT_EQ(hudA.SliderOf("Slots/Primary/Ammo"), 80);
+    EXPECT_FLOAT_EQ(hudA.SliderOf("Slots/Secondary/Ammo"), secondary);
+    // b's HUD shows b's own weapons, untouched by a's heat.
+    EXPECT_NE(hudB.Get<zk::WeaponSlotMonitor>("Slots/Primary").ShownItem(), gun);
+    EXPECT_EQ(hudB.Get<engine::Image>("Slots/Primary/Ammo/Fill").GetColor(), zk::WeaponSlotMonitor::kCold);
+
+    // Let go: the wait, then it cools back to white below half.
+    Release(*gun);
+    ASSERT_TRUE(Run([&] { return hudA.SliderOf("Slots/Primary/Ammo") < 50; }));
+    EXPECT_EQ(fill(), zk::WeaponSlotMonitor::kCold);
+}
+
 // a plays the knight, whose ultimate is a timed one.
 class UltimateHudTest : public MatchHudTest {
 protected:
@@ -292,6 +494,46 @@ TEST_F(WaitingCounterTest, TheWaitingMapCountsTheCharactersAgainstTheRoomsPlaces
     zk::NetworkSpawner::RemovePlayer(*HubOn(*a, bView));
     EXPECT_TRUE(counter.GetGameObject().ActiveSelf());
     EXPECT_EQ(textOf("Players/Count"), std::to_string(max - 1));
+    zk::RoomNetwork::SetClient(nullptr);
+}
+
+TEST_F(WaitingCounterTest, ALeaverAfterTheWaitingCountdownStartedBringsNoCountBackAndTheNextWaitingMapStartsClean) {
+    zk::RoomNetwork::SetClient(&a->room.client);
+    GameObject& canvas = GameObject::Create("Waiting");
+    canvas.AddComponent<engine::Canvas>();
+    zk::MatchMakingPlayerCounterMonitor& counter = zk::AddWaitingPlayerCounter(canvas);
+    engine::Transform* clock = canvas.GetTransform().Find("Clock/Time");
+    ASSERT_NE(clock, nullptr);
+    GameObject& clockTime = clock->GetGameObject();
+    EXPECT_FALSE(clockTime.ActiveSelf());
+
+    const int aView = Create(*a, Creation(*a, a->userId));
+    const int bView = Create(*b, Creation(*b, b->userId));
+    ASSERT_TRUE(OnEveryClient(aView) && OnEveryClient(bView));
+    for (std::size_t i = 0; i < bots.size(); ++i) ASSERT_TRUE(Create(*a, Creation(*a, bots[i]), {3.0f * i, 0, 10}));
+    ASSERT_TRUE(Run([&] { return !counter.GetGameObject().ActiveSelf(); }));
+
+    // The room server counts the waiting map down: its clock shows it, and a leaver brings no count back.
+    zk::NetworkEventHandler::instance->OnEvent(
+        S2C::MatchTimeChanged, RoomValue(RoomArray{RoomValue{std::int32_t{5}}, RoomValue{std::string("00:05")}}),
+        zk::kServerLogicSender);
+    EXPECT_TRUE(clockTime.ActiveSelf());
+    EXPECT_EQ(clockTime.GetComponent<engine::Text>()->GetText(), "00:05");
+    EXPECT_TRUE(zk::MatchTimeIndicator::MatchmakingCountdownStarted);
+    zk::NetworkSpawner::RemovePlayer(*HubOn(*a, bView));
+    EXPECT_FALSE(counter.GetGameObject().ActiveSelf());
+
+    // The waiting map goes with its countdown running: the next one's counter is not held back by it.
+    engine::Destroy(&canvas);
+    Frame();
+    EXPECT_FALSE(zk::MatchTimeIndicator::MatchmakingCountdownStarted);
+    GameObject& next = GameObject::Create("NextWaiting");
+    next.AddComponent<engine::Canvas>();
+    zk::MatchMakingPlayerCounterMonitor& again = zk::AddWaitingPlayerCounter(next);
+    Frame();
+    again.GetGameObject().SetActive(false);
+    zk::NetworkSpawner::RemovePlayer(*HubOn(*a, aView));
+    EXPECT_TRUE(again.GetGameObject().ActiveSelf());
     zk::RoomNetwork::SetClient(nullptr);
 }
 

@@ -6,16 +6,20 @@
 #include "engine/Templates.hpp"
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/camera/CameraController.hpp"
+#include "engine/kit/hud/HealthFlashMonitor.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "match/NetworkSpawner.hpp"
 #include "match/RoomNetwork.hpp"
+#include "match/hud/HudCrosshair.hpp"
 #include "match/hud/HudShell.hpp"
 #include "match/hud/monitors/DamageMonitors.hpp"
 #include "match/hud/monitors/HealthMonitors.hpp"
 #include "match/hud/monitors/StatusMonitors.hpp"
 #include "match/hud/monitors/UltimateAttackCharacterMonitor.hpp"
+#include "match/hud/monitors/WeaponSlotMonitor.hpp"
+#include "match/hud/widgets/MatchTimeIndicator.hpp"
 
 namespace zk {
 
@@ -289,6 +293,62 @@ void AddLabels(GameObject& hud) {
     input.m_SettingsShow.m_Event.AddPersistent(&settings, &SettingsController::Show);
 }
 
+// The boss's bars, transparent until a boss (a team-1 character) joins: "current/max" built here.
+void AddBossBars(GameObject& hud) {
+    GameObject& panel = GameObject::Create("Boss", &hud);
+    auto& group = panel.AddComponent<engine::CanvasGroup>();
+    group.SetAlpha(0);
+    GameObject& healthObject = GameObject::Create("Health", &panel);
+    auto& health = healthObject.AddComponent<BossHealthMonitor>();
+    health.m_Slider = &Bar(healthObject, 1);
+    health.m_Text = &TextAt(healthObject, "Value", "");
+    health.m_Shown = &group;
+    GameObject& shieldObject = GameObject::Create("Shield", &panel);
+    auto& shield = shieldObject.AddComponent<BossShieldMonitor>();
+    shield.m_Slider = &Bar(shieldObject, 1);
+    shield.m_Text = &TextAt(shieldObject, "Value", "");
+    shield.m_Shown = &group;
+}
+
+// The kit's damage flash, tinted after the room server's debuff of the local player, with the debuff's name.
+void AddDebuffFlash(GameObject& hud, GameObject& follow) {
+    GameObject& object = GameObject::Create("DamageFlash", &hud);
+    object.SetActive(false);  // wired before the monitor wakes and hides its image
+    auto& flash = object.AddComponent<engine::kit::HealthFlashMonitor>();
+    flash.m_Camera = &follow;
+    flash.m_FlashImage = &object.AddComponent<engine::Image>("ui/hud/damage_flash");
+    auto& debuff = object.AddComponent<DebuffedMonitor>();
+    debuff.m_PoisonFlash.m_Color = {0.2f, 0.8f, 0.1f, 0.7f};
+    debuff.m_BurnedFlash.m_Color = {1, 0.45f, 0, 0.7f};
+    debuff.m_FrozenFlash.m_Color = {0.3f, 0.6f, 1, 0.7f};
+    debuff.m_BloodFlash.m_Color = {0.5f, 0, 0, 0.7f};
+    debuff.healthMonitor = &flash;
+    debuff.m_Image = flash.m_FlashImage;
+    debuff.m_Label = &TextAt(object, "Debuff", "");
+    object.SetActive(true);
+}
+
+// The three weapon slots (the items' UI monitor ids 0 to 2): icon, clip, ammunition, and the clip's share or
+// the weapon's heat on the slider.
+void AddWeaponSlots(GameObject& hud, GameObject& follow) {
+    GameObject& slots = GameObject::Create("Slots", &hud);
+    slots.SetActive(false);  // wired before the monitors wake
+    const char* names[] = {"Primary", "Secondary", "Complement"};
+    for (int id = 0; id < 3; ++id) {
+        auto& slot = MonitorAt<WeaponSlotMonitor>(slots, names[id], follow);
+        GameObject& object = slot.GetGameObject();
+        slot.m_ID = id;
+        slot.m_ItemIcon = &ImageAt(object, "Icon", "");
+        slot.m_ItemIcon->SetEnabled(false);
+        slot.m_LoadedCount = &TextAt(object, "Loaded", "");
+        slot.m_UnloadedCount = &TextAt(object, "Unloaded", "");
+        GameObject& ammo = GameObject::Create("Ammo", &object);
+        slot.m_AmmoSlider = &Bar(ammo, 100);
+        slot.m_HeatImage = &ImageAt(ammo, "Fill", "ui/hud/ammo_fill");
+    }
+    slots.SetActive(true);
+}
+
 // The relay under the canvas: the monitors listen to its object as kit monitors listen to a camera; this
 // camera shows nothing.
 HudCharacterRelay& AddRelay(GameObject& canvas) {
@@ -310,10 +370,25 @@ HudCharacterRelay& AddMatchHudMonitors(GameObject& hud) {
     AddDamageFeedback(hud, follow, *canvas);
     AddStatus(hud, follow);
     AddLabels(hud);
+    AddMatchCrosshair(hud, follow);
+    AddWeaponSlots(hud, follow);
+    AddBossBars(hud);
+    AddDebuffFlash(hud, follow);
     return relay;
 }
 
 MatchMakingPlayerCounterMonitor& AddWaitingPlayerCounter(GameObject& canvas) {
+    // The waiting map's clock: shown while the server counts down, which keeps the count from coming back.
+    GameObject& clockObject = GameObject::Create("Clock", &canvas);
+    clockObject.SetActive(false);  // a waiting map's clock from its creation
+    auto& clock = clockObject.AddComponent<MatchTimeIndicator>();
+    clock.m_IsMatchMaking = true;
+    engine::Text& time = TextAt(clockObject, "Time", "");
+    time.GetGameObject().SetActive(false);
+    clock.m_TimeText = &time;
+    clock.m_TimeTextContent = &time.GetGameObject();
+    clockObject.SetActive(true);
+
     GameObject& follow = AddRelay(canvas).GetGameObject();
     auto& counter = MonitorAt<MatchMakingPlayerCounterMonitor>(canvas, "Players", follow);
     counter.m_IsMatchMaking = true;

@@ -2,7 +2,7 @@
 // The match HUD's monitors in the map scene, and the character they follow.
 //
 //   zk::AddMatchHudMonitors(hud);          // AddHud: bars, damage feedback, abilities, status, respawn text
-//   zk::AddWaitingPlayerCounter(canvas);   // the waiting map: players joined against the places
+//   zk::AddWaitingPlayerCounter(canvas);   // the waiting map: players joined against the places, its clock
 //   relay.Follow(&spectated);              // a spectator switch: every monitor shows that character at once
 //
 // HudCharacterRelay tells the monitors (as a camera tells kit monitors, "OnCameraAttachCharacter" on its own
@@ -61,7 +61,8 @@ class MatchMakingPlayerCounterMonitor;
 
 // Builds the HUD's monitors under the HUD canvas, with their relay under "Follow".
 HudCharacterRelay& AddMatchHudMonitors(engine::GameObject& hud);
-// The waiting map's count of the players who joined ("Players/Count") against the room's places ("Players/Max").
+// The waiting map's count of the players who joined ("Players/Count") against the room's places ("Players/Max"),
+// and its clock ("Clock/Time", shown while the room server counts the waiting map down).
 MatchMakingPlayerCounterMonitor& AddWaitingPlayerCounter(engine::GameObject& canvas);
 
 }  // namespace zk

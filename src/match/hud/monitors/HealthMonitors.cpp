@@ -133,6 +133,7 @@ void BossVitalMonitor::Refresh() {
         slider->SetValue(value);
     }
     if (engine::Text* text = m_Text.Get()) text->SetText(GeneralNumber(value) + "/" + GeneralNumber(max));
+    if (engine::CanvasGroup* group = m_Shown.Get()) group->SetAlpha(1);
 }
 
 void BossVitalMonitor::SetValue(float value) {

@@ -74,11 +74,13 @@ public:
     void SetMaxShield(float max) { SetMax(max); }
 };
 
-// The boss's bar: follows the last team-1 character added to the match registries.
+// The boss's bar: follows the last team-1 character added to the match registries. m_Shown (optional) is the
+// bars' group, transparent until a boss is held.
 class BossVitalMonitor : public Core {
 public:
     engine::Ref<engine::Slider> m_Slider;
     engine::Ref<engine::Text> m_Text;
+    engine::Ref<engine::CanvasGroup> m_Shown;
     engine::Ref<CharacterManager> m_CharacterManager;
     engine::Ref<engine::GameObject> m_Character;
 

@@ -20,6 +20,7 @@
 #include "match/NetworkSpawner.hpp"
 #include "match/RoomNetwork.hpp"
 #include "match/ServerToClientEvents.hpp"
+#include "match/hud/widgets/MatchTimeIndicator.hpp"
 
 namespace zk {
 
@@ -163,6 +164,14 @@ void DebuffedMonitor::Update() {
     const Flash& flash = Select(status);
     if (engine::kit::HealthFlashMonitor* monitor = healthMonitor.Get()) monitor->SetDamageFlash(flash);
     if (engine::Image* image = m_Image.Get()) image->SetColor(flash.m_Color);
+    if (engine::Text* label = m_Label.Get()) {
+        const char* name = &flash == &m_PoisonFlash   ? "poisoned"
+                           : &flash == &m_BurnedFlash ? "burned"
+                           : &flash == &m_FrozenFlash ? "frozen"
+                           : &flash == &m_BloodFlash  ? "bleeding"
+                                                      : "";
+        if (label->GetText() != name) label->SetText(name);
+    }
 }
 
 // --- DisablerOnDeathMonitor
@@ -340,7 +349,7 @@ void MatchMakingPlayerCounterMonitor::OnPlayerAddedToPool(CharacterManager* /*hu
 
 void MatchMakingPlayerCounterMonitor::OnPlayerRemovedFromPool(CharacterManager* hub) {
     if (!m_IsMatchMaking) return;
-    if (!GetGameObject().ActiveSelf() && !(MatchmakingCountdownStarted && MatchmakingCountdownStarted()))
+    if (!GetGameObject().ActiveSelf() && !MatchTimeIndicator::MatchmakingCountdownStarted)
         GetGameObject().SetActive(true);
     OnPlayerAddedToPool(hub);
 }
@@ -359,9 +368,17 @@ GameObject* PlayerNicknameMarkerMonitor::TakeMarker() {
 void PlayerNicknameMarkerMonitor::Update() {
     const engine::kit::CrosshairsMonitor* crosshairs = m_CrosshairsMonitor.Get();
     GameObject* target = crosshairs ? crosshairs->CurrentTarget() : nullptr;
-    if (!target) return;
-    engine::Log::Info("Current target of cross hairs monitor: ");
-    engine::Log::Info(target->Name());
+    // Once per target, not per frame: a held aim would write the log sixty times a second.
+    if (target && target != m_LoggedTarget.Get()) {
+        engine::Log::Info("Current target of cross hairs monitor: ");
+        engine::Log::Info(target->Name());
+    }
+    m_LoggedTarget = target;
+    engine::Text* text = m_Nickname.Get();
+    if (!text) return;
+    const CharacterManager* hub = target ? target->GetComponent<CharacterManager>() : nullptr;
+    std::string nickname = hub && hub->Character() ? hub->Character()->Nickname() : std::string();
+    if (text->GetText() != nickname) text->SetText(std::move(nickname));
 }
 
 }  // namespace zk

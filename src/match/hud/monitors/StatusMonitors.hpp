@@ -9,7 +9,6 @@
 // and changes nothing; a count the server sends the master client for one of its bots while the character
 // followed is alive is not shown (the event names nobody). Main thread only.
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,6 +105,8 @@ public:
     Flash m_DamageFlash, m_PoisonFlash, m_FrozenFlash, m_BurnedFlash, m_BloodFlash;
     engine::Ref<engine::Image> m_Image;
     engine::Ref<engine::kit::HealthFlashMonitor> healthMonitor;
+    // Optional: the debuff's name ("poisoned", "burned", "frozen", "bleeding"), empty for the damage flash.
+    engine::Ref<engine::Text> m_Label;
     // Whose property to read (empty: the local player of the room client).
     int m_ActorNumber = 0;
 
@@ -193,7 +194,8 @@ private:
     void OnRespawnPlayerCountdown(const engine::rooms::RoomArray& payload);
 };
 
-// The waiting map's count of players who joined; hidden once the room is full.
+// The waiting map's count of players who joined; hidden once the room is full, shown again when one leaves
+// before the waiting map's countdown has started (MatchTimeIndicator::MatchmakingCountdownStarted).
 class MatchMakingPlayerCounterMonitor final : public HudMonitor {
 public:
     engine::Ref<engine::Text> m_MaxPlayersText;
@@ -201,8 +203,6 @@ public:
     bool m_IsMatchMaking = false;
     std::int32_t m_MaxPlayers = 0;
     std::int32_t m_CurrentCounter = 0;
-    // Whether the waiting map's countdown has started (the match clock's; unset: not started).
-    static inline std::function<bool()> MatchmakingCountdownStarted;
 
     MatchMakingPlayerCounterMonitor() : HudMonitor(AttachForm::K) {}
     void Attach(engine::Ref<engine::GameObject> character) override;
@@ -217,11 +217,13 @@ private:
     void OnPlayerRemovedFromPool(CharacterManager* hub);
 };
 
-// Logs the crosshair monitor's target each frame; its marker pool is driven by nothing of the HUD.
+// The nickname of the enemy under the crosshair (m_Nickname, empty with none); each new target is logged. Its
+// marker pool is driven by nothing of the HUD.
 class PlayerNicknameMarkerMonitor final : public HudMonitor {
 public:
     engine::Ref<engine::GameObject> m_Template;
     engine::Ref<engine::kit::CrosshairsMonitor> m_CrosshairsMonitor;
+    engine::Ref<engine::Text> m_Nickname;
     std::vector<engine::Ref<engine::GameObject>> m_Pool;
 
     PlayerNicknameMarkerMonitor() : HudMonitor(AttachForm::K) {}
@@ -230,6 +232,9 @@ public:
 
 protected:
     void Update() override;
+
+private:
+    engine::Ref<engine::GameObject> m_LoggedTarget;
 };
 
 }  // namespace zk

@@ -23,6 +23,8 @@ void MatchTimeIndicator::OnDestroy() {
     engine::EventBus::Unregister(m_EndingToken);
     engine::EventBus::Unregister(m_StartToken);
     m_EndingToken = m_StartToken = 0;
+    // The waiting map's countdown ends with its map: the next waiting map starts without one.
+    if (m_IsMatchMaking) MatchmakingCountdownStarted = false;
 }
 
 void MatchTimeIndicator::ShowContent(bool shown) {

@@ -3,7 +3,8 @@
 // the clock is hidden until the start countdown is over ("OnStartMatchCountdownFinish"), while the end
 // countdown runs ("OnEndingMatch"(true)), after a round's end (RoundEnded, 120) and at a time of 0 or below;
 // it shows again when the end countdown is cancelled or the next start countdown finishes. In the waiting map
-// it shows while the server's time is above 0, and MatchmakingCountdownStarted tells the other HUD parts so.
+// it shows while the server's time is above 0, and MatchmakingCountdownStarted tells the other HUD parts so
+// (the waiting map's player counter) until a time of 0 or the waiting map's end.
 // The text is always the event's own, an empty one included. Main thread only.
 #include <cstdint>
 
