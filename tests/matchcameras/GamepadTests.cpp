@@ -46,12 +46,20 @@ protected:
         icon = &GameObject::Create("ControllerIcon", &hud).AddComponent<engine::CanvasGroup>();
         hud.AddComponent<zk::GameControllerEnabledMonitor>().m_ControllerIconCanvasGroup = icon;
         hud.SetActive(true);
-        engine::EventBus::Register("OnInputControllerConnectedGlobal", [this](bool c) { announced.push_back(c); });
+        m_Announcements =
+            engine::EventBus::Register("OnInputControllerConnectedGlobal", [this](bool c) { announced.push_back(c); });
         engine::EventBus::Execute("OnGameInitialized");
         Frames(1);
     }
 
+    // The bus outlives the test: its handler must not call into a test that has gone.
+    void TearDown() override {
+        engine::EventBus::Unregister(m_Announcements);
+        KitSceneTest::TearDown();
+    }
+
     content::KitCharacterParts character;
+    engine::EventToken m_Announcements = 0;
     engine::CanvasGroup* touch = nullptr;
     engine::CanvasGroup* icon = nullptr;
     std::vector<bool> announced;
