@@ -6,13 +6,13 @@
 
 #include <cctype>
 
+#include "FriendNotices.hpp"
 #include "SocialFixture.hpp"
 #include "backend/WSClient.hpp"
 #include "content/scenes/FriendsScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/Preferences.hpp"
 #include "engine/net/WebRequest.hpp"
-#include "framework/NotificationBridge.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
 #include "profile/Profile.hpp"
@@ -25,16 +25,7 @@ using namespace zk::Zentrik;
 
 class FriendsPopupTest : public socialtest::SocialFixture {
 protected:
-    void SetUp() override {
-        SocialFixture::SetUp();
-        listener = zk::NotificationBridge::Instance().Listen([this](const std::string& title,
-                                                                    const std::string& message, std::optional<bool>,
-                                                                    const zk::NotificationActionPtr& action) {
-            notices.push_back({title, message, action});
-        });
-    }
     void TearDown() override {
-        zk::NotificationBridge::Instance().Unlisten(listener);
         zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
         ReceiveMessageService::SelectedFriend = nullptr;
         SocialFixture::TearDown();
@@ -106,16 +97,9 @@ protected:
     }
     std::string TagOf(const Player& player) const { return state->Profile(player.Id())->profile.tag; }
 
-    struct Notice {
-        std::string title;
-        std::string message;
-        zk::NotificationActionPtr action;
-    };
-
     zk::WSClient* client = nullptr;
     engine::GameObject* canvas = nullptr;
-    std::vector<Notice> notices;
-    zk::NotificationBridge::ListenerId listener = 0;
+    socialtest::NoticeLog notices;
 };
 
 TEST_F(FriendsPopupTest, ARequestIsAcceptedFromItsTabAndTheFriendsChatBothWays) {

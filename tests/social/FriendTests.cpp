@@ -3,9 +3,9 @@
 // the player they concern.
 #include <gtest/gtest.h>
 
+#include "FriendNotices.hpp"
 #include "SocialFixture.hpp"
 #include "engine/Templates.hpp"
-#include "framework/NotificationBridge.hpp"
 #include "social/friends/FriendRepository.hpp"
 #include "social/friends/FriendServices.hpp"
 
@@ -169,14 +169,8 @@ protected:
         Wire<ChatMessagesFinder>();
         Wire<ChatMessageSender>();
         Wire<FriendRequestSender>();
-        listener = zk::NotificationBridge::Instance().Listen([this](const std::string& title,
-                                                                    const std::string& message, std::optional<bool>,
-                                                                    const zk::NotificationActionPtr& action) {
-            notices.push_back({title, message, action});
-        });
     }
     void TearDown() override {
-        zk::NotificationBridge::Instance().Unlisten(listener);
         ReceiveMessageService::SelectedFriend = nullptr;
         SocialFixture::TearDown();
     }
@@ -205,16 +199,9 @@ protected:
             options);
     }
 
-    struct Notice {
-        std::string title;
-        std::string message;
-        zk::NotificationActionPtr action;
-    };
-
     APIFriendRepository* repository = nullptr;
     zk::DependencyInjector* injector = nullptr;
-    std::vector<Notice> notices;
-    zk::NotificationBridge::ListenerId listener = 0;
+    socialtest::NoticeLog notices;
 };
 
 TEST_F(FriendScreenTest, AChatMessageLeavesTheInputOnlyOnceSent) {

@@ -34,6 +34,17 @@ Row* NewRow(const engine::Ref<engine::GameObject>& original, std::vector<engine:
     return row->GetComponent<Row>();
 }
 
+// The pool emptied, then one row per record, in order.
+template <typename Row, typename Record>
+void Fill(const engine::Ref<engine::GameObject>& original, std::vector<engine::Ref<engine::GameObject>>& pool,
+          const std::vector<std::shared_ptr<Record>>& records) {
+    ClearRows(pool);
+    pool.reserve(records.size());
+    for (const std::shared_ptr<Record>& record : records)
+        if (record)
+            if (Row* row = NewRow<Row>(original, pool)) row->Initialize(record);
+}
+
 template <typename Row>
 std::vector<Row*> RowsOf(const std::vector<engine::Ref<engine::GameObject>>& rows) {
     std::vector<Row*> out;
@@ -112,16 +123,12 @@ void FriendItemController::Select() {
 }
 
 void FriendListController::Initialize(const ParamsPtr& params) {
-    ClearRows(m_Pool);
     const auto friends = std::dynamic_pointer_cast<FriendList>(params);
     if (!friends) {
         engine::Log::Error("[friends] the friend list takes a friend list");
         return;
     }
-    m_Pool.reserve(friends->Friends().size());
-    for (const FriendPtr& f : friends->Friends())
-        if (f)
-            if (FriendItemController* row = NewRow<FriendItemController>(m_FriendItem, m_Pool)) row->Initialize(f);
+    Fill<FriendItemController>(m_FriendItem, m_Pool, friends->Friends());
     // The filled report: the placeholder of the list follows it.
     Controller::Initialize(params);
 }
@@ -141,16 +148,12 @@ void PendingItemController::Initialize(const ParamsPtr& params) {
 }
 
 void PendingListController::Initialize(const ParamsPtr& params) {
-    ClearRows(m_PendingPool);
     const auto pending = std::dynamic_pointer_cast<PendingFriendList>(params);
     if (!pending) {
         engine::Log::Error("[friends] the request list takes a request list");
         return;
     }
-    for (const PendingFriendPtr& request : pending->PendingFriends())
-        if (request)
-            if (PendingItemController* row = NewRow<PendingItemController>(m_PendingItem, m_PendingPool))
-                row->Initialize(request);
+    Fill<PendingItemController>(m_PendingItem, m_PendingPool, pending->PendingFriends());
     Controller::Initialize(params);
 }
 
