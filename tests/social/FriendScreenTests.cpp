@@ -12,6 +12,7 @@
 #include "content/scenes/FriendsScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/Preferences.hpp"
+#include "engine/json/JsonWriter.hpp"
 #include "engine/net/WebRequest.hpp"
 #include "framework/SharedData.hpp"
 #include "framework/SharedDataKeys.hpp"
@@ -181,6 +182,37 @@ TEST_F(FriendsPopupTest, ARequestByTagLeavesItsInputOnlyOnceSent) {
     ASSERT_TRUE(Until([&] { return ann.Count("/friend-request") == 1; }));
     ASSERT_TRUE(Until([&] { return Get<engine::InputField>("FriendsPopup/AddFriend/Tag")->GetText().empty(); }));
     EXPECT_EQ(ann.Of("/friend-request")[0].at("requesterUserId"), me.Id());
+}
+
+}  // namespace
+
+namespace {
+
+using socialtest::Player;
+
+TEST_F(FriendsPopupTest, ADeclinedRequestLeavesNoFriendshipAndABrokenPushChangesNothing) {
+    Player& ann = NewPlayer("Ann");
+    Player& me = NewPlayer("Me", false);
+    OpenLobby(me);
+    Click("Friends");
+    // A request push without its relation id: one error line, no notice, no read of the requests.
+    backend.ClearRequests();
+    state->Pushes().Push(me.Id(), "/friend-request",
+                         engine::json::JsonWriter().Add("userId", me.Id()).Add("requesterNickname", "Nobody"));
+    ASSERT_TRUE(Until([&] { return Logged("of route /friend-request was dropped"); }));
+    Frames(5);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(GameRequests().empty());
+    EXPECT_FALSE(Shown("Friends/Requests"));
+
+    ASSERT_EQ(PostOf(ann, "/friend/send", {{"tag", TagOf(me)}}), 200);
+    ASSERT_TRUE(Until([&] { return Shown("Friends/Requests"); }));
+    Click("FriendsPopup/Tabs/Requests");
+    ASSERT_TRUE(Shown("FriendsPopup/Requests/Rows/Request 1"));
+    Click("FriendsPopup/Requests/Rows/Request 1/Decline");
+    ASSERT_TRUE(Until([&] { return Shown("FriendsPopup/Requests/Empty") && !Shown("Friends/Requests"); }));
+    EXPECT_FALSE(state->Social().AreFriends(ann.Id(), me.Id()));
+    EXPECT_TRUE(state->Social().IncomingRequests(me.Id()).empty());
 }
 
 }  // namespace
