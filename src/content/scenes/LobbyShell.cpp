@@ -10,6 +10,7 @@
 #include "content/ShowcaseContent.hpp"
 #include "content/scenes/BattlePassScreen.hpp"
 #include "content/scenes/ClanScreens.hpp"
+#include "content/scenes/FriendsScreen.hpp"
 #include "content/scenes/GameModeScreen.hpp"
 #include "content/scenes/HeroScreen.hpp"
 #include "content/scenes/InventoryScreen.hpp"
@@ -500,6 +501,7 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         if (profileService && levels) profileService->m_LevelRewardService = levels;
         BuildGameModeScreen(canvas, services, *injector);
         BuildClanScreens(canvas, services, *injector);
+        BuildFriendsScreen(canvas, services, *injector);
     }
 }
 
