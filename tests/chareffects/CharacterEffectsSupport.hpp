@@ -25,6 +25,7 @@ protected:
     void Start(int mode, std::size_t playerCount) {
         content::RegisterLayers();
         StartMatch(playerCount, mode);
+        players = Clients();
     }
     void AddLayerManagers(GameObject& events) override {
         for (Player* p : Clients()) {
@@ -51,6 +52,9 @@ protected:
         return views;
     }
 
+    // The board tests' names for the clients and for OnEveryClient.
+    bool EveryoneEverywhere(const std::vector<int>& views) { return OnEveryClient(views); }
+    std::vector<Player*> players;
     std::vector<zk::NetworkLayerManager*> layerManagers;
 };
 

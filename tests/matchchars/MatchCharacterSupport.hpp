@@ -50,14 +50,13 @@ inline std::string KeyOf(const RoomArray& record) {
 // client and runs the bots. All clients live in this process and share one scene: the class-wide registries are
 // shared, the one event handler hands a's room events to every client's copies, and each test names the copy it
 // means by its client.
-class MatchCharactersBase : public MatchServerFixture {
+class MatchCharactersBase : public TwoPlayerFixture {
 protected:
     static constexpr int kDeathmatch = 7;
 
-    // Signs in the clients (a first), builds the scene and plays the mode up to its clock.
+    // Signs in c when there are three clients (a and b are signed in at set-up), builds the scene and plays the
+    // mode up to its clock.
     void StartMatch(std::size_t clients, int mode = kDeathmatch) {
-        a = NewPlayer();
-        b = NewPlayer();
         if (clients > 2) c = NewPlayer();
         EmptyScene();
         content::DeclareKitStates(engine::kit::StateManager::Get());
@@ -161,7 +160,7 @@ protected:
         return n;
     }
 
-    std::unique_ptr<Player> a, b, c;
+    std::unique_ptr<Player> c;
     std::string match;
     std::vector<std::string> bots;
 };
