@@ -18,6 +18,7 @@
 #include "characters/ultimates/Ultimates.hpp"
 #include "characters/ultimates/aimed/AimedUltimates.hpp"
 #include "characters/ultimates/weapon/WeaponUltimates.hpp"
+#include "characters/weapons/MeleeThrowable.hpp"
 #include "characters/weapons/NetworkWeaponContainer.hpp"
 #include "characters/weapons/WeaponBehaviours.hpp"
 #include "content/Catalogue.hpp"
@@ -106,6 +107,7 @@ KitCharacterParts BuildMatchCharacter(engine::GameObject& root, bool isBot) {
     root.AddComponent<zk::CharacterDeathAnimation>();
     root.AddComponent<zk::NetworkCharacterRespawn>();
     zk::AttachCharacterAbilities(root, isBot);
+    zk::AttachMeleeThrowable(root);
     zk::AttachCharacterEffects(root, isBot);
     zk::AttachAimedUltimates(zk::AttachUltimates(root, isBot));
     zk::AttachWeaponUltimates(root, isBot);

@@ -61,7 +61,7 @@ protected:
         aView = Create(*a, Creation(*a, a->userId), {0, 0, 0});
         botView = Create(*a, Creation(*a, bots[0]), {8, 0, 0});
         ASSERT_TRUE(aView && botView);
-        ASSERT_TRUE(EveryoneHas({aView, botView}));
+        ASSERT_TRUE(OnEveryClient({aView, botView}));
         QuietBot(botView);
         character = On(*a, aView);
         locomotion = character->GetComponent<kit::CharacterLocomotion>();
@@ -97,7 +97,7 @@ protected:
 };
 
 TEST_F(AbilityTest, EveryCharacterOfTheCatalogueCarriesTheAbilitiesAndTheEffects) {
-    for (Player* p : All())
+    for (Player* p : Clients())
         for (int view : {aView, botView}) {
             auto& l = *On(*p, view)->GetComponent<kit::CharacterLocomotion>();
             for (bool has : {l.GetAbility<zk::Dash>() != nullptr, l.GetAbility<zk::FreeFall>() != nullptr,

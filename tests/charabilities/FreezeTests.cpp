@@ -34,8 +34,8 @@ protected:
         bView = Create(*b, Creation(*b, b->userId), {0, 0, 0});
         cView = Create(*c, Carrying(*c, kIceGun), {6, 0, 0});
         ASSERT_TRUE(aView && bView && cView);
-        ASSERT_TRUE(EveryoneHas({aView, bView, cView}));
-        for (Player* p : All()) {
+        ASSERT_TRUE(OnEveryClient({aView, bView, cView}));
+        for (Player* p : Clients()) {
             GameObject* copy = On(*p, bView);
             tokens.push_back(engine::EventBus::Register(
                 copy, zk::kOnFreeze, [this, copy](bool frozen) { ++(frozen ? froze : thawed)[copy]; }));
@@ -75,12 +75,12 @@ TEST_F(FreezeTest, AFreezeSeenByAnotherClientFreezesEveryCopyOnceAndTheOwnersEnd
     EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().x, 0.1f);
     // Long enough for any further start to arrive: each copy froze once.
     RunFor(200);
-    for (Player* p : All()) EXPECT_EQ(Froze(*p), 1) << p->userId;
+    for (Player* p : Clients()) EXPECT_EQ(Froze(*p), 1) << p->userId;
 
     // Four seconds later every copy has thawed, each once; the owner is as before.
     ASSERT_TRUE(Run([&] { return !FrozenOn(*a) && !FrozenOn(*b) && !FrozenOn(*c); }));
     RunFor(200);
-    for (Player* p : All()) {
+    for (Player* p : Clients()) {
         EXPECT_EQ(Froze(*p), 1) << p->userId;
         EXPECT_EQ(Thawed(*p), 1) << p->userId;
     }
@@ -95,11 +95,11 @@ TEST_F(FreezeTest, AFreezeSeenByAnotherClientFreezesEveryCopyOnceAndTheOwnersEnd
 TEST_F(FreezeTest, AnIceGunShotFreezesTheCharacterItMeetsOnceOnEveryCopy) {
     // The clients share this process's collision world: only c's copies are solid, so c's shot meets c's copy
     // of b (the other clients' shots fly through).
-    for (Player* p : All())
+    for (Player* p : Clients())
         for (int view : {aView, bView, cView})
             for (engine::Collider* collider : On(*p, view)->GetComponentsInChildren<engine::Collider>(true))
                 collider->SetEnabled(p == c.get());
-    for (Player* p : All())  // no spread: the shot flies where c aims, on every copy
+    for (Player* p : Clients())  // no spread: the shot flies where c aims, on every copy
         HubOn(*p, cView)->CurrentWeapons()[0]->GetComponent<kit::ShootableWeapon>()->m_Spread = 0;
     GameObject& shooter = *On(*c, cView);
     shooter.GetTransform().SetRotation(engine::Quaternion::LookRotation({-1, 0, 0}));  // towards b, a behind it
@@ -110,7 +110,7 @@ TEST_F(FreezeTest, AnIceGunShotFreezesTheCharacterItMeetsOnceOnEveryCopy) {
     ASSERT_TRUE(Run([&] { return FrozenOn(*a) && FrozenOn(*b) && FrozenOn(*c); }));
     locomotion.TryStopAbility(*use);
     RunFor(300);
-    for (Player* p : All()) EXPECT_EQ(Froze(*p), 1) << p->userId;
+    for (Player* p : Clients()) EXPECT_EQ(Froze(*p), 1) << p->userId;
     EXPECT_FALSE(FreezeOf(*On(*a, aView)).IsActive());
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
@@ -121,7 +121,7 @@ TEST_F(FreezeTest, TheOwnersEarlyEndThawsTheCopiesStillFrozen) {
     // A respawn ends the owner's freeze at once; its end goes to the others.
     On(*b, bView)->GetComponent<zk::CharacterManager>()->Respawn();
     ASSERT_TRUE(Run([&] { return !FrozenOn(*a) && !FrozenOn(*b) && !FrozenOn(*c); }));
-    for (Player* p : All()) EXPECT_EQ(Thawed(*p), 1) << p->userId;
+    for (Player* p : Clients()) EXPECT_EQ(Thawed(*p), 1) << p->userId;
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
@@ -204,11 +204,11 @@ TEST_F(FreezeTest, ADeadCharactersCopyDoesNotFreeze) {
 TEST_F(FreezeTest, ABotFrozenByAPlayersShotFreezesOnEveryCopyOnceAndTheMasterClientEndsIt) {
     const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 12});
     ASSERT_NE(bot, 0);
-    ASSERT_TRUE(EveryoneHas({bot}));
+    ASSERT_TRUE(OnEveryClient({bot}));
     QuietBot(bot);
     std::map<GameObject*, std::pair<int, int>> seen;  // froze, thawed
     std::vector<engine::EventToken> listened;
-    for (Player* p : All()) {
+    for (Player* p : Clients()) {
         GameObject* copy = On(*p, bot);
         listened.push_back(engine::EventBus::Register(
             copy, zk::kOnFreeze, [&seen, copy](bool frozen) { ++(frozen ? seen[copy].first : seen[copy].second); }));
@@ -218,7 +218,7 @@ TEST_F(FreezeTest, ABotFrozenByAPlayersShotFreezesOnEveryCopyOnceAndTheMasterCli
     ASSERT_TRUE(Run([&] { return frozenOn(*a) && frozenOn(*b) && frozenOn(*c); }));
     ASSERT_TRUE(Run([&] { return !frozenOn(*a) && !frozenOn(*b) && !frozenOn(*c); }));
     RunFor(150);
-    for (Player* p : All()) EXPECT_EQ(seen[On(*p, bot)], std::make_pair(1, 1)) << p->userId;
+    for (Player* p : Clients()) EXPECT_EQ(seen[On(*p, bot)], std::make_pair(1, 1)) << p->userId;
     for (engine::EventToken t : listened) engine::EventBus::Unregister(t);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }

@@ -34,8 +34,8 @@ protected:
         botView = Create(*a, Creation(*a, bots[0]), {0, 0, 10});
         bView = Create(*b, Creation(*b, b->userId), {0, 0, 0});
         ASSERT_TRUE(botView && bView);
-        ASSERT_TRUE(EveryoneHas({botView, bView}));
-        ASSERT_TRUE(EveryoneHittable({botView, bView}));
+        ASSERT_TRUE(OnEveryClient({botView, bView}));
+        ASSERT_TRUE(HittableEverywhere({botView, bView}));
         QuietBot(botView);
         // The bot stays where it is, so that every copy stands in the hazard alike.
         HubOn(*a, botView)->m_Locomotion->SetEnabled(false);
@@ -64,7 +64,7 @@ protected:
         zk::Character expected = *zk::Character::fromObject(Creation(*a, bots[0]));
         for (const RoomArray& d : a->Of(S2C::PlayerDamaged)) expected.Damage(zk::payload::FloatAt(d, 0));
         RunFor(150);  // long enough for a mirrored call to arrive
-        for (Player* p : All()) {
+        for (Player* p : Clients()) {
             const zk::CharacterPtr& record = HubOn(*p, botView)->Character();
             EXPECT_FLOAT_EQ(record->Health(), expected.Health()) << p->userId;
             EXPECT_FLOAT_EQ(record->Shield(), expected.Shield()) << p->userId;
@@ -98,7 +98,7 @@ protected:
 
 TEST_F(HazardTest, APoisonHitsThreeTimesAtHalfAHitAndThenGoesOnEveryClient) {
     std::vector<engine::Ref<GameObject>> poisons;
-    for (Player* p : All()) {
+    for (Player* p : Clients()) {
         GameObject& poison = GameObject::Create("Poison", On(*p, botView));
         poison.SetActive(false);
         auto& component = poison.AddComponent<zk::Poison>();

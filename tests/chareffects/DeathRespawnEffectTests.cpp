@@ -28,8 +28,6 @@ namespace {
 
 using namespace effectstest;
 
-constexpr int kDeathmatch = 7;
-
 class DeathRespawnTest : public EffectsFixture {
 protected:
     void SetUp() override {

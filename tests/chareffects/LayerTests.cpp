@@ -51,7 +51,7 @@ protected:
     // Every copy on every client back to layer 0, outline off, forgotten by the layer managers.
     void Forget() {
         engine::EventBus::Execute("OnLeftedRoom");
-        for (const auto& p : players)
+        for (Player* p : Clients())
             for (int v : views) {
                 HubOn(*p, v)->CharacterObject().SetLayer(0);
                 HubOn(*p, v)->GetComponent<engine::OutlineEffect>()->SetEnabled(false);
@@ -72,7 +72,7 @@ TEST_F(LayerTest, EachClientLayersItsTeamAsFriendsAndTheOtherAsEnemiesWhateverTh
         {5, 4, 3, 2, 1, 0},  // backwards
         {3, 1, 4, 0, 5, 2},  // mixed
     };
-    for (std::size_t self = 0; self < players.size(); ++self) {
+    for (std::size_t self = 0; self < Clients().size(); ++self) {
         Player& p = P(self);
         const int myTeam = TeamOf(*HubOn(p, views[self]));
         for (const auto& base : orders) {
@@ -92,7 +92,7 @@ TEST_F(LayerTest, EachClientLayersItsTeamAsFriendsAndTheOtherAsEnemiesWhateverTh
                 EXPECT_EQ(layered[&hub.CharacterObject()], 1) << "one layer notice per character";
             }
             // The other clients' copies are theirs: untouched.
-            for (std::size_t other = 0; other < players.size(); ++other) {
+            for (std::size_t other = 0; other < Clients().size(); ++other) {
                 if (other == self) continue;
                 for (int v : views) EXPECT_EQ(HubOn(P(other), v)->CharacterObject().Layer(), 0);
             }
@@ -102,11 +102,11 @@ TEST_F(LayerTest, EachClientLayersItsTeamAsFriendsAndTheOtherAsEnemiesWhateverTh
 }
 
 TEST_F(LayerTest, RepeatedAnnouncementsStillMakeEveryPairOfTeamsEnemiesOnEveryClientOnce) {
-    for (std::size_t self = 0; self < players.size(); ++self) {
+    for (std::size_t self = 0; self < Clients().size(); ++self) {
         SCOPED_TRACE("client " + std::to_string(self));
         // Every character announced twice, the client's own three times, its own in the middle.
         std::vector<std::size_t> order{3, 4, self, 5, 3, self};
-        for (std::size_t i = 0; i < players.size(); ++i)
+        for (std::size_t i = 0; i < Clients().size(); ++i)
             if (i != self) order.insert(order.end(), {i, i});
         order.push_back(self);
         Announce(P(self), order);

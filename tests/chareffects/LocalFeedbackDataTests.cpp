@@ -16,8 +16,6 @@ namespace {
 
 using namespace effectstest;
 
-constexpr int kDeathmatch = 7;
-
 class LocalFeedbackDataTest : public EffectsFixture {
 protected:
     void SetUp() override {
@@ -43,7 +41,7 @@ protected:
         hud.SetActive(true);
         views = CreateEveryone();
         for (int v : views) ASSERT_NE(v, 0);
-        ASSERT_TRUE(EveryoneEverywhere(views));
+        ASSERT_TRUE(OnEveryClient(views));
         feedbackToken = engine::EventBus::Register(
             "OnLocalFeedback", [this](std::int32_t id, const zk::LocalFeedbackItemDataPtr&) { raised.push_back(id); });
     }

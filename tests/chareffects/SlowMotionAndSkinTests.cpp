@@ -12,8 +12,6 @@ namespace {
 
 using namespace effectstest;
 
-constexpr int kDeathmatch = 7;
-
 class SlowMotionTest : public EffectsFixture {
 protected:
     void SetUp() override {

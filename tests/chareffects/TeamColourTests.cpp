@@ -32,7 +32,7 @@ protected:
 TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamChange) {
     const std::vector<int> views = StartWithEveryone(kThreeVsThree, 3);
     ASSERT_FALSE(HasFailure());
-    for (const auto& p : players)
+    for (Player* p : Clients())
         for (int v : views) {
             CharacterManager& hub = *HubOn(*p, v);
             SCOPED_TRACE(hub.Character()->UserId());
@@ -48,11 +48,11 @@ TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamCha
     const int otherTeam = bTeam == 0 ? 1 : 0;
     ASSERT_TRUE(b.room.client.SetPlayerProperties(b.Actor(), {{"PlayerTeam", RoomValue{otherTeam}}}));
     ASSERT_TRUE(Run([&] {
-        for (const auto& p : players)
+        for (Player* p : Clients())
             if (HubOn(*p, views[1])->GetComponent<zk::TeamLayerManager>()->m_CurrentTeam != otherTeam) return false;
         return true;
     }));
-    for (const auto& p : players) {
+    for (Player* p : Clients()) {
         EXPECT_TRUE(Wears(*HubOn(*p, views[1]), otherTeam != 0));
         for (int v : {views[0], views[2]})
             EXPECT_EQ(HubOn(*p, v)->GetComponent<zk::TeamLayerManager>()->m_CurrentTeam,
@@ -63,15 +63,15 @@ TEST_F(TeamColourTest, EveryCopyWearsItsCharactersTeamAndFollowsItsOwnersTeamCha
 
     // A team that is not a number: a line from each copy of b's character, and its team stays.
     ASSERT_TRUE(b.room.client.SetPlayerProperties(b.Actor(), {{"PlayerTeam", RoomValue{std::string("red")}}}));
-    ASSERT_TRUE(Run([&] { return Errors().size() >= players.size(); }));
-    for (const auto& p : players)
+    ASSERT_TRUE(Run([&] { return Errors().size() >= Clients().size(); }));
+    for (Player* p : Clients())
         EXPECT_EQ(HubOn(*p, views[1])->GetComponent<zk::TeamLayerManager>()->m_CurrentTeam, otherTeam);
 }
 
 TEST_F(TeamColourTest, InADeathmatchPlayersAreGreenAndBotsKeepTheirOwnTeam) {
     const std::vector<int> views = StartWithEveryone(kDeathmatch, 2);
     ASSERT_FALSE(HasFailure());
-    for (const auto& p : players)
+    for (Player* p : Clients())
         for (int v : views) {
             CharacterManager& hub = *HubOn(*p, v);
             SCOPED_TRACE(hub.Character()->UserId());

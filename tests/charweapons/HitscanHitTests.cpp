@@ -14,15 +14,15 @@ class HitscanHitTest : public CharWeaponFixture {};
 
 TEST_F(HitscanHitTest, AShotNearTheHeadCarriesItsPointAndTheServersDamageItsCriticalMultiplier) {
     Start(2);
-    const int shooter = Create(*b, Creation(*b, b->userId), {0, 0, 0});
-    const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 5});
+    const int shooter = CreateHittable(*b, Creation(*b, b->userId), {0, 0, 0});
+    const int bot = CreateHittable(*a, Creation(*a, bots[0]), {0, 0, 5});
     ASSERT_NE(shooter * bot, 0);
     OnlyCollidersOf(*b, {shooter, bot});
     Watch({shooter, bot});
     const zk::Character before = *HubOn(*a, bot)->Character();
 
     // Whatever the record gave: a plain hit-scan gun of the record's reach, without spread, one shot a pull.
-    for (Player* p : Players()) {
+    for (Player* p : Clients()) {
         engine::kit::ShootableWeapon& gun = Gun(*p, shooter);
         gun.m_FixedProjectile = {};
         gun.m_RaycastProjectile = {};

@@ -30,9 +30,9 @@ protected:
 TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTakesItsDamageOnce) {
     Start(3);
     ASSERT_EQ(bots.size(), 1u);
-    const int shooter = Create(*b, Creation(*b, b->userId), {0, 0, 0});
-    const int bot = Create(*a, Creation(*a, bots[0]), {0.8f, 0, 2.5f});
-    const int player = Create(*c, Creation(*c, c->userId), {-0.8f, 0, 2.5f});
+    const int shooter = CreateHittable(*b, Creation(*b, b->userId), {0, 0, 0});
+    const int bot = CreateHittable(*a, Creation(*a, bots[0]), {0.8f, 0, 2.5f});
+    const int player = CreateHittable(*c, Creation(*c, c->userId), {-0.8f, 0, 2.5f});
     ASSERT_NE(shooter * bot * player, 0);
     // The flames of a's and c's clients stand over b's copies, the one that b's own flame burns.
     OnlyCollidersOf(*b, {shooter, bot, player});
@@ -40,7 +40,7 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
     const zk::Character botBefore = *HubOn(*a, bot)->Character();
     const zk::Character playerBefore = *HubOn(*c, player)->Character();
     // b's weapon made a flame thrower, on every copy (as the catalogue's flame thrower is).
-    for (Player* p : Players()) {
+    for (Player* p : Clients()) {
         Gun(*p, shooter).m_FixedProjectile = {zk::kFlameTemplate};
         Gun(*p, shooter).m_FireMode = engine::kit::ShootableWeapon::FireMode::FullAuto;
     }
@@ -48,14 +48,14 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
     ASSERT_TRUE(HubOn(*b, shooter)->m_Locomotion->TryStartAbility(UseOf(*b, shooter)));
     // Every client holds its copy of the flame.
     ASSERT_TRUE(Run([&] {
-        for (Player* p : Players())
+        for (Player* p : Clients())
             if (!Gun(*p, shooter).SpawnedProjectile()) return false;
         return true;
     }));
     ASSERT_TRUE(Run([&] { return landed.size() >= 2; }));
     HubOn(*b, shooter)->m_Locomotion->TryStopAbility(UseOf(*b, shooter));
     ASSERT_TRUE(Run([&] {
-        for (Player* p : Players())
+        for (Player* p : Clients())
             if (Gun(*p, shooter).SpawnedProjectile()) return false;
         return true;
     }));
@@ -75,7 +75,7 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
     const std::vector<float> botDamages = DamagesOf(*a, botBefore);
     const std::vector<float> playerDamages = DamagesOf(*a, playerBefore);
     EXPECT_EQ(botDamages.size() + playerDamages.size(), hits);
-    for (Player* p : Players()) {
+    for (Player* p : Clients()) {
         EXPECT_EQ(DamagesOf(*p, botBefore), botDamages) << p->userId;
         EXPECT_EQ(DamagesOf(*p, playerBefore), playerDamages) << p->userId;
     }
@@ -89,15 +89,15 @@ TEST_F(ProjectileHitTest, AFlameIsReportedOnlyByTheShootersClientAndEveryCopyTak
 // server decides reaches both copies once. The rocket leaves from beside b's own capsule, which it passes.
 TEST_F(ProjectileHitTest, ARocketAndItsBurstAreReportedOnlyByTheShootersClient) {
     Start(2);
-    const int shooter = Create(*b, Creation(*b, b->userId), {0, 0, 0});
-    const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 6});
+    const int shooter = CreateHittable(*b, Creation(*b, b->userId), {0, 0, 0});
+    const int bot = CreateHittable(*a, Creation(*a, bots[0]), {0, 0, 6});
     ASSERT_NE(shooter * bot, 0);
     OnlyCollidersOf(*b, {shooter, bot});
     Watch({shooter, bot});
     const zk::Character before = *HubOn(*a, bot)->Character();
     // b's weapon made a rocket launcher, on every copy (as the catalogue's bazooka is).
     zk::RegisterProjectileTemplates(Engine().GetTemplates());
-    for (Player* p : Players()) {
+    for (Player* p : Clients()) {
         engine::kit::ShootableWeapon& gun = Gun(*p, shooter);
         gun.m_FixedProjectile = {};
         gun.m_FireType = engine::kit::ShootableWeapon::FireType::Projectile;
@@ -127,13 +127,13 @@ TEST_F(ProjectileHitTest, ARocketAndItsBurstAreReportedOnlyByTheShootersClient) 
 // point where the beam meets the player's capsule; b's client plays the same beam and raises nothing.
 TEST_F(ProjectileHitTest, ABotsBeamIsReportedOnlyByTheMasterClient) {
     Start(2);
-    const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 0});
-    const int player = Create(*b, Creation(*b, b->userId), {0, 0, 6});
+    const int bot = CreateHittable(*a, Creation(*a, bots[0]), {0, 0, 0});
+    const int player = CreateHittable(*b, Creation(*b, b->userId), {0, 0, 6});
     ASSERT_NE(bot * player, 0);
     OnlyCollidersOf(*a, {bot, player});
     Watch({bot, player});
     const zk::Character before = *HubOn(*b, player)->Character();
-    for (Player* p : Players()) {
+    for (Player* p : Clients()) {
         Gun(*p, bot).m_FixedProjectile = {zk::kBeamTemplate};
         Gun(*p, bot).m_IsLaser = true;
         Gun(*p, bot).m_FireMode = engine::kit::ShootableWeapon::FireMode::FullAuto;
@@ -167,10 +167,10 @@ TEST_F(ProjectileHitTest, ABotsBeamIsReportedOnlyByTheMasterClient) {
 TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReducersReportedOnce) {
     Start(2);
     ASSERT_EQ(bots.size(), 2u);
-    const int shooter = Create(*a, Creation(*a, a->userId), {0, 0, -30});
-    const int first = Create(*a, Creation(*a, bots[0]), {0, 0, 0});
-    const int second = Create(*a, Creation(*a, bots[1]), {3, 0, 4});
-    const int player = Create(*b, Creation(*b, b->userId), {-5, 0, 4});
+    const int shooter = CreateHittable(*a, Creation(*a, a->userId), {0, 0, -30});
+    const int first = CreateHittable(*a, Creation(*a, bots[0]), {0, 0, 0});
+    const int second = CreateHittable(*a, Creation(*a, bots[1]), {3, 0, 4});
+    const int player = CreateHittable(*b, Creation(*b, b->userId), {-5, 0, 4});
     ASSERT_NE(shooter * first * second * player, 0);
     OnlyCollidersOf(*a, {shooter, first, second, player});
     Watch({shooter, first, second, player});
@@ -185,8 +185,8 @@ TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReduce
     // The floor under them is no wall here: only the characters cost bounces.
     chain->GetComponent<engine::SphereCollider>()->SetExcludeLayers(1 << floorLayer);
     auto& bounce = *chain->GetComponent<zk::BounceableProjectile>();
-    bounce.SetOriginator(&On(*a, shooter));
-    bounce.SetTarget(&On(*a, first));
+    bounce.SetOriginator(On(*a, shooter));
+    bounce.SetTarget(On(*a, first));
     ASSERT_TRUE(Run([&] { return !alive || !alive->ActiveSelf(); }));
     ASSERT_TRUE(
         Run([&] { return DamagesOf(*b, playerBefore).size() == 1 && DamagesOf(*b, secondBefore).size() == 1; }));
@@ -214,7 +214,7 @@ TEST_F(ProjectileHitTest, AChainJumpsToEachFurtherCharacterOnceWithGrowingReduce
 // client alone, though every client's copy of the player touches it.
 TEST_F(ProjectileHitTest, AHurtingSceneObjectIsReportedByTheMasterClientAlone) {
     Start(2, kMiniRoyale);
-    const int player = Create(*b, Creation(*b, b->userId), {0, 0, 0});
+    const int player = CreateHittable(*b, Creation(*b, b->userId), {0, 0, 0});
     ASSERT_NE(player, 0);
     const zk::Character before = *HubOn(*b, player)->Character();
     GameObject& spikes = GameObject::Create("Spikes");

@@ -20,6 +20,7 @@
 #include "characters/hub/HubCompanions.hpp"
 #include "characters/hub/NetworkCharacterManager.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
+#include "characters/weapons/MeleeThrowable.hpp"
 #include "content/KitDeclarations.hpp"
 #include "content/MatchCharacters.hpp"
 #include "engine/EventBus.hpp"
@@ -29,6 +30,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
 #include "engine/kit/StateManager.hpp"
+#include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
@@ -41,6 +43,7 @@
 #include "match/NetworkSpawner.hpp"
 #include "match/PayloadValues.hpp"
 #include "match/RoomEventCodes.hpp"
+#include "match/world/deco/SceneControls.hpp"
 #include "matchchars/MatchCharacterSupport.hpp"
 #include "matchserver/MatchServerSupport.hpp"
 
@@ -118,6 +121,11 @@ TEST_F(MatchCharacterTest, ACharacterCreatedByOneClientAppearsOnTheOtherWithItsR
     const auto weapons = onB.CurrentWeapons();
     for (std::size_t slot = 0; slot < 3; ++slot) EXPECT_NE(weapons[slot], nullptr) << slot;
     EXPECT_NE(onB.m_Inventory->GetItemIdentifierAmount(sent->PrimaryWeapon().DefinitionId()), 0);
+    // The parts a thrown melee weapon would use are the character's own.
+    const auto* melee = onB.GetComponent<zk::MeleeThrowable>();
+    ASSERT_NE(melee, nullptr);
+    EXPECT_EQ(melee->m_Inventory.Get(), onB.m_Inventory.Get());
+    EXPECT_EQ(melee->m_Locomotion.Get(), onB.m_Locomotion.Get());
     // Only a's own copy takes a's input and moves; b's copy is driven by the network.
     CharacterManager& onA = *HubOn(*a, aView);
     EXPECT_TRUE(onA.m_PlayerInput->Enabled());
@@ -360,6 +368,52 @@ TEST_F(MatchCharacterTest, ABotOnAnAirborneStartDeploysOnceBetweenTenAndFiftySec
     EXPECT_EQ(deployed, 1);
     EXPECT_FALSE(HubOn(*b, bot)->GetComponent<zk::CharacterDeployer>()->BotDeployed());
     engine::EventBus::Unregister(token);
+}
+
+TEST_F(MatchCharacterTest, APlayerDeploysAtEachPressAndItsCameraLeavesTheCarrierForItsController) {
+    const int view = Create(*a, Creation(*a, a->userId), {0, 20, 0});
+    ASSERT_NE(view, 0);
+    ASSERT_TRUE(OnEveryClient(view));
+    CharacterManager& hub = *HubOn(*a, view);
+    GameObject& carrier = GameObject::Create("Airplane");
+    hub.GetTransform().SetParent(&carrier.GetTransform());
+    hub.m_Locomotion->SetEnabled(false);
+    // On the carrier the camera trails the plane by itself and its controller rests.
+    GameObject& camera = GameObject::Create("Camera");
+    auto& controller = camera.AddComponent<engine::kit::CameraController>();
+    auto& follow = camera.AddComponent<zk::CameraFollowSpeed>();
+    follow.target = &carrier.GetTransform();
+    controller.SetCharacter(&hub.CharacterObject());
+    controller.SetEnabled(false);
+    int deployed = 0;
+    int deployedOnB = 0;
+    const engine::EventToken token =
+        engine::EventBus::Register(&hub.CharacterObject(), "OnCharacterDeployed", [&](GameObject*) { ++deployed; });
+    const engine::EventToken tokenOnB = engine::EventBus::Register(
+        &HubOn(*b, view)->CharacterObject(), "OnCharacterDeployed", [&](GameObject*) { ++deployedOnB; });
+    const auto press = [&] {
+        engine::InputSystem::Get().PressAction("Deploy");
+        Frame();
+        engine::InputSystem::Get().ReleaseAction("Deploy");
+        Frame();
+    };
+    press();
+    EXPECT_EQ(deployed, 0);  // not before it may
+    EXPECT_TRUE(follow.Enabled());
+
+    hub.CanDeploy();
+    HubOn(*b, view)->CanDeploy();  // b's copy is not b's to drop
+    press();
+    EXPECT_EQ(deployed, 1);
+    EXPECT_EQ(hub.GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(hub.m_Locomotion->Enabled());
+    EXPECT_FALSE(follow.Enabled());
+    EXPECT_TRUE(controller.Enabled());
+    press();
+    EXPECT_EQ(deployed, 2);
+    EXPECT_EQ(deployedOnB, 0);
+    engine::EventBus::Unregister(token);
+    engine::EventBus::Unregister(tokenOnB);
 }
 
 TEST_F(MatchCharacterTest, AnotherPlayersArrivalOnTheMapIsAnnouncedAgainByTheLocalCharacterOnly) {

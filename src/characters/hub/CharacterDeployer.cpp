@@ -10,6 +10,7 @@
 #include "engine/kit/KitEvents.hpp"
 #include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/input/PlayerInput.hpp"
+#include "match/world/deco/SceneControls.hpp"
 
 namespace zk {
 
@@ -50,8 +51,12 @@ void CharacterDeployer::Deploy() {
     GetTransform().SetParent(nullptr);
     CharacterManager* hub = m_CharacterManager.Get();
     if (hub && hub->m_Locomotion) hub->m_Locomotion->SetEnabled(true);
+    // The camera trailed the carrier on its own; from now on its controller follows the character.
     if (hub && !hub->IsBot())
-        if (engine::kit::CameraController* camera = m_CameraController.Get()) camera->SetEnabled(true);
+        if (engine::kit::CameraController* camera = m_CameraController.Get()) {
+            if (auto* follow = camera->GetComponent<CameraFollowSpeed>()) follow->SetEnabled(false);
+            camera->SetEnabled(true);
+        }
     engine::EventBus::Execute(&GetGameObject(), "OnCharacterDeployed", &GetGameObject());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Release from an airborne start: once the match flow allows it (CharacterManager::CanDeploy), a bot drops by
 // itself after a time drawn between the two range values, once; the local player drops at each press of the
-// "Deploy" action. Deploying detaches the character from its carrier, turns its locomotion on, hands the
-// camera back to its controller (a player's) and raises "OnCharacterDeployed"(object) on the deployer's object.
+// "Deploy" action. Deploying detaches the character from its carrier, turns its locomotion on, hands a
+// player's camera back to its controller (the camera's CameraFollowSpeed, which trailed the carrier, stops) and raises "OnCharacterDeployed"(object) on the deployer's object.
 // Only the copy that drives the character deploys (the carrier holds only those). Main thread only.
 #include <array>
 #include <string>
