@@ -7,6 +7,7 @@
 #include "characters/status/CharacterStatusEffect.hpp"
 #include "characters/ultimates/BotUltimates.hpp"
 #include "characters/ultimates/timed/TimedHeroUltimates.hpp"
+#include "characters/ultimates/weapon/WeaponUltimateAttack.hpp"
 #include "characters/ultimates/zones/UAV.hpp"
 #include "characters/ultimates/zones/UltimateZones.hpp"
 #include "charultimates/UltimateSupport.hpp"
@@ -159,8 +160,8 @@ TEST_F(ZonedUltimateTest, EachShotOfTheDualWeaponsIsFollowedByOneOfTheSecondGun)
     EXPECT_EQ(rambo->SecondShots(), 1);  // none after the end
 }
 
-// A bot fires its hero ultimate by itself on the master client, once charged, with an enemy near, its brain
-// running and the map letting it; the other clients mirror it.
+// A bot fires its hero and weapon ultimates by itself on the master client, once charged, with an enemy near,
+// its brain running and the map letting it; the other clients mirror them.
 TEST_F(ZonedUltimateTest, ABotFiresItsUltimateByItselfWhenItMay) {
     Make("12");
     ASSERT_EQ(bots.size(), 1u);
@@ -175,8 +176,17 @@ TEST_F(ZonedUltimateTest, ABotFiresItsUltimateByItselfWhenItMay) {
     Settle(400);
     EXPECT_FALSE(TriggerOn(*a, bot)->Executing());
 
+    // Its weapon in hand (an SMG) has an ultimate too, and an enemy is in its reach as well.
+    const zk::CharacterManager& hub = *HubOn(*a, bot);
+    ASSERT_TRUE(hub.SelectedWeapon());
+    ASSERT_NE(hub.GetComponent<zk::WeaponUltimateAttackHandler>()->GetAttack(hub.SelectedWeapon()->WeaponAsset()),
+              nullptr);
+    bool weaponMirrored = false;
     HubOn(*a, bot)->GetComponent<engine::ai::BehaviorTree>()->SetEnabled(true);
-    ASSERT_TRUE(Until([&] { return RunningEverywhere(); }));
+    ASSERT_TRUE(Until([&] {
+        weaponMirrored = weaponMirrored || HubOn(*b, bot)->GetComponent<zk::WeaponUltimateAttackHandler>()->Executing();
+        return RunningEverywhere() && weaponMirrored;
+    }));
     Settle();
     for (Player* p : Clients()) EXPECT_EQ(starts[p], 1) << p->userId;
     ASSERT_TRUE(Until([&] { return EndedEverywhere(); }));
