@@ -12,6 +12,7 @@
 #include "characters/ultimates/zones/UltimateZones.hpp"
 #include "charultimates/UltimateSupport.hpp"
 #include "content/Layers.hpp"
+#include "engine/EventBus.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Layers.hpp"
 #include "engine/SceneManager.hpp"
@@ -173,6 +174,7 @@ TEST_F(ZonedUltimateTest, ABotFiresItsUltimateByItselfWhenItMay) {
     // Held still: nothing, however long.
     GameObject& map = GameObject::Create("Map");
     map.AddComponent<zk::BotUltimates>();
+    engine::EventBus::Execute(zk::BotUltimates::kFightStarted);
     Settle(400);
     EXPECT_FALSE(TriggerOn(*a, bot)->Executing());
 
@@ -194,15 +196,21 @@ TEST_F(ZonedUltimateTest, ABotFiresItsUltimateByItselfWhenItMay) {
     EXPECT_EQ(ErrorsWith("[ultimates]"), 0u);
 }
 
-// Without a map that lets them, bots keep their ultimates.
-TEST_F(ZonedUltimateTest, ABotOffAMapThatLetsItKeepsItsUltimate) {
+// Off a map that lets them, or before its fight has begun, bots keep their ultimates.
+TEST_F(ZonedUltimateTest, ABotKeepsItsUltimateOffAMapThatLetsItAndBeforeTheFight) {
     Make("12");
     const int bot = Create(*a, WithHero(*a, bots.at(0), "12"), {0, 0, 10});
     ASSERT_TRUE(bot && OnEveryClient(bot));
     Watch(bot);
     Settle(400);
     EXPECT_FALSE(TriggerOn(*a, bot)->Executing());
+    GameObject& map = GameObject::Create("Map");
+    map.AddComponent<zk::BotUltimates>();
+    Settle(400);
+    EXPECT_FALSE(TriggerOn(*a, bot)->Executing());
     EXPECT_TRUE(TriggerOn(*a, bot)->Ready());
+    engine::EventBus::Execute(zk::BotUltimates::kFightStarted);
+    ASSERT_TRUE(Until([&] { return TriggerOn(*a, bot)->Executing(); }));
 }
 
 }  // namespace

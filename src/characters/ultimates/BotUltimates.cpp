@@ -14,6 +14,21 @@
 
 namespace zk {
 
+void BotUltimates::OnEnable() {
+    m_Token = engine::EventBus::Register(kFightStarted, [this] {
+        if (m_Fighting) return;
+        m_Fighting = true;
+        ++s_Fighting;
+    });
+}
+
+void BotUltimates::OnDisable() {
+    engine::EventBus::Unregister(m_Token);
+    m_Token = 0;
+    if (m_Fighting) --s_Fighting;
+    m_Fighting = false;
+}
+
 float BotUltimateStarter::NearestEnemy() const {
     float nearest = std::numeric_limits<float>::infinity();
     const auto* self = GetComponent<CharacterManager>();
@@ -42,7 +57,7 @@ void BotUltimateStarter::Update() {
 void BotUltimateStarter::Think() {
     if (!BotUltimates::Allowed()) return;
     auto* hub = GetComponent<CharacterManager>();
-    if (!hub || !hub->Character() || !hub->IsBot() || !hub->IsOwnedHere() || hub->IsDead()) return;
+    if (!hub || !hub->Character() || !hub->IsBot() || !hub->IsOwnedHere() || hub->IsDead() || hub->IsStopped()) return;
     // A bot whose brain is off or paused (before the fight, while it is held) stands still: no ultimates.
     const auto* tree = GetComponent<engine::ai::BehaviorTree>();
     if (!tree || !tree->Enabled() || tree->IsPaused()) return;
