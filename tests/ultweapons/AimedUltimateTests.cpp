@@ -7,7 +7,11 @@
 
 #include "characters/ultimates/aimed/AimedUltimates.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/SceneManager.hpp"
 #include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/KitEvents.hpp"
+#include "engine/kit/camera/ShakeEffects.hpp"
+#include "engine/media/Animator.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Renderer.hpp"
 #include "ultweapons/UltimateSupport.hpp"
@@ -28,6 +32,18 @@ protected:
             return true;
         });
     }
+    // Counts the shakes of that kind that start on the object.
+    template <typename Shake>
+    struct Shakes {
+        int count = 0;
+        engine::EventToken token = 0;
+        void Watch(engine::GameObject& object) {
+            token = engine::kit::Listen(&object, engine::kit::events::OnEffectStarted, [this](engine::kit::Effect* e) {
+                if (dynamic_cast<Shake*>(e)) ++count;
+            });
+        }
+        ~Shakes() { engine::EventBus::Unregister(token); }
+    };
     bool IdleOnEveryCopy(int viewId) {
         return Run([&] {
             for (Player* p : Clients())
@@ -103,6 +119,65 @@ TEST_F(AimedUltimateTest, TheDashUltimateMakesThreeDashesOfSixPresses) {
     }
     ASSERT_TRUE(IdleOnEveryCopy(cast.aView));
     EXPECT_EQ(samurai->dashs, 3);
+}
+
+// The bear shows with the marker at the first press and strikes at the second on every copy; the end of its
+// blow shakes the character a little, leaves the blast and ends the run everywhere.
+TEST_F(AimedUltimateTest, TheBearStrikesAtTheSecondPressAndItsBlowEndsTheRunOnEveryCopy) {
+    const Cast cast = Characters();
+    zk::UltimateAttackHandler& trigger = *HeroTrigger(*a, cast.aView);
+    ASSERT_TRUE(Run([&] { return trigger.Ready(); }));
+    EXPECT_FALSE(trigger.HandleAttack("03"));
+    ASSERT_TRUE(PlatformOnEveryCopy(cast.aView, "03", true));
+    for (Player* p : Clients())
+        EXPECT_TRUE(HeroUltimate<zk::BearUltimateAttack>(*p, cast.aView, "03")->bearPose->ActiveSelf()) << p->userId;
+
+    Shakes<engine::kit::MiniShake> shakes;
+    shakes.Watch(HubOn(*a, cast.aView)->GetGameObject());
+    auto* bear = HeroUltimate<zk::BearUltimateAttack>(*a, cast.aView, "03");
+    EXPECT_TRUE(trigger.HandleAttack("03"));
+    EXPECT_TRUE(bear->bearPoseAnimator->GetBool("Attack"));  // the blow plays
+    ASSERT_TRUE(Run([&] { return !trigger.Executing(); }));
+    std::size_t blasts = 0;
+    for (engine::Transform* t : engine::Scenes().FindObjectsOfType<engine::Transform>())
+        if (t->GetGameObject().Name() == "BearBlast" && t->GetGameObject().ActiveSelf()) ++blasts;
+    EXPECT_GE(blasts, 1u);  // the blow's, for its while
+    ASSERT_TRUE(IdleOnEveryCopy(cast.aView));
+    ASSERT_TRUE(PlatformOnEveryCopy(cast.aView, "03", false));
+    EXPECT_EQ(shakes.count, 1);
+    EXPECT_FALSE(bear->bearPoseAnimator->GetBool("Attack"));
+    for (Player* p : Clients())
+        EXPECT_FALSE(HeroUltimate<zk::BearUltimateAttack>(*p, cast.aView, "03")->bearPose->ActiveSelf()) << p->userId;
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The second press sends the character after the first one its platform held, fifteen times as fast, until it
+// is within 2 m; then the character has its own speed again.
+TEST_F(AimedUltimateTest, DobleHChasesTheFirstCharacterItsPlatformHeldUntilItIsNear) {
+    const Cast cast = Characters();
+    zk::UltimateAttackHandler& trigger = *HeroTrigger(*a, cast.aView);
+    ASSERT_TRUE(Run([&] { return trigger.Ready(); }));
+    auto& locomotion = *HubOn(*a, cast.aView)->GetComponent<engine::kit::CharacterLocomotion>();
+    const engine::Vector3 motor = locomotion.MotorAcceleration();
+    trigger.HandleAttack("08");
+    ASSERT_TRUE(PlatformOnEveryCopy(cast.aView, "08", true));
+    auto* doble = HeroUltimate<zk::DobleHUltimateAttack>(*a, cast.aView, "08");
+    doble->Zone()->OnTriggerStay(*Body(*a, cast.bView));
+    doble->Zone()->OnTriggerStay(*Body(*a, cast.bot));
+
+    engine::GameObject& chased = HubOn(*a, cast.bView)->GetGameObject();
+    trigger.HandleAttack("08");
+    // It ends in the same press; the chase goes on.
+    ASSERT_TRUE(IdleOnEveryCopy(cast.aView));
+    ASSERT_TRUE(PlatformOnEveryCopy(cast.aView, "08", false));
+    EXPECT_EQ(doble->target.Get(), &chased);
+    EXPECT_NEAR(locomotion.MotorAcceleration().x, motor.x * 15, 1e-3f);
+
+    // It arrives.
+    HubOn(*a, cast.aView)->GetTransform().SetPosition(chased.GetTransform().Position() + engine::Vector3{1, 0, 0});
+    ASSERT_TRUE(Run([&] { return !doble->target; }));
+    EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().x, motor.x);
+    EXPECT_FLOAT_EQ(locomotion.MotorAcceleration().z, motor.z);
 }
 
 }  // namespace

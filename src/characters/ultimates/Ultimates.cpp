@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/ultimates/BotUltimates.hpp"
 #include "characters/ultimates/timed/TimedHeroUltimates.hpp"
 #include "engine/Templates.hpp"
 #include "engine/assets/AssetCatalogue.hpp"
+#include "engine/kit/CharacterLocomotion.hpp"
+#include "engine/kit/camera/ShakeEffects.hpp"
 
 namespace zk {
 
@@ -14,10 +17,16 @@ engine::GameObject& UltimatesParent(engine::GameObject& root) {
     return engine::GameObject::Create(kUltimatesObject, &root);
 }
 
-UltimateAttackHandler& AttachUltimates(engine::GameObject& root, bool /*isBot*/) {
+UltimateAttackHandler& AttachUltimates(engine::GameObject& root, bool isBot) {
     auto& handler = root.AddComponent<UltimateAttackHandler>();
     handler.m_CharacterManager = root.GetComponent<CharacterManager>();
     AttachTimedHeroUltimates(handler);
+    if (isBot) root.AddComponent<BotUltimateStarter>();
+    // The shakes the ultimates start on a character (the bear's blow, the chase's arrival, a blinding hit).
+    if (auto* locomotion = root.GetComponent<engine::kit::CharacterLocomotion>()) {
+        if (!locomotion->GetEffect<engine::kit::Shake>()) locomotion->AddEffect<engine::kit::Shake>();
+        if (!locomotion->GetEffect<engine::kit::MiniShake>()) locomotion->AddEffect<engine::kit::MiniShake>();
+    }
     return handler;
 }
 

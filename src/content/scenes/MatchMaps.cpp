@@ -7,6 +7,7 @@
 #include "backend/ZentrikEnvironment.hpp"
 #include "characters/hub/NetworkLayerManager.hpp"
 #include "characters/spawn/NetworkObjectPool.hpp"
+#include "characters/ultimates/BotUltimates.hpp"
 #include "content/Catalogue.hpp"
 #include "content/KitDeclarations.hpp"
 #include "content/scenes/LobbyScenes.hpp"
@@ -353,6 +354,8 @@ void AddGame(engine::Scene& scene, const MatchMapLayout& layout, const ModeFacts
     GameObject& pool = scene.CreateGameObject("Pool");
     auto& objects = pool.AddComponent<zk::NetworkObjectPool>();
     pool.AddComponent<zk::ExternalTreePool>();  // the bots' behaviour trees, prepared ahead
+    // The bots fire their ultimates in the match (not while they wait for it).
+    if (!parts.waiting) pool.AddComponent<zk::BotUltimates>();
     // Layers friends and enemies as the characters arrive and tells every bot who its enemies are.
     pool.AddComponent<zk::NetworkLayerManager>();
     // The kill notices' records of every player, made as the players arrive.

@@ -6,6 +6,9 @@
 #include "characters/hub/CharacterRemoteCalls.hpp"
 #include "characters/projectiles/StickyBomb.hpp"
 #include "characters/ultimates/Ultimates.hpp"
+#include "characters/ultimates/zones/UAV.hpp"
+#include "characters/ultimates/zones/UltimateZones.hpp"
+#include "characters/ultimates/zones/ZoneTemplates.hpp"
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
@@ -20,6 +23,8 @@
 #include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/items/Inventory.hpp"
 #include "engine/kit/items/Item.hpp"
+#include "engine/kit/weapons/Explosion.hpp"
+#include "engine/kit/weapons/ShootableWeapon.hpp"
 #include "engine/media/Animator.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Material.hpp"
@@ -34,12 +39,15 @@ namespace zk {
 using engine::GameObject;
 using engine::Vector3;
 namespace kit = engine::kit;
+// The aim ability (the kit also has an aiming function of that name).
+using AimAbility = class engine::kit::Aim;
 
 namespace {
 
 constexpr const char* kArea = "[ultimates] ";
 constexpr const char* kDisableFeather = "DisableFeather";
 constexpr const char* kEnableDual = "EnableDual";
+constexpr const char* kFireSecond = "FireSecond";
 constexpr float kFeatherSeconds = 3;
 constexpr float kDualDelay = 0.5f;
 
@@ -56,12 +64,6 @@ engine::rooms::NetworkView& OwnView(GameObject& owner) {
     view.synchronization = engine::rooms::ViewSynchronization::Off;
     view.observedSearch = engine::rooms::ObservedSearch::Manual;
     return view;
-}
-
-void BuildZone(GameObject& root, const char* name) {
-    root.SetName(name);
-    GameObject& particles = GameObject::Create("Particles", &root);
-    particles.SetActive(true);
 }
 
 void BuildStickyBomb(GameObject& root) {
@@ -232,7 +234,9 @@ void SoldierUltimateAttack::Undo() {
 
 void SuperwomanUltimateAttack::Heal() const {
     if (!OwnerRun()) return;
-    HealPlayerEvent(UserId(), healAmount > 0 ? healAmount : kDefaultHeal).SendToServer(Client());
+    const HealZone* zone = healCircle ? healCircle->GetComponent<HealZone>() : nullptr;
+    const float amount = zone ? zone->healAmount : healAmount;
+    HealPlayerEvent(UserId(), amount > 0 ? amount : kDefaultHeal).SendToServer(Client());
 }
 
 bool SuperwomanUltimateAttack::Begin() {
@@ -246,6 +250,9 @@ bool SuperwomanUltimateAttack::Begin() {
 void SuperwomanUltimateAttack::Undo() {
     CancelInvoke(m_HealRoutine);
     m_HealRoutine = 0;
+    // A circle hidden with characters inside hears none of them leave: it forgets them, and heals them
+    // afresh when it shows again.
+    if (HealZone* zone = healCircle ? healCircle->GetComponent<HealZone>() : nullptr) zone->healeds.clear();
     SetShown(particles, false);
     SetShown(healCircle, false);
 }
@@ -320,7 +327,9 @@ bool ChemicalUltimateAttack::Begin() {
     if (!root) return false;
     if (GameObject* zone = MakeLocal(venomSmokeZone, root->GetTransform().Position(), {})) {
         Keep(*zone);
-        zone->SendMessage("SetTeamLayer", root->Layer());
+        if (auto* venom = zone->GetComponent<VenomSmokeZone>()) venom->SetLayerTeam(root->Layer());
+        // Whoever the cloud poisons is hit in the thrower's name.
+        if (auto* gas = zone->GetComponent<kit::Explosion>()) gas->SetOriginator(root);
         zone->SetActive(true);
     }
     return true;
@@ -340,7 +349,10 @@ bool NinjaUltimateAttack::Begin() {
         zone->SetActive(true);
         zone->GetTransform().SetPosition(root->GetTransform().Position());
         // The owner's zone knows whose smoke it is; the mirrored ones hide nobody by name.
-        if (!m_FromCall) zone->SendMessage("SetOriginatorUserId", UserId());
+        if (auto* smoke = zone->GetComponent<SmokeZone>(); smoke && !m_FromCall) {
+            smoke->SetOriginatorUserId(UserId());
+            smoke->m_Invisible = &InvisiblePartsOf(*root);
+        }
     }
     return true;
 }
@@ -426,14 +438,19 @@ bool SheriffUltimateAttack::Begin() {
     auto* view = GetComponent<engine::rooms::NetworkView>();
     if (!view) return false;
     SetShown(radar, true);
-    if (GameObject* r = radar.Get()) r->SendMessage("EnableRadar");
+    // The markers are this client's screen: only the local player's own radar draws them.
+    const CharacterManager* hub = Hub();
+    if (UAV* r = uav.Get(); r && hub && hub->IsOwnedHere() && !hub->IsBot()) r->SetEnabled(true);
     if (OwnerRun() && view->ViewId() != 0)
         view->RPC(kEnableUAV, engine::rooms::RpcTarget::Others, static_cast<std::int32_t>(EnemyTeam()));
     return true;
 }
 
 void SheriffUltimateAttack::Undo() {
-    if (GameObject* r = radar.Get()) r->SendMessage("DisableRadar");
+    if (UAV* r = uav.Get()) {
+        r->Disable();
+        r->SetEnabled(false);
+    }
     SetShown(radar, false);
 }
 
@@ -514,6 +531,7 @@ void SeniorXUltimateAttack::Undo() {
 void RamboUltimateAttack::Awake() {
     TimedUltimateAttack::Awake();
     RegisterMessage(kEnableDual, [this] { EnableDual(); });
+    RegisterMessage(kFireSecond, [this] { FireSecond(); });
 }
 
 namespace {
@@ -522,9 +540,30 @@ GameObject* ActiveWeapon(GameObject* character) {
     kit::Item* item = inventory ? inventory->GetActiveItem(0) : nullptr;
     return item ? &item->GetGameObject() : nullptr;
 }
+constexpr float kSecondGunOffset = 0.3f;  // metres to the left of the weapon
+
+// The weapon's second gun: its DualWeapon, or one made beside it (a hidden gun with its own fire point).
+DualWeapon* DualOf(GameObject* weapon, bool make) {
+    if (!weapon) return nullptr;
+    if (auto* found = weapon->GetComponentInChildren<DualWeapon>(true)) return found;
+    if (!make) return nullptr;
+    GameObject& holder = GameObject::Create("DualWeapon", weapon);
+    auto& dual = holder.AddComponent<DualWeapon>();
+    GameObject& gun = GameObject::Create("SecondGun", &holder);
+    gun.GetTransform().SetLocalPosition({-kSecondGunOffset, 0, 0});
+    gun.SetActive(false);
+    GameObject& fire = GameObject::Create("FirePoint", &gun);
+    fire.GetTransform().SetLocalPosition({0, 0, 0.5f});
+    dual.dualWeapon = &gun;
+    dual.firePoint = &fire;
+    dual.muzzleFlashPoint = &fire;
+    return &dual;
+}
 void ShowDual(GameObject* weapon, bool shown) {
-    if (!weapon) return;
-    if (engine::Transform* dual = weapon->GetTransform().Find("DualWeapon")) dual->GetGameObject().SetActive(shown);
+    if (DualWeapon* dual = DualOf(weapon, shown); dual && dual->dualWeapon) dual->dualWeapon->SetActive(shown);
+}
+kit::ShootableWeapon* GunOf(GameObject* weapon) {
+    return weapon ? weapon->GetComponentInChildren<kit::ShootableWeapon>(true) : nullptr;
 }
 }  // namespace
 
@@ -547,7 +586,7 @@ bool RamboUltimateAttack::Begin() {
     // Only the copy whose camera follows the character holds its zoom.
     if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
         if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(false);
-    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) {
+    if (AimAbility* aim = locomotion ? locomotion->GetAbility<AimAbility>() : nullptr) {
         m_AimStop = aim->m_StopType;
         aim->m_StopType = kit::AbilityStopType::Automatic;
     }
@@ -572,8 +611,17 @@ void RamboUltimateAttack::EnableDual() {
     }
     ShowDual(weapon, true);
     m_Dual = true;
+    m_Weapon = weapon;
+    if (kit::ShootableWeapon* gun = GunOf(weapon)) {
+        m_FirePoint = gun->m_FirePointLocation;
+        m_RaycastOrigin = gun->m_RaycastOriginLocation;
+        m_MuzzleFlash = gun->m_MuzzleFlashLocation;
+    }
+    engine::EventBus::Unregister(m_ShotToken);
+    m_ShotToken = kit::Listen(character.Get(), kit::events::OnUseAbilityUsedItem,
+                              [this](kit::UsableItem* /*item*/) { OnShot(); });
     kit::CharacterLocomotion* locomotion = characterLocomotion.Get();
-    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr)
+    if (AimAbility* aim = locomotion ? locomotion->GetAbility<AimAbility>() : nullptr)
         aim->m_StopType = kit::AbilityStopType::ButtonUp;
     if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
         if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
@@ -588,17 +636,60 @@ void RamboUltimateAttack::Undo() {
     SetDualAnimation(false);
     kit::StateManager::SetState(character.Get(), "DualWeapon", false);
     kit::StateManager::SetState(character.Get(), "DualWaponAim", false);
-    if (GameObject* weapon = ActiveWeapon(character.Get()))
+    engine::EventBus::Unregister(m_ShotToken);
+    m_ShotToken = 0;
+    CancelInvoke(kFireSecond);
+    if (GameObject* weapon = ActiveWeapon(character.Get())) {
         ShowDual(weapon, false);
-    else
+        RestoreFirePoints();
+    } else {
         engine::Log::Warning("Current weapon null on RamboUltimateAttack");
+    }
+    m_Weapon = nullptr;
     m_Dual = false;
     // An end before the weapons came out must not leave the character unable to fire or zoom.
     if (kit::Use* use = locomotion ? locomotion->GetAbility<kit::Use>() : nullptr) use->SetEnabled(true);
-    if (kit::Aim* aim = locomotion ? locomotion->GetAbility<kit::Aim>() : nullptr) aim->m_StopType = m_AimStop;
+    if (AimAbility* aim = locomotion ? locomotion->GetAbility<AimAbility>() : nullptr) aim->m_StopType = m_AimStop;
     if (Hub() && Hub()->IsOwnedHere() && !Hub()->IsBot())
         if (kit::CameraController* camera = MainCameraController()) camera->SetCanZoom(true);
     RestoreMotor();
+}
+
+void RamboUltimateAttack::OnShot() {
+    // One second shot per shot of the weapon in hand, whichever comes first of the two timers.
+    if (m_Dual) Invoke(kFireSecond, kSecondShotDelay);
+}
+
+void RamboUltimateAttack::SetMuzzleDual() {
+    GameObject* weapon = ActiveWeapon(character.Get());
+    kit::ShootableWeapon* gun = GunOf(weapon);
+    DualWeapon* dual = DualOf(weapon, false);
+    if (!gun || !dual) return;
+    gun->m_FirePointLocation = dual->firePoint;
+    gun->m_RaycastOriginLocation = dual->firePoint;
+    gun->m_MuzzleFlashLocation = dual->muzzleFlashPoint;
+}
+
+void RamboUltimateAttack::RestoreFirePoints() {
+    if (kit::ShootableWeapon* gun = GunOf(m_Weapon.Get())) {
+        gun->m_FirePointLocation = m_FirePoint;
+        gun->m_RaycastOriginLocation = m_RaycastOrigin;
+        gun->m_MuzzleFlashLocation = m_MuzzleFlash;
+    }
+}
+
+void RamboUltimateAttack::FireSecond() {
+    GameObject* weapon = m_Weapon.Get();
+    // The weapon put away or changed since the shot: the second gun went with it.
+    if (!m_Dual || !weapon || weapon != ActiveWeapon(character.Get())) return;
+    kit::ShootableWeapon* gun = GunOf(weapon);
+    if (!gun) return;
+    const engine::Ref<RamboUltimateAttack> self(this);
+    SetMuzzleDual();
+    gun->Fire(gun->GetFireDirection());
+    if (!self) return;
+    RestoreFirePoints();
+    ++m_SecondShots;
 }
 
 // --- The set.
@@ -606,20 +697,19 @@ void RamboUltimateAttack::Undo() {
 std::vector<std::string> TimedUltimateTemplateKeys() { return {kJesterCloneKey}; }
 
 std::vector<std::pair<std::string, engine::TemplateBuilder>> TimedUltimateTemplates() {
-    return {
+    std::vector<std::pair<std::string, engine::TemplateBuilder>> all{
         {kJesterCloneKey, BuildClone},
-        {kVenomSmokeZoneKey, [](GameObject& root) { BuildZone(root, "VenomSmokeZone"); }},
-        {kSmokeZoneKey, [](GameObject& root) { BuildZone(root, "SmokeZone"); }},
         {kStickyBombKey, BuildStickyBomb},
     };
+    for (auto& zone : ZoneTemplates()) all.push_back(std::move(zone));
+    return all;
 }
 
 void AttachTimedHeroUltimates(UltimateAttackHandler& handler) {
     AddHeroUltimate<SupermanUltimateAttack>(handler, "00", "SupermanUltimate");
     auto& superwoman = AddHeroUltimate<SuperwomanUltimateAttack>(handler, "01", "SuperwomanUltimate");
     superwoman.healCircle = Part(superwoman.GetGameObject(), "HealingCircle");
-    superwoman.particles = Part(*superwoman.healCircle, "Particles");
-    superwoman.particles->SetActive(true);
+    superwoman.particles = MakeHealingCircle(*superwoman.healCircle, SuperwomanUltimateAttack::kCircleRadius).particles;
     auto& alien = AddHeroUltimate<AlienUltimateAttack>(handler, "02", "AlienUltimate");
     alien.sphereShield = Part(alien.GetGameObject(), "SphereShield");
     AddHeroUltimate<SniperUltimateAttack>(handler, "04", "SniperUltimate");
@@ -633,6 +723,7 @@ void AttachTimedHeroUltimates(UltimateAttackHandler& handler) {
     auto& sheriff = AddHeroUltimate<SheriffUltimateAttack>(handler, "09", "SheriffUltimate");
     OwnView(sheriff.GetGameObject());
     sheriff.radar = Part(sheriff.GetGameObject(), "Radar");
+    sheriff.uav = &MakeRadar(*sheriff.radar, handler.GetGameObject());
     AddHeroUltimate<SpaceXUltimateAttack>(handler, "10", "SpaceXUltimate");
     auto& rambo = AddHeroUltimate<RamboUltimateAttack>(handler, "11", "RamboUltimate");
     rambo.aura = Part(rambo.GetGameObject(), "Aura");

@@ -29,6 +29,7 @@ struct NetworkMessageInfo;
 namespace zk {
 
 class UltimateAttackHandler;
+class UAV;
 
 // Puts the sixteen on the trigger's character.
 void AttachTimedHeroUltimates(UltimateAttackHandler& handler);
@@ -130,6 +131,8 @@ protected:
 class SuperwomanUltimateAttack : public TimedUltimateAttack {
 public:
     static constexpr float kDefaultHeal = 25;
+    static constexpr float kCircleRadius = 3;
+    // A HealZone: it heals every character standing in it, the heroine's own heal comes on top.
     engine::Ref<engine::GameObject> healCircle;
     engine::Ref<engine::GameObject> particles;
     float healAmount = 0;  // the circle's; 0 heals kDefaultHeal
@@ -223,6 +226,8 @@ private:
 class SheriffUltimateAttack : public TimedUltimateAttack {
 public:
     engine::Ref<engine::GameObject> radar;
+    // On the radar: it draws its markers on the local player's own character's copy only.
+    engine::Ref<UAV> uav;
     [[nodiscard]] float GetDuration() const override { return 3; }
     // The team "EnableUAV" names from this client: 1 unless the local player is of team 1.
     [[nodiscard]] int EnemyTeam() const;
@@ -263,12 +268,19 @@ private:
 };
 
 // Two weapons: slower, a second copy of the held weapon shown half a second in.
+// Two weapons: half a second in, the weapon in hand shows its second gun (its DualWeapon, made on the weapon
+// when it has none), and each shot of the weapon is followed 0.25 s later by one of the second gun from its
+// own fire point (no round of the clip spent).
 class RamboUltimateAttack : public TimedUltimateAttack {
 public:
     static constexpr float kSlowdown = 1.15f;
+    static constexpr float kSecondShotDelay = 0.25f;
     engine::Ref<engine::GameObject> aura;
     [[nodiscard]] float GetDuration() const override { return 8; }
     [[nodiscard]] bool Dual() const { return m_Dual; }
+    [[nodiscard]] int SecondShots() const { return m_SecondShots; }
+    // The fire points of the weapon in hand become the second gun's (for the animation's events).
+    void SetMuzzleDual();
 
 protected:
     void Awake() override;
@@ -278,7 +290,17 @@ protected:
 private:
     void EnableDual();
     void SetDualAnimation(bool dual) const;
+    void OnShot();
+    void FireSecond();
+    // The weapon's fire points back where they were when the second gun came out.
+    void RestoreFirePoints();
     bool m_Dual = false;
+    int m_SecondShots = 0;
+    engine::EventToken m_ShotToken = 0;
+    engine::Ref<engine::GameObject> m_Weapon;
+    engine::Ref<engine::GameObject> m_FirePoint;
+    engine::Ref<engine::GameObject> m_RaycastOrigin;
+    engine::Ref<engine::GameObject> m_MuzzleFlash;
     engine::kit::AbilityStopType m_AimStop = engine::kit::AbilityStopType::ButtonUp;
 };
 

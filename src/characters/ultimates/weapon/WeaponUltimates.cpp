@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "characters/hub/CharacterManager.hpp"
+#include "characters/ultimates/weapon/UltimateShots.hpp"
 #include "characters/ultimates/zones/UAV.hpp"
 #include "characters/ultimates/zones/UltimateZones.hpp"
 #include "characters/weapons/WarmableWeapon.hpp"
@@ -47,6 +48,7 @@ void BuildElectricSphere(engine::GameObject& root) {
 void RegisterWeaponUltimateTemplates(engine::Templates& templates) {
     if (!templates.IsRegistered(kElectricSphereTemplate))
         templates.Register(kElectricSphereTemplate, BuildElectricSphere);
+    RegisterUltimateShotTemplates(templates);
 }
 
 WeaponUltimateAttackHandler& AttachWeaponUltimates(engine::GameObject& root, bool isBot) {
@@ -56,12 +58,14 @@ WeaponUltimateAttackHandler& AttachWeaponUltimates(engine::GameObject& root, boo
     auto& handler = root.AddComponent<WeaponUltimateAttackHandler>();
     engine::GameObject& parent = engine::GameObject::Create(kWeaponUltimatesObject, &root);
     AddWeaponUltimate<AssaultRifleUltimateAttack>(handler, parent, "00", "AssaultRifleUltimate");
-    AddWeaponUltimate<BazookahUltimateAttack>(handler, parent, "01", "BazookahUltimate");
+    AddWeaponUltimate<BazookahUltimateAttack>(handler, parent, "01", "BazookahUltimate").ultimateProjectile = {
+        kFireRocketKey};
     AddWeaponUltimate<ChemicalGunUltimateAttack>(handler, parent, "02", "ChemicalGunUltimate");
     AddWeaponUltimate<CrossBowUltimateAttack>(handler, parent, "03", "CrossBowUltimate");
     AddWeaponUltimate<ElectricGunUltimateAttack>(handler, parent, "04", "ElectricGunUltimate");
     AddWeaponUltimate<FlameThrowerUltimateAttack>(handler, parent, "05", "FlameThrowerUltimate");
-    AddWeaponUltimate<GravityGunUltimateAttack>(handler, parent, "06", "GravityGunUltimate");
+    AddWeaponUltimate<GravityGunUltimateAttack>(handler, parent, "06", "GravityGunUltimate").ultimateProjectile = {
+        kGravityShotKey};
     AddWeaponUltimate<GrenadeUltimateAttack>(handler, parent, "07", "GrenadeUltimate");
     AddWeaponUltimate<HMGUltimateAttack>(handler, parent, "08", "HMGUltimate");
     AddWeaponUltimate<HuntingRifleUltimateAttack>(handler, parent, "09", "HuntingRifleUltimate");
@@ -72,7 +76,8 @@ WeaponUltimateAttackHandler& AttachWeaponUltimates(engine::GameObject& root, boo
     AddWeaponUltimate<SawGunUltimateAttack>(handler, parent, "15", "SawGunUltimate");
     AddWeaponUltimate<ShootGunUltimateAttack>(handler, parent, "16", "ShootGunUltimate");
     AddWeaponUltimate<SMGUltimateAttack>(handler, parent, "17", "SMGUltimate");
-    AddWeaponUltimate<VenomGrenadeUltimateAttackl>(handler, parent, "18", "VenomGrenadeUltimate");
+    auto& venom = AddWeaponUltimate<VenomGrenadeUltimateAttackl>(handler, parent, "18", "VenomGrenadeUltimate");
+    venom.venomGas = &MakeVenomGas(venom.GetGameObject(), root);
     AddWeaponUltimate<SniperRifleUltimateAttack>(handler, parent, "19", "SniperRifleUltimate");
     AddWeaponUltimate<TommyGunUltimateAttack>(handler, parent, "20", "TommyGunUltimate");
     return handler;
@@ -363,6 +368,7 @@ void VenomGrenadeUltimateAttackl::Execute(ExecuteCallback onExecute) {
         m_Saved.emplace(t.LocalScale(), box ? box->Size() : engine::Vector3{});
         t.SetLocalScale(t.LocalScale() + engine::Vector3{kGrow, kGrow, kGrow});
         if (box) box->SetSize({kBox, kBox, kBox});
+        gas->SetActive(true);
     }
     Run(onExecute, GetDuration());
 }
@@ -372,6 +378,7 @@ void VenomGrenadeUltimateAttackl::EndUltimate() {
     if (engine::GameObject* gas = venomGas.Get(); gas && m_Saved) {
         gas->GetTransform().SetLocalScale(m_Saved->first);
         if (auto* box = gas->GetComponent<engine::BoxCollider>()) box->SetSize(m_Saved->second);
+        gas->SetActive(false);
     }
     m_Saved.reset();
 }

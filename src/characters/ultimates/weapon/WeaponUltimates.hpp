@@ -7,12 +7,13 @@
 //
 // | code | class                        | run                                                                   |
 // |  00  | AssaultRifleUltimateAttack   | no camera recoil; extra damage `strength` (20)                         |
-// |  01  | BazookahUltimateAttack       | fires `ultimateProjectile` (when set); extra damage `strength` (2)    |
+// |  01  | BazookahUltimateAttack       | fires `ultimateProjectile` (its blast leaves a fire area); extra      |
+// |      |                              | damage `strength` (2)                                                 |
 // |  02  | ChemicalGunUltimateAttack    | each own hit poisons (debuff 1)                                       |
 // |  03  | CrossBowUltimateAttack       | hears its hits, no effect                                             |
 // |  04  | ElectricGunUltimateAttack    | a `sphere` at each victim hit                                         |
 // |  05  | FlameThrowerUltimateAttack   | nothing starts                                                        |
-// |  06  | GravityGunUltimateAttack     | its shots fly `ultimateProjectile` (when set)                         |
+// |  06  | GravityGunUltimateAttack     | its shots fly `ultimateProjectile` (a black hole where each lands)    |
 // |  07  | GrenadeUltimateAttack        | throws without waiting (use rate, delays and triggers 0.0005 s)       |
 // |  08  | HMGUltimateAttack            | clip size x 2, what it holds doubled                                  |
 // |  09  | HuntingRifleUltimateAttack   | a shot every 0.25 s                                                   |
@@ -23,7 +24,7 @@
 // |  15  | SawGunUltimateAttack         | extra damage `strength` (5); each own hit bleeds (debuff 6)           |
 // |  16  | ShootGunUltimateAttack       | pellets x 2                                                           |
 // |  17  | SMGUltimateAttack            | no recoil, clip + `clipGrow` (5), faster by 1.5                       |
-// |  18  | VenomGrenadeUltimateAttackl  | the `venomGas` cloud 6 larger, its box 3.6 a side                     |
+// |  18  | VenomGrenadeUltimateAttackl  | the `venomGas` cloud around the thrower shown, 6 larger, box 3.6      |
 // |  19  | SniperRifleUltimateAttack    | until the next own hit (the owner's); the others end with the owner   |
 // |  20  | TommyGunUltimateAttack       | a shot every half the time                                            |
 #include <cstdint>

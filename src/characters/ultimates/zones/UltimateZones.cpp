@@ -143,7 +143,8 @@ void SmokeZone::Awake() {
 void SmokeZone::OnTriggerStay(engine::Collider& other) {
     if (originatorUserId.empty() || originatorInside) return;
     const ZoneCharacter c = ZoneCharacterOf(other.GetGameObject());
-    if (!c.IsCharacter() || c.userId != originatorUserId) return;
+    // The copy this client drives: the one whose controller may tell the others that it hides.
+    if (!c.IsCharacter() || c.userId != originatorUserId || !c.DrivenHere()) return;
     originator = c.root;
     SetHidden(true, {}, {}, true);
 }
@@ -151,7 +152,7 @@ void SmokeZone::OnTriggerStay(engine::Collider& other) {
 void SmokeZone::OnTriggerExit(engine::Collider& other) {
     if (!originatorInside) return;
     const ZoneCharacter c = ZoneCharacterOf(other.GetGameObject());
-    if (!c.IsCharacter() || c.userId != originatorUserId) return;
+    if (!c.IsCharacter() || c.root != originator.Get()) return;
     const engine::Transform& t = c.root->GetTransform();
     SetHidden(false, t.Position(), t.Rotation(), false);
 }
