@@ -4,7 +4,9 @@
 //
 // The engine runs on the real clock at 60 frames a second, as the client does: the room server keeps real time,
 // so its waits (for players, for every client's steps) and the client's own (the loader's and the passer's
-// steps, the start countdown) are real seconds; between frames the bench sleeps to the next frame. It prints:
+// steps, the start countdown) are real seconds; between frames the bench sleeps to the next frame. Each frame's
+// work is the main thread's processor time inside the engine's step (what other processes on a shared machine
+// take from it is not the client's work); the wall time is printed beside. It prints:
 //   - from the play button to the first frame of play ("Fight!"): the client's own work for the road, target
 //     under 300 ms, beside the designed waits. The road is cut into stretches (the same active scene, the same
 //     number of characters, the countdown shown or not); within a stretch the client runs the same frame while
@@ -18,6 +20,7 @@
 //   - the peak resident memory of the process, backend included, target under 150 MB.
 // One road per process: the game keeps class-wide state, as one client would.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,9 +75,11 @@ struct Figures {
     std::string failure;
     double toPlayOwnMs = 0;     // above the steady frames
     double toPlaySteadyMs = 0;  // the steady frames of the waits
+    double toPlayWallMs = 0;    // the road's whole frames, wall time
     double toPlayDesignedS = 0;
     int toPlayFrames = 0;
     double playFrameMs = 0;
+    double playFrameWallMs = 0;
     int playFrames = 0;
     int characters = 0;
 };
@@ -86,6 +91,18 @@ int CountCharacters(engine::Engine& engine) {
     for (auto* character : engine.Scenes().FindObjectsOfType<zk::CharacterManager>())
         count += character->GetGameObject().ActiveInHierarchy() ? 1 : 0;
     return count;
+}
+
+// The work of one frame: the main thread's processor time and the wall time.
+struct FrameWork {
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Where a frame of the road stands: the active scene, the characters in it, the countdown shown or not.
@@ -102,15 +119,16 @@ double Median(std::vector<double> values) {
 }
 
 // Splits the road's frames into the steady frame of each stretch and the work above it.
-void SplitRoad(const std::vector<std::pair<std::string, double>>& frames, Figures& figures) {
+void SplitRoad(const std::vector<std::pair<std::string, FrameWork>>& frames, Figures& figures) {
     std::map<std::string, std::vector<double>> stretches;
-    for (const auto& [stretch, ms] : frames) stretches[stretch].push_back(ms);
+    for (const auto& [stretch, work] : frames) stretches[stretch].push_back(work.cpuMs);
     std::map<std::string, double> steady;
     for (const auto& [stretch, values] : stretches) steady[stretch] = Median(values);
-    for (const auto& [stretch, ms] : frames) {
-        const double base = std::min(ms, steady[stretch]);
+    for (const auto& [stretch, work] : frames) {
+        const double base = std::min(work.cpuMs, steady[stretch]);
         figures.toPlaySteadyMs += base;
-        figures.toPlayOwnMs += ms - base;
+        figures.toPlayOwnMs += work.cpuMs - base;
+        figures.toPlayWallMs += work.wallMs;
     }
     figures.toPlayFrames = static_cast<int>(frames.size());
 }
@@ -127,12 +145,17 @@ Figures PlayMatch() {
         engine.Scenes().LoadScene(content::kIntroSceneName);
 
         Clock::time_point last = Clock::now();
-        auto step = [&engine, &last](Clock::duration* own) {
+        auto step = [&engine, &last](FrameWork* work) {
             const Clock::time_point before = Clock::now();
+            const double cpuBefore = ThreadCpuMs();
             engine.Step(std::chrono::duration<float>(before - last).count());
             last = before;
+            const double cpuAfter = ThreadCpuMs();
             const Clock::time_point after = Clock::now();
-            if (own) *own += after - before;
+            if (work) {
+                work->cpuMs += cpuAfter - cpuBefore;
+                work->wallMs += std::chrono::duration<double, std::milli>(after - before).count();
+            }
             std::this_thread::sleep_until(
                 before + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kFrame)));
         };
@@ -140,12 +163,12 @@ Figures PlayMatch() {
         figures.failure =
             roadbench::ClickPlay(engine, services, kTenCharacterMode, kMaxFrames, frame, [&step] { step(nullptr); });
         if (figures.failure.empty()) {
-            std::vector<std::pair<std::string, double>> road;
+            std::vector<std::pair<std::string, FrameWork>> road;
             const Clock::time_point start = Clock::now();
             for (; frame < kMaxFrames && !Fighting(); ++frame) {
-                Clock::duration own{};
-                step(&own);
-                road.emplace_back(Stretch(engine), std::chrono::duration<double, std::milli>(own).count());
+                FrameWork work;
+                step(&work);
+                road.emplace_back(Stretch(engine), work);
             }
             SplitRoad(road, figures);
             figures.toPlayDesignedS =
@@ -156,11 +179,11 @@ Figures PlayMatch() {
             } else if (figures.characters != kCharacters) {
                 figures.failure = "the match started with " + std::to_string(figures.characters) + " characters";
             } else {
-                Clock::duration play{};
+                FrameWork play;
                 for (; figures.playFrames < kPlayFrames && CountCharacters(engine) == kCharacters; ++figures.playFrames)
                     step(&play);
-                figures.playFrameMs =
-                    std::chrono::duration<double, std::milli>(play).count() / std::max(figures.playFrames, 1);
+                figures.playFrameMs = play.cpuMs / std::max(figures.playFrames, 1);
+                figures.playFrameWallMs = play.wallMs / std::max(figures.playFrames, 1);
                 figures.played = figures.playFrames > 0;
                 if (!figures.played) figures.failure = "no frame of play with every character standing";
             }
@@ -178,9 +201,11 @@ void PlayButtonToPlay(benchmark::State& state) {
     }
     state.counters["to_play_own_ms"] = g_Figures.toPlayOwnMs;
     state.counters["to_play_steady_ms"] = g_Figures.toPlaySteadyMs;
+    state.counters["to_play_wall_ms"] = g_Figures.toPlayWallMs;
     state.counters["to_play_designed_s"] = g_Figures.toPlayDesignedS;
     state.counters["to_play_frames"] = g_Figures.toPlayFrames;
     state.counters["play_frame_ms"] = g_Figures.playFrameMs;
+    state.counters["play_frame_wall_ms"] = g_Figures.playFrameWallMs;
     state.counters["play_frames"] = g_Figures.playFrames;
     state.counters["characters"] = g_Figures.characters;
     state.counters["peak_mb"] = PeakMemoryMb();
@@ -200,15 +225,16 @@ int main(int argc, char** argv) {
     std::printf(
         "match flow: play button to the first frame of play: the client's own work for the road %.1f ms (target < "
         "%.0f ms: %s), beside designed waits of %.2f s, in which its %d frames spent %.1f ms running the scene "
-        "it waited in (whole frames %.1f ms)\n",
+        "it waited in (whole frames %.1f ms; wall time %.1f ms)\n",
         g_Figures.toPlayOwnMs, kToPlayTargetMs, g_Figures.toPlayOwnMs < kToPlayTargetMs ? "OK" : "OVER",
         g_Figures.toPlayDesignedS, g_Figures.toPlayFrames, g_Figures.toPlaySteadyMs,
-        g_Figures.toPlayOwnMs + g_Figures.toPlaySteadyMs);
+        g_Figures.toPlayOwnMs + g_Figures.toPlaySteadyMs, g_Figures.toPlayWallMs);
     std::printf(
         "match flow: play with all %d characters standing (%d frames from \"Fight!\"): the whole client frame "
-        "%.3f ms, %.2f%% of the 16.67 ms frame; it holds the match flow's own components (target < %.0f%%: %s)\n",
-        g_Figures.characters, g_Figures.playFrames, g_Figures.playFrameMs, share, kFlowSharePct,
-        share < kFlowSharePct ? "OK" : "OVER for the whole frame; see the per-layer benches");
+        "%.3f ms (wall %.3f ms), %.2f%% of the 16.67 ms frame; it holds the match flow's own components (target < "
+        "%.0f%%: %s)\n",
+        g_Figures.characters, g_Figures.playFrames, g_Figures.playFrameMs, g_Figures.playFrameWallMs, share,
+        kFlowSharePct, share < kFlowSharePct ? "OK" : "OVER for the whole frame; see the per-layer benches");
     std::printf("match flow: peak memory %.1f MB with the backend in the process (target < %.0f MB: %s)\n", peak,
                 kMemoryTargetMb, peak < kMemoryTargetMb ? "OK" : "OVER");
     return 0;
