@@ -284,13 +284,13 @@ void NetworkMapPasserController::OnPlayerEntered(engine::GameObject* object, Cha
         m_PendingArrivals.erase(pending);
         AddPlayerLoaded(userId);
     }
-    NoteEntered(userId, character, object);
+    NoteEntered(userId, std::move(character), object);
 }
 
-void NetworkMapPasserController::NoteEntered(const std::string& userId, const CharacterPtr& character,
+void NetworkMapPasserController::NoteEntered(const std::string& userId, CharacterPtr character,
                                              engine::GameObject* object) {
     if (!m_CharacterInstantiated.count(userId)) {
-        m_CharacterInstantiated.emplace(userId, character);
+        m_CharacterInstantiated.emplace(userId, std::move(character));
         m_CharacterObjects.emplace(userId, engine::Ref<engine::GameObject>(object));
     }
     m_PercentageCharactersEntered = matchgame::Share(m_CharacterInstantiated.size(), m_CharactersLoaded.size());

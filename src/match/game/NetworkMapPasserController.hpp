@@ -107,7 +107,7 @@ protected:
 
 private:
     void AddPlayerLoaded(const std::string& userId);
-    void NoteEntered(const std::string& userId, const CharacterPtr& character, engine::GameObject* object);
+    void NoteEntered(const std::string& userId, CharacterPtr character, engine::GameObject* object);
     void StartPreloadOnce();
     void RecountHumans();
     void OnSceneLoaded(engine::Scene& scene);
