@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +87,10 @@ struct Figures {
 
 Figures g_Figures;
 
+// The log's last lines, printed when the road fails.
+constexpr std::size_t kLogTail = 30;
+std::deque<std::string> g_LogTail;
+
 int CountCharacters(engine::Engine& engine) {
     int count = 0;
     for (auto* character : engine.Scenes().FindObjectsOfType<zk::CharacterManager>())
@@ -143,6 +148,11 @@ Figures PlayMatch() {
         engine::Preferences::Use(engine::PreferenceStore::OpenInMemory());
         content::RegisterAll(engine);
         engine.Scenes().LoadScene(content::kIntroSceneName);
+        const engine::EventToken logToken =
+            engine::Log::OnMessage.Add([](const std::string& text, const std::string&, engine::LogType) {
+                g_LogTail.push_back(text.substr(0, text.find('\n')));
+                if (g_LogTail.size() > kLogTail) g_LogTail.pop_front();
+            });
 
         Clock::time_point last = Clock::now();
         auto step = [&engine, &last](FrameWork* work) {
@@ -188,6 +198,7 @@ Figures PlayMatch() {
                 if (!figures.played) figures.failure = "no frame of play with every character standing";
             }
         }
+        engine::Log::OnMessage.Remove(logToken);
         engine::Preferences::Use(nullptr);
     }
     services.Stop();
@@ -217,7 +228,8 @@ BENCHMARK(PlayButtonToPlay)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     if (!roadbench::RunBenchmarks(argc, argv)) return 1;
     if (!g_Figures.played) {
-        std::printf("match flow: %s\n", g_Figures.failure.c_str());
+        std::printf("match flow: %s; the log's last lines:\n", g_Figures.failure.c_str());
+        for (const std::string& line : g_LogTail) std::printf("  %s\n", line.c_str());
         return 1;
     }
     const double share = g_Figures.playFrameMs / kFrameBudgetMs * 100.0;
