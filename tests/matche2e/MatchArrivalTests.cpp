@@ -1,6 +1,8 @@
 // A whole client in this process against the local backend and room server: from the lobby's play button
 // through the waiting map and the pass to the map, the characters that came from the waiting map stand on
-// the map's spawn points when the countdown ends, and stay on its floor while the match is played.
+// the map's spawn points when the countdown ends, and stay on its floor while the match is played. The room
+// server's time-outs for the client's steps are longer than the test's frame budget: the road reaches play only
+// when the client reports each step itself (ready and operative on the map).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "heroes/ChangeModeService.hpp"
 #include "heroes/GameModesDataContainer.hpp"
 #include "localbackend/LocalServices.hpp"
+#include "localbackend/rooms/match/MatchRules.hpp"
 #include "localbackend/state/GameState.hpp"
 #include "match/spawn/Spawn.hpp"
 
@@ -37,8 +40,10 @@ using engine::InputDriver;
 using Clock = std::chrono::steady_clock;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kMaxFrames = 60 * 600;    // a failure guard only: the road's own waits take about a minute
-constexpr std::int32_t kFiveAside = 4;  // five a side, the places the players leave filled by bots
+constexpr int kMaxFrames = 60 * 300;  // a failure guard only: the road's own waits take under a minute
+constexpr std::int32_t kFiveAside = 4;
+constexpr double kNeverSeconds =
+    3600;  // beyond the frame budget  // five a side, the places the players leave filled by bots
 
 bool ActiveScene(engine::Engine& engine, const char* name) {
     engine::Scene* active = engine.Scenes().GetActiveScene();
@@ -86,11 +91,15 @@ const zk::Spawn* PointUnder(engine::Engine& engine, const zk::CharacterManager& 
     return nullptr;
 }
 
-TEST(MatchArrival, TheCharactersFromTheWaitingMapStandOnTheMapsPointsAtTheStartAndStayOnItsFloor) {
+TEST(MatchArrival, TheClientReportsEveryStepAndItsCharactersStandOnTheMapsPointsAtTheStartAndStayOnItsFloor) {
     localbackend::LocalServicesOptions options;
     options.backend.mode = localbackend::BackendMode::Stateful;
     options.backend.record = false;
     options.rooms.port = 0;
+    auto rules =
+        std::make_shared<localbackend::rooms::match::MatchRules>(localbackend::rooms::match::MatchRules::Default());
+    rules->timing.passTimeout = rules->timing.readyTimeout = rules->timing.operativeTimeout = kNeverSeconds;
+    options.matchRules = rules;
     localbackend::LocalServices services(std::move(options));
     services.Start();
     zk::ZentrikEnvironment::Use({services.Backend().BaseUrl(), services.Backend().WebSocketUrl(), "1", "",

@@ -535,6 +535,8 @@ void BuildNetworkLoaderScene(engine::Scene& scene) {
 void BuildMapPasserScene(engine::Scene& scene) {
     GameObject& services = scene.CreateGameObject("Services");
     zk::SceneLoader& loader = AddSceneLoader(scene, services);
+    // The map loads beside the passer, which stays until every player is ready: a cover would load it alone.
+    loader.m_WithTransition = false;
     services.AddComponent<zk::RoomController>();
     scene.CreateGameObject("EventSystem").AddComponent<engine::EventSystem>();
     GameObject& canvas = scene.CreateGameObject("Passer");

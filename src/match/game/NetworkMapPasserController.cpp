@@ -151,6 +151,8 @@ void NetworkMapPasserController::AddPlayerLoaded(const std::string& userId) {
     const engine::Ref<CharacterManager>& hub = found->second;
     if (std::find(m_CharactersLoaded.begin(), m_CharactersLoaded.end(), hub) != m_CharactersLoaded.end()) return;
     m_CharactersLoaded.push_back(hub);
+    // Made on the waiting map and kept through the pass: announced there, before this pass listened.
+    if (hub->m_Character) NoteEntered(userId, hub->m_Character, &hub->GetGameObject());
     RecountHumans();
     m_PercentageCharactersLoadScene = matchgame::Share(m_CharactersLoaded.size(), m_NoBotsLength);
     if (m_CharactersLoaded.size() >= m_NoBotsLength) StartPreloadOnce();
@@ -276,15 +278,20 @@ void NetworkMapPasserController::OnPlayerLoadMapRPC(const std::string& userId) {
 void NetworkMapPasserController::OnPlayerEntered(engine::GameObject* object, CharacterPtr character) {
     if (!character) return;
     const std::string userId = character->UserId();
-    if (!m_CharacterInstantiated.count(userId)) {
-        m_CharacterInstantiated.emplace(userId, character);
-        m_CharacterObjects.emplace(userId, engine::Ref<engine::GameObject>(object));
-    }
     // An arrival that came before this character was registered counts now.
     if (auto pending = std::find(m_PendingArrivals.begin(), m_PendingArrivals.end(), userId);
         pending != m_PendingArrivals.end()) {
         m_PendingArrivals.erase(pending);
         AddPlayerLoaded(userId);
+    }
+    NoteEntered(userId, std::move(character), object);
+}
+
+void NetworkMapPasserController::NoteEntered(const std::string& userId, CharacterPtr character,
+                                             engine::GameObject* object) {
+    if (!m_CharacterInstantiated.count(userId)) {
+        m_CharacterInstantiated.emplace(userId, std::move(character));
+        m_CharacterObjects.emplace(userId, engine::Ref<engine::GameObject>(object));
     }
     m_PercentageCharactersEntered = matchgame::Share(m_CharacterInstantiated.size(), m_CharactersLoaded.size());
     if (m_CharacterInstantiated.size() == m_CharactersLoaded.size()) m_AllPlayersEntered = true;

@@ -107,6 +107,7 @@ protected:
 
 private:
     void AddPlayerLoaded(const std::string& userId);
+    void NoteEntered(const std::string& userId, CharacterPtr character, engine::GameObject* object);
     void StartPreloadOnce();
     void RecountHumans();
     void OnSceneLoaded(engine::Scene& scene);
