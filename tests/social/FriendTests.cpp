@@ -188,7 +188,8 @@ protected:
         injector->m_Injections.emplace_back(&useCase);
     }
 
-    // A row template: an inactive object made from a template, with a label (and the component asked for).
+    // A row template: an inactive object made from a template, with a label (and the components asked for; a
+    // chat row shows its text on that label).
     template <typename... Components>
     engine::GameObject* Template(engine::GameObject& parent) {
         engine::InstantiateOptions options;
@@ -197,8 +198,9 @@ protected:
         return engine::Templates::InstantiateFrom(
             "Row",
             [](engine::GameObject& root) {
-                root.AddComponent<engine::Text>("");
+                auto& label = root.AddComponent<engine::Text>("");
                 (root.AddComponent<Components>(), ...);
+                if (auto* message = root.GetComponent<FriendChatMessageController>()) message->m_Message = &label;
             },
             options);
     }
@@ -223,8 +225,8 @@ TEST_F(FriendScreenTest, AChatMessageLeavesTheInputOnlyOnceSent) {
     ActAs(ann);
     engine::GameObject& screen = scene->CreateGameObject("Chat");
     auto& chat = screen.AddComponent<FriendChatController>();
-    chat.m_Input = &screen.AddComponent<engine::InputField>();
-    chat.m_ItemTemplate = Template<>(screen);
+    chat.m_InputMessage = &screen.AddComponent<engine::InputField>();
+    chat.m_MeMesssageController = chat.m_FriendMesageController = Template<FriendChatMessageController>(screen);
     auto& friends = services->AddComponent<FriendsService>();
     friends.m_DependencyInjector = injector;
     friends.m_FriendChatController = &chat;
@@ -232,17 +234,17 @@ TEST_F(FriendScreenTest, AChatMessageLeavesTheInputOnlyOnceSent) {
     sender.m_DependencyInjector = injector;
 
     chat.m_Friend = std::make_shared<Friend>("", eve.Id(), "Eve", false);  // no friend: refused
-    chat.m_Input->SetText("hello there");
+    chat.m_InputMessage->SetText("hello there");
     sender.Send(&chat);
     ASSERT_TRUE(Until([&] { return !notices.empty(); }));
     EXPECT_EQ(notices.back().title, "Error");
-    EXPECT_EQ(chat.m_Input->GetText(), "hello there") << "a refused message stays for another try";
+    EXPECT_EQ(chat.Message(), "hello there") << "a refused message stays for another try";
 
     chat.m_Friend = std::make_shared<Friend>("", bob.Id(), "Bob", false);
     sender.Send(&chat);
-    ASSERT_TRUE(Until([&] { return chat.Lines().size() == 1; })) << "the chat reloads once sent";
-    EXPECT_EQ(chat.m_Input->GetText(), "");
-    EXPECT_NE(chat.Lines()[0].find("hello there"), std::string::npos);
+    ASSERT_TRUE(Until([&] { return chat.Rows().size() == 1; })) << "the chat reloads once sent";
+    EXPECT_EQ(chat.Message(), "");
+    EXPECT_EQ(chat.Rows()[0]->m_Message->GetText(), "hello there");
     EXPECT_EQ(ReceiveMessageService::SelectedFriend->UserId(), bob.Id());
 }
 
@@ -260,7 +262,7 @@ TEST_F(FriendScreenTest, TheRequestsAreReadAgainOnlyOnceTheAcceptIsAnswered) {
                    std::chrono::milliseconds(300));
     engine::GameObject& screen = scene->CreateGameObject("Pending");
     auto& list = screen.AddComponent<PendingListController>();
-    list.m_ItemTemplate = Template<PendingItemController>(screen);
+    list.m_PendingItem = Template<PendingItemController>(screen);
     auto& friends = services->AddComponent<FriendsService>();
     friends.m_DependencyInjector = injector;
     friends.m_PendingListController = &list;

@@ -9,6 +9,7 @@
 #include "content/BoxOpenerContent.hpp"
 #include "content/ShowcaseContent.hpp"
 #include "content/scenes/BattlePassScreen.hpp"
+#include "content/scenes/FriendsScreen.hpp"
 #include "content/scenes/GameModeScreen.hpp"
 #include "content/scenes/HeroScreen.hpp"
 #include "content/scenes/InventoryScreen.hpp"
@@ -498,6 +499,7 @@ void BuildLobbyShell(engine::Scene& scene, GameObject& services, GameObject& can
         auto* levels = canvas.GetComponentInChildren<zk::Zentrik::LevelRewardService>(true);
         if (profileService && levels) profileService->m_LevelRewardService = levels;
         BuildGameModeScreen(canvas, services, *injector);
+        BuildFriendsScreen(canvas, services, *injector);
     }
 }
 

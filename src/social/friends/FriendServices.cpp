@@ -10,6 +10,8 @@
 #include "framework/NotificationBridge.hpp"
 #include "framework/ServerEventDispatcher.hpp"
 #include "framework/SharedData.hpp"
+#include "framework/SharedDataKeys.hpp"
+#include "profile/Profile.hpp"
 #include "social/SocialSupport.hpp"
 #include "social/SocialText.hpp"
 #include "social/friends/FriendRepository.hpp"
@@ -26,28 +28,6 @@ UseCase* UseCaseOf(const engine::Ref<DependencyInjector>& injector, const char* 
 // Awaits a step: its failure's message (logged), or none.
 engine::Task<std::optional<std::string>> Failure(engine::Task<void> pending, std::string what) {
     return social::FailureOf(std::move(pending), "[friends]", std::move(what));
-}
-
-void ClearRows(std::vector<engine::Ref<engine::GameObject>>& rows) {
-    for (const engine::Ref<engine::GameObject>& row : rows)
-        if (row) engine::Destroy(row.Get());
-    rows.clear();
-}
-
-engine::GameObject* NewRow(const engine::Ref<engine::GameObject>& original,
-                           std::vector<engine::Ref<engine::GameObject>>& rows) {
-    if (!original) return nullptr;
-    engine::GameObject* row = engine::Instantiate(*original);
-    if (row) {
-        row->SetActive(true);
-        rows.emplace_back(row);
-    }
-    return row;
-}
-
-void SetRowText(engine::GameObject* row, const std::string& text) {
-    if (!row) return;
-    if (auto* label = row->GetComponentInChildren<engine::Text>()) label->SetText(text);
 }
 
 engine::FireAndForget AcceptFromNotice(PendingFriendPtr request) {
@@ -67,60 +47,6 @@ std::string Text(const nlohmann::json& response, const char* key) {
 }
 
 }  // namespace
-
-// ---- Widgets.
-
-void FriendListController::Initialize(const ParamsPtr& params) {
-    ClearRows(m_Rows);
-    m_Friends = std::dynamic_pointer_cast<FriendList>(params);
-    if (m_Friends)
-        for (const FriendPtr& f : m_Friends->Friends())
-            if (f)
-                SetRowText(NewRow(m_ItemTemplate, m_Rows), PlainText(f->Nickname()) + (f->Online() ? " (online)" : ""));
-    Controller::Initialize(params);
-}
-
-void PendingItemController::Initialize(const ParamsPtr& params) {
-    m_PendingFriend = std::dynamic_pointer_cast<PendingFriend>(params);
-    if (m_PendingFriend && m_Nickname) m_Nickname->SetText(PlainText(m_PendingFriend->Nickname()));
-    Controller::Initialize(params);
-}
-
-void PendingListController::Initialize(const ParamsPtr& params) {
-    ClearRows(m_Rows);
-    const auto pending = std::dynamic_pointer_cast<PendingFriendList>(params);
-    if (!pending) return;
-    for (const PendingFriendPtr& request : pending->PendingFriends())
-        if (engine::GameObject* row = NewRow(m_ItemTemplate, m_Rows))
-            if (auto* item = row->GetComponent<PendingItemController>()) item->Initialize(request);
-}
-
-std::vector<PendingItemController*> PendingListController::Items() const {
-    std::vector<PendingItemController*> out;
-    for (const engine::Ref<engine::GameObject>& row : m_Rows)
-        if (row)
-            if (auto* item = row->GetComponent<PendingItemController>()) out.push_back(item);
-    return out;
-}
-
-void FriendChatController::Initialize(const ParamsPtr& params) {
-    const auto chat = std::dynamic_pointer_cast<ChatMessageCollection>(params);
-    if (!chat) return;
-    ClearRows(m_Rows);
-    m_Friend = chat->GetFriend();
-    for (const ChatMessagePtr& message : chat->Messages())
-        if (message)
-            SetRowText(NewRow(m_ItemTemplate, m_Rows), message->WhenFormatted() + " " + PlainText(message->Message()));
-    Controller::Initialize(params);
-}
-
-std::vector<std::string> FriendChatController::Lines() const {
-    std::vector<std::string> out;
-    for (const engine::Ref<engine::GameObject>& row : m_Rows)
-        if (row)
-            if (auto* label = row->GetComponentInChildren<engine::Text>()) out.push_back(label->GetText());
-    return out;
-}
 
 // ---- Services.
 
@@ -149,18 +75,22 @@ engine::FireAndForget FriendListService::Run(engine::Ref<FriendListService> self
     }
 }
 
-void FriendsService::Start() {
+void FriendsService::Awake() {
     engine::Ref<FriendsService> self(this);
-    m_SentToken = SendMessageService::OnMessageSended.Add([self](const FriendPtr& f) {
-        if (self) self->OpenChat(f);
+    m_SwitchToken = FriendPendingSwitchController::OnChange.Add([self](int index) {
+        if (self) self->OnFriendPendingChanged(index);
     });
-    m_ReceivedToken = ReceiveMessageService::OnMessageReceived.Add([self](const FriendPtr& f) {
+    const auto open = [self](const FriendPtr& f) {
         if (self) self->OpenChat(f);
-    });
-    Refresh();
+    };
+    m_SelectedToken = FriendItemController::OnFriendSelected.Add(open);
+    m_SentToken = SendMessageService::OnMessageSended.Add(open);
+    m_ReceivedToken = ReceiveMessageService::OnMessageReceived.Add(open);
 }
 
 void FriendsService::OnDestroy() {
+    FriendPendingSwitchController::OnChange.Remove(m_SwitchToken);
+    FriendItemController::OnFriendSelected.Remove(m_SelectedToken);
     SendMessageService::OnMessageSended.Remove(m_SentToken);
     ReceiveMessageService::OnMessageReceived.Remove(m_ReceivedToken);
 }
@@ -169,13 +99,23 @@ namespace {
 
 engine::FireAndForget Drive(engine::Task<void> pending) { co_await pending; }
 
+engine::Task<ChatMessagePtr> NoMessage(FriendPtr withFriend) {
+    co_return std::make_shared<ChatMessage>(withFriend ? withFriend->UserId() : std::string(), std::string(), 0);
+}
+
 }  // namespace
 
-void FriendsService::Refresh() { Drive(ReadPending(engine::Ref<FriendsService>(this))); }
+void FriendsService::Refresh() { Drive(ReadPending(engine::Ref<FriendsService>(this), true)); }
 
-engine::Task<void> FriendsService::UpdatePendingList() { return ReadPending(engine::Ref<FriendsService>(this)); }
+engine::Task<void> FriendsService::UpdatePendingList() { return ReadPending(engine::Ref<FriendsService>(this), false); }
 
-engine::Task<void> FriendsService::ReadPending(engine::Ref<FriendsService> self) {
+engine::Task<ChatMessagePtr> FriendsService::LastMessageOf(FriendPtr withFriend) {
+    auto* finder = UseCaseOf<LastChatMessageFinder>(m_DependencyInjector, "the last message");
+    if (!finder) return NoMessage(std::move(withFriend));
+    return finder->Execute(std::move(withFriend));
+}
+
+engine::Task<void> FriendsService::ReadPending(engine::Ref<FriendsService> self, bool withTag) {
     auto* finder = UseCaseOf<PendingFriendsFinder>(self->m_DependencyInjector, "the pending list");
     if (!finder) co_return;
     PendingFriendListPtr pending;
@@ -188,6 +128,17 @@ engine::Task<void> FriendsService::ReadPending(engine::Ref<FriendsService> self)
     }
     if (!self) co_return;
     if (PendingListController* list = self->m_PendingListController.Get()) list->Initialize(pending);
+    if (PendingIndicatorController* badge = self->m_PendingIndicatorController.Get()) badge->Initialize(pending);
+    if (!withTag) co_return;
+    if (Controller* tag = self->m_PlayerTagController.Get())
+        if (auto profile = SharedData<Profile>::Instance().GetStored(SharedDataKeys::Profile)) tag->Initialize(profile);
+}
+
+void FriendsService::OnFriendPendingChanged(int index) {
+    if (index != FriendPendingSwitchController::Friend && index != FriendPendingSwitchController::Pending) return;
+    const bool friends = index == FriendPendingSwitchController::Friend;
+    if (FriendListController* list = m_FriendListController.Get()) list->GetGameObject().SetActive(friends);
+    if (PendingListController* list = m_PendingListController.Get()) list->GetGameObject().SetActive(!friends);
 }
 
 void FriendsService::OpenChat(FriendPtr withFriend) {
@@ -221,9 +172,9 @@ void SendMessageService::Send(FriendChatController* chat) {
 engine::FireAndForget SendMessageService::Run(engine::Ref<SendMessageService> self,
                                               engine::Ref<FriendChatController> chat) {
     auto* sender = UseCaseOf<ChatMessageSender>(self->m_DependencyInjector, "the chat's send button");
-    if (!sender || !chat || !chat->m_Input) co_return;
-    const FriendPtr withFriend = chat->m_Friend;
-    const std::string text = chat->m_Input->GetText();
+    if (!sender || !chat) co_return;
+    const FriendPtr withFriend = chat->Friend();
+    const std::string text = chat->Message();
     engine::Task<std::optional<std::string>> pending =
         Failure(sender->Execute(withFriend, text), "sending the message");
     const std::optional<std::string> failure = co_await pending;
@@ -232,7 +183,7 @@ engine::FireAndForget SendMessageService::Run(engine::Ref<SendMessageService> se
         co_return;
     }
     // Sent: the input empties unless the player typed on meanwhile.
-    if (chat && chat->m_Input && chat->m_Input->GetText() == text) chat->m_Input->SetText("");
+    if (chat && chat->Message() == text) chat->ResetMessage();
     OnMessageSended.Invoke(withFriend);
 }
 
@@ -243,15 +194,15 @@ void SendRequestService::Send(FriendRequestController* controller) {
 engine::FireAndForget SendRequestService::Run(engine::Ref<SendRequestService> self,
                                               engine::Ref<FriendRequestController> form) {
     auto* sender = UseCaseOf<FriendRequestSender>(self->m_DependencyInjector, "the request button");
-    if (!sender || !form || !form->m_TagInput) co_return;
-    const std::string tag = form->m_TagInput->GetText();
+    if (!sender || !form) co_return;
+    const std::string tag = form->Tag();
     engine::Task<std::optional<std::string>> pending = Failure(sender->Execute(tag), "sending the request");
     const std::optional<std::string> failure = co_await pending;
     if (failure) {
         NotificationBridge::Instance().Send("Error", "No request was sent to " + PlainText(tag));
         co_return;
     }
-    if (form && form->m_TagInput && form->m_TagInput->GetText() == tag) form->m_TagInput->SetText("");
+    if (form && form->Tag() == tag) form->ResetTag();
 }
 
 namespace {
@@ -306,6 +257,37 @@ void NotificationOnFriendRequest::Awake() {
 void NotificationOnFriendRequest::OnDestroy() {
     if (instance.Get() == this) instance = engine::Ref<NotificationOnFriendRequest>();
     std::erase_if(WSClient::Callbacks, [this](const engine::Ref<WebsocketCallbacks>& c) { return c.Get() == this; });
+}
+
+void PlayerOnlineCaller::OnResponse(const nlohmann::json& /*response*/) { RefreshInviteTable(); }
+
+void PlayerOnlineCaller::RefreshInviteTable() {
+    if (FindFriendsToInvite* invites = m_FindFriendsToInvite.Get()) invites->Execute();
+}
+
+void EnableDisableFriendListItemOnPlayerOnline::Start() {
+    FriendItemController* row = m_FriendItemController.Get();
+    if (row && !row->Online) row->GetGameObject().SetActive(false);
+    // Rows come and go with the list: each one is listed while it lives.
+    for (const engine::Ref<Caller>& listed : WSClient::Callers)
+        if (listed.Get() == this) return;
+    WSClient::Callers.emplace_back(this);
+}
+
+void EnableDisableFriendListItemOnPlayerOnline::OnDestroy() {
+    std::erase_if(WSClient::Callers, [this](const engine::Ref<Caller>& c) { return c.Get() == this || !c; });
+}
+
+void EnableDisableFriendListItemOnPlayerOnline::OnResponse(const nlohmann::json& response) {
+    FriendItemController* row = m_FriendItemController.Get();
+    if (!row || !row->GetFriend()) return;
+    const auto connected = response.find("connected");
+    const std::string user = Text(response, "userId");
+    if (user.empty() || connected == response.end() || !connected->is_boolean()) {
+        engine::Log::Error("[friends] an online push without its player or state: left out");
+        return;
+    }
+    if (user == row->GetFriend()->UserId()) row->GetGameObject().SetActive(connected->get<bool>());
 }
 
 void FriendRequestCaller::OnResponse(const nlohmann::json& response) {

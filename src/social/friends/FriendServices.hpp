@@ -1,6 +1,7 @@
 #pragma once
-// The friends screen's widgets and services and the friend and chat pushes: the friend list, the requests with
-// their accept and decline, a request by tag, the chat with a friend, and the notice of an incoming request.
+// The friends screen's services and the friend and chat pushes: the friend list, the requests with their
+// accept and decline, a request by tag, the chat with a friend, the notice of an incoming request, and who is
+// online.
 // An input (a chat message, a tag) is emptied only once its request went through: a refused one stays for
 // another try and the player is told. An accept or decline is answered before the pending list is read again.
 // A notice's "ACCEPT" button finds its use case among the loaded scenes when pressed.
@@ -16,54 +17,10 @@
 #include "framework/Controller.hpp"
 #include "framework/DependencyInjector.hpp"
 #include "social/friends/Friend.hpp"
+#include "social/friends/FriendWidgets.hpp"
+#include "social/teams/TeamPanel.hpp"
 
 namespace zk::Zentrik {
-
-// Rows of text under the list object, one per friend ("Nick" and "(online)").
-class FriendListController : public Controller {
-public:
-    engine::Ref<engine::GameObject> m_ItemTemplate;
-    std::vector<engine::Ref<engine::GameObject>> m_Rows;
-    FriendListPtr m_Friends;
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a FriendList
-};
-
-// One request row: its request, for the accept and decline buttons.
-class PendingItemController : public Controller {
-public:
-    engine::Ref<engine::Text> m_Nickname;
-    PendingFriendPtr m_PendingFriend;
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a PendingFriend
-};
-
-class PendingListController : public Controller {
-public:
-    engine::Ref<engine::GameObject> m_ItemTemplate;  // holds a PendingItemController
-    std::vector<engine::Ref<engine::GameObject>> m_Rows;
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a PendingFriendList
-    [[nodiscard]] std::vector<PendingItemController*> Items() const;
-};
-
-// The open chat: its friend, the message input and one row per message (newest first).
-class FriendChatController : public Controller {
-public:
-    engine::Ref<engine::InputField> m_Input;
-    engine::Ref<engine::GameObject> m_ItemTemplate;
-    std::vector<engine::Ref<engine::GameObject>> m_Rows;
-    FriendPtr m_Friend;
-    using Controller::Initialize;
-    void Initialize(const ParamsPtr& params) override;  // a ChatMessageCollection
-    [[nodiscard]] std::vector<std::string> Lines() const;
-};
-
-// The tag input of a request.
-class FriendRequestController : public Controller {
-public:
-    engine::Ref<engine::InputField> m_TagInput;
-};
 
 // The friends, at start and on every request and online push; a failed read shows an empty list and reports
 // "friend_list_exception".
@@ -83,26 +40,46 @@ private:
     static engine::FireAndForget Run(engine::Ref<FriendListService> self);
 };
 
-// The pending list, and the chat of the friend opened.
+// The requests with their badge and the player's own tag (read whenever the service is enabled and on every
+// request and online push), the switch between the two lists, and the chat of the friend opened (on a row's
+// tap, once a message went, and on every chat push).
 class FriendsService : public FriendCallbacks {
 public:
     engine::Ref<DependencyInjector> m_DependencyInjector;
+    engine::Ref<FriendListController> m_FriendListController;
     engine::Ref<PendingListController> m_PendingListController;
+    engine::Ref<PendingIndicatorController> m_PendingIndicatorController;
     engine::Ref<FriendChatController> m_FriendChatController;
+    engine::Ref<Controller> m_PlayerTagController;  // shows the stored profile's tag
 
+    // The last message with that friend (an empty one when they never wrote).
+    engine::Task<ChatMessagePtr> LastMessageOf(FriendPtr withFriend);
+    // The requests read again, without the tag.
     engine::Task<void> UpdatePendingList();
     void OpenChat(FriendPtr withFriend);
+    void OnFriendPendingChanged(int index);
     void OnFriendRequest(const std::string&, const std::string&, const std::string&) override { Refresh(); }
     void OnFriendConnected(const std::string&, bool) override { Refresh(); }
 
 protected:
-    void Start() override;
+    void Awake() override;
+    // The first read waits for the first frame, when the scene has set every field.
+    void Start() override {
+        m_Started = true;
+        Refresh();
+    }
+    void OnEnable() override {
+        if (m_Started) Refresh();
+    }
     void OnDestroy() override;
 
 private:
     void Refresh();
-    static engine::Task<void> ReadPending(engine::Ref<FriendsService> self);
+    bool m_Started = false;
+    static engine::Task<void> ReadPending(engine::Ref<FriendsService> self, bool withTag);
     static engine::FireAndForget Chat(engine::Ref<FriendsService> self, FriendPtr withFriend);
+    engine::EventToken m_SwitchToken = 0;
+    engine::EventToken m_SelectedToken = 0;
     engine::EventToken m_SentToken = 0;
     engine::EventToken m_ReceivedToken = 0;
 };
@@ -161,6 +138,50 @@ public:
 protected:
     void Awake() override;
     void OnDestroy() override;
+};
+
+// Another player came online or went: the team's invite list is read again.
+class PlayerOnlineCaller : public Caller {
+public:
+    engine::Ref<FindFriendsToInvite> m_FindFriendsToInvite;
+    [[nodiscard]] std::string Route() const override { return "/online"; }
+    void OnResponse(const nlohmann::json& response) override;
+    void RefreshInviteTable();
+};
+
+// One friend row shown only while its friend is online. A row made after the lobby opened lists itself with
+// the channel, and leaves it when it goes.
+class EnableDisableFriendListItemOnPlayerOnline : public Caller {
+public:
+    engine::Ref<FriendItemController> m_FriendItemController;
+    [[nodiscard]] std::string Route() const override { return "/online"; }
+    void OnResponse(const nlohmann::json& response) override;
+
+protected:
+    void Start() override;
+    void OnDestroy() override;
+};
+
+// The list keeps the backend's order: these hear their pushes and change nothing.
+class ReorderFriendListOnPlayerOnline : public Caller {
+public:
+    engine::Ref<FriendListController> m_FriendListController;
+    [[nodiscard]] std::string Route() const override { return "/online"; }
+    void OnResponse(const nlohmann::json&) override {}
+};
+
+class EnableDisableFriendListItemOnAcceptTeam : public Caller {
+public:
+    engine::Ref<FriendListController> m_FriendListController;
+    [[nodiscard]] std::string Route() const override { return "/accept-team"; }
+    void OnResponse(const nlohmann::json&) override {}
+};
+
+class EnableDisableFriendListItemOnExitTeam : public Caller {
+public:
+    engine::Ref<FriendListController> m_FriendListController;
+    [[nodiscard]] std::string Route() const override { return "/exit-team"; }
+    void OnResponse(const nlohmann::json&) override {}
 };
 
 class FriendRequestCaller : public Caller {

@@ -116,6 +116,10 @@ void AddFriendRoutes(RouteTable& table, const std::shared_ptr<GameState>& state)
             state->Pushes().Push(
                 relation.requester, "/friend-connected",
                 engine::json::JsonWriter().Add("userConnected", user).Add("online", state->Pushes().IsOnline(user)));
+            state->Pushes().Push(user, "/friend-connected",
+                                 engine::json::JsonWriter()
+                                     .Add("userConnected", relation.requester)
+                                     .Add("online", state->Pushes().IsOnline(relation.requester)));
             return EmptyResponse("friend accepted");
         }));
 
