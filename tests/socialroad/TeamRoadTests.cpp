@@ -1,12 +1,14 @@
 // Two friends play a team match together: two `zentrik` processes, each driven by a presenter script, against
-// one local backend and room server in the test process (short matches). A invites B from the team panel of
-// "Main", B accepts from its invitations, A presses play: the start countdown runs on both lobbies, both reach
-// the same room, play the match to the post-game scene, come back to "Main" and leave the team.
+// one local backend and room server in the test process (short matches). A asks B as a friend by B's tag, B
+// accepts, they chat (in order, each with the times of its own zone); A invites B from the team panel of "Main",
+// B accepts from its invitations, A presses play: the start countdown runs on both lobbies, both reach the same
+// room, play the match to the post-game scene, come back to "Main" and leave the team.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -67,10 +69,16 @@ protected:
         fs::remove_all(m_Dir, ec);
     }
 
-    AppRun Client(const std::string& name, const std::string& script, int seconds) {
+    AppRun Client(const std::string& name, const std::string& script, int seconds, const std::string& zone = {}) {
         return testsupport::RunApp(
             ZK_APP_BINARY, m_Dir / name, script, seconds,
-            {m_Services->Backend().BaseUrl(), m_Services->Backend().WebSocketUrl(), m_Services->Rooms().Port()});
+            {m_Services->Backend().BaseUrl(), m_Services->Backend().WebSocketUrl(), m_Services->Rooms().Port()}, zone);
+    }
+
+    [[nodiscard]] std::string TagOf(const std::string& userId) const {
+        for (const auto& p : m_Services->State()->Profiles())
+            if (p.profile.id == userId) return p.profile.tag;
+        return {};
     }
 
     // A first launch to "Main" as a guest, then the account is renamed and past its first match (so the loader
@@ -94,6 +102,17 @@ protected:
     fs::path m_Dir;
     std::unique_ptr<localbackend::LocalServices> m_Services;
 };
+
+// The minute of the day of a chat time as shown (Text  "dd/mm/yyyy hh:mm"), or -1.
+int MinuteOfDay(const std::string& shown) {
+    const auto colon = shown.rfind(':');
+    if (colon == std::string::npos || colon < 2 || colon + 3 > shown.size()) return -1;
+    try {
+        return std::stoi(shown.substr(colon - 2, 2)) * 60 + std::stoi(shown.substr(colon + 1, 2));
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
 
 // The team panel's paths in "Main".
 constexpr const char* kOpenPanel = "click Canvas/Team\n";
@@ -120,39 +139,72 @@ TEST_F(TeamRoadTest, TwoFriendsFormATeamPlayOneMatchInTheSameRoomAndLeaveTheTeam
     const std::string b = Account("b", "Bravo");
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
-    {
-        localbackend::SocialStore& social = m_Services->State()->Social();
-        ASSERT_TRUE(social.AcceptRequest(social.AddRequest(a, b).id));
-    }
+    const std::string tag = TagOf(b);
+    ASSERT_FALSE(tag.empty());
 
-    // A: waits until B is online in its invite list, invites B, waits for B's entry, then plays.
-    const std::string leader = std::string("wait scene Main 60\n") + kOpenPanel +
-                               "click Canvas/TeamPanel/Tabs/Invite\n"
-                               "wait text Bravo 90\n"
-                               "click Canvas/TeamPanel/Invite/List/Friend0/Invite\n"
-                               "wait text \"has entered to the team\" 90\n"
-                               "click Canvas/TeamPanel/Tabs/Members\n"
-                               "wait text Bravo 30\n" +
-                               kClosePanel + kTeamMode +
-                               "click Canvas/Play\n"
-                               "wait text \"Starting match on\" 30\n" +
-                               kPlayAndLeave;
-    // B: accepts the invitation from its list, then waits for the leader's start.
-    const std::string member = std::string("wait scene Main 60\n") + kOpenPanel +
-                               "click Canvas/TeamPanel/Tabs/Invitations\n"
-                               "wait text \"Team invitation from\" 120\n"
-                               "click Canvas/TeamPanel/Invitations/List/Invitation0/Accept\n"
-                               "wait text \"In a team\" 30\n" +
-                               kClosePanel + kTeamMode + "wait text \"Starting match on\" 180\n" + kPlayAndLeave;
+    // A asks B by tag, waits for B in its friend list, writes, and waits for the answer; then, from the team
+    // panel, waits until B is online in its invite list, invites B, waits for B's entry and plays.
+    const std::string leader =
+        "wait scene Main 60\n"
+        "click Canvas/Friends\n"
+        "type Canvas/FriendsPopup/AddFriend/Tag " +
+        tag +
+        "\n"
+        "click Canvas/FriendsPopup/AddFriend/Send\n"
+        "wait text Bravo 120\n"
+        "click Canvas/FriendsPopup/FriendList/Rows/Friend 1/Chat\n"
+        // With the friend list behind the other tab, the chat's title alone names B once the chat has loaded.
+        "click Canvas/FriendsPopup/Tabs/Requests\n"
+        "wait text Bravo 60\n"
+        "type Canvas/FriendsPopup/Chat/Message \"Hello Bravo\"\n"
+        "click Canvas/FriendsPopup/Chat/Send\n"
+        "wait text \"Hi Alpha\" 120\n"
+        "show\n"
+        "click Canvas/FriendsPopup/Close\n" +
+        kOpenPanel +
+        "click Canvas/TeamPanel/Tabs/Invite\n"
+        "wait text \"Ready to team up\" 90\n"
+        "click Canvas/TeamPanel/Invite/List/Friend0/Invite\n"
+        "wait text \"has entered to the team\" 90\n"
+        "click Canvas/TeamPanel/Tabs/Members\n"
+        "wait text Bravo 30\n" +
+        kClosePanel + kTeamMode +
+        "click Canvas/Play\n"
+        "wait text \"Starting match on\" 30\n" +
+        kPlayAndLeave;
+    // B accepts A's request, answers A's message, accepts the team invitation from its list, then waits for the
+    // leader's start.
+    const std::string member =
+        "wait scene Main 60\n"
+        "click Canvas/Friends\n"
+        "click Canvas/FriendsPopup/Tabs/Requests\n"
+        "wait text Decline 120\n"
+        "click Canvas/FriendsPopup/Requests/Rows/Request 1/Accept\n"
+        "click Canvas/FriendsPopup/Tabs/Friends\n"
+        "wait text Online 60\n"  // A's row in the friend list
+        "click Canvas/FriendsPopup/FriendList/Rows/Friend 1/Chat\n"
+        "click Canvas/FriendsPopup/Tabs/Requests\n"
+        "wait text \"Hello Bravo\" 120\n"
+        "type Canvas/FriendsPopup/Chat/Message \"Hi Alpha\"\n"
+        "click Canvas/FriendsPopup/Chat/Send\n"
+        "wait text \"Hi Alpha\" 60\n"
+        "show\n"
+        "click Canvas/FriendsPopup/Close\n" +
+        std::string(kOpenPanel) +
+        "click Canvas/TeamPanel/Tabs/Invitations\n"
+        "wait text \"Team invitation from\" 120\n"
+        "click Canvas/TeamPanel/Invitations/List/Invitation0/Accept\n"
+        "wait text \"In a team\" 30\n" +
+        kClosePanel + kTeamMode + "wait text \"Starting match on\" 180\n" + kPlayAndLeave;
     AppRun runA;
     AppRun runB;
     std::atomic<int> running{2};
     std::thread first([&] {
-        runA = Client("a", leader, 700);
+        runA = Client("a", leader, 700, "UTC");
         --running;
     });
     std::thread second([&] {
-        runB = Client("b", member, 700);
+        runB = Client("b", member, 700, "Asia/Kolkata");
         --running;
     });
     // The rooms the server held while they played (sampled while the clients run).
@@ -165,6 +217,18 @@ TEST_F(TeamRoadTest, TwoFriendsFormATeamPlayOneMatchInTheSameRoomAndLeaveTheTeam
     second.join();
     ASSERT_EQ(runA.exitCode, 0) << runA.ErrTail();
     ASSERT_EQ(runB.exitCode, 0) << runB.ErrTail();
+
+    // The chat in order, newest first, each side with the times of its own zone (A in UTC, B 5:30 ahead).
+    const std::string chat = "Canvas/FriendsPopup/Chat/Messages/";
+    EXPECT_EQ(LastValue(runA.out, chat + "Theirs 1/Message"), "Text  \"Hi Alpha\"");
+    EXPECT_EQ(LastValue(runA.out, chat + "Mine 2/Message"), "Text  \"Hello Bravo\"");
+    EXPECT_EQ(LastValue(runB.out, chat + "Mine 1/Message"), "Text  \"Hi Alpha\"");
+    EXPECT_EQ(LastValue(runB.out, chat + "Theirs 2/Message"), "Text  \"Hello Bravo\"");
+    const int sentAt = MinuteOfDay(LastValue(runA.out, chat + "Mine 2/When"));
+    const int seenAt = MinuteOfDay(LastValue(runB.out, chat + "Theirs 2/When"));
+    ASSERT_GE(sentAt, 0);
+    ASSERT_GE(seenAt, 0);
+    EXPECT_EQ((seenAt - sentAt + 24 * 60) % (24 * 60), 5 * 60 + 30);
 
     EXPECT_THAT(runA.out, HasSubstr("Canvas/TeamPanel/Invite/List/Friend0/Nickname  Text  \"Bravo\""));
     EXPECT_THAT(runB.out, HasSubstr("Canvas/TeamPanel/Invitations/List/Invitation0/Nickname  Text  \"Alpha\""));

@@ -29,11 +29,12 @@ std::string ReadFile(const fs::path& path) {
 }
 
 AppRun RunApp(const std::string& binary, const fs::path& dir, const std::string& script, int seconds,
-              const AppEndpoints& endpoints) {
+              const AppEndpoints& endpoints, const std::string& timeZone) {
     fs::create_directories(dir);
     const fs::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
     std::ofstream(in, std::ios::binary) << script;
-    std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(binary);
+    std::string command = timeZone.empty() ? std::string() : "TZ=" + ShellQuoted(timeZone) + " ";
+    command += "timeout " + std::to_string(seconds) + " " + ShellQuoted(binary);
     const std::vector<std::string> args{
         "--data-dir", (dir / "data").string(), "--backend",   endpoints.backend,
         "--ws",       endpoints.webSocket,     "--room-port", std::to_string(endpoints.roomPort)};

@@ -25,9 +25,9 @@ struct AppRun {
 std::string ReadFile(const std::filesystem::path& path);
 
 // Runs the client with its data in `dir` ("data"; the script, "out.txt" and "err.txt" beside it) until it quits,
-// or is killed after `seconds`.
+// or is killed after `seconds`; in the time zone named (TZ), else the test's own.
 AppRun RunApp(const std::string& binary, const std::filesystem::path& dir, const std::string& script, int seconds,
-              const AppEndpoints& endpoints);
+              const AppEndpoints& endpoints, const std::string& timeZone = {});
 
 // The last value the presenter printed for the widget at `path` ("Text  \"...\"" and what follows), or "".
 std::string LastValue(const std::string& out, const std::string& path);

@@ -1,6 +1,7 @@
 #include "content/scenes/TeamScreen.hpp"
 
 #include <string>
+#include <utility>
 
 #include "backend/APIRequest.hpp"
 #include "content/GameModes.hpp"
@@ -59,6 +60,7 @@ void BuildMemberRow(GameObject& row) {
 void BuildFriendRow(GameObject& row) {
     auto& item = row.AddComponent<zk::InviteTeamListItemController>();
     item.m_Nickname = &Label(row, "Nickname", "");
+    Label(row, "Status", "Ready to team up");  // the row shows only while its friend is online
     OnClick(Button(row, "Invite", "Invite"), item, &zk::InviteTeamListItemController::Select);
 }
 
@@ -95,6 +97,23 @@ Pages AddTabs(GameObject& panel) {
         tabs.m_Childs.emplace_back(*slots[i]);
     }
     return pages;
+}
+
+// A page's "List" with its hidden row template, and the placeholder shown while no row is.
+struct ListPage {
+    GameObject* list = nullptr;
+    GameObject* row = nullptr;
+    GameObject* placeholder = nullptr;
+};
+
+ListPage AddListPage(GameObject& page, const char* rowKey, engine::TemplateBuilder row, const char* empty,
+                     const char* emptyText) {
+    ListPage made;
+    made.list = &GameObject::Create("List", &page);
+    made.row = &PlacedTemplate(rowKey, std::move(row), *made.list);
+    made.placeholder = &Panel(page, empty, true);
+    Label(*made.placeholder, "Label", emptyText);
+    return made;
 }
 
 // The repositories and use cases the panel's services fetch; the injector the notices' buttons find.
@@ -142,37 +161,34 @@ void BuildTeamPanel(engine::Scene& scene, GameObject& canvas, GameObject& servic
     const Pages pages = AddTabs(panel);
 
     // Members.
-    GameObject& memberList = GameObject::Create("List", pages.members);
-    auto& members = memberList.AddComponent<zk::TeamListController>();
-    members.m_ListItemController = &PlacedTemplate("Team/Member", BuildMemberRow, memberList);
-    GameObject& noTeam = Panel(*pages.members, "NoTeam", true);
-    Label(noTeam, "Label", "You are in no team");
+    const ListPage memberPage =
+        AddListPage(*pages.members, "Team/Member", BuildMemberRow, "NoTeam", "You are in no team");
+    auto& members = memberPage.list->AddComponent<zk::TeamListController>();
+    members.m_ListItemController = memberPage.row;
     auto& findTeam = logic.AddComponent<zk::FindCurrentTeam>();
     findTeam.m_DependencyInjector = &injector;
     findTeam.m_TeamListController = &members;
-    findTeam.m_PlaceHolder = &noTeam;
+    findTeam.m_PlaceHolder = memberPage.placeholder;
     engine::Button& exitButton = Button(*pages.members, "Exit", "Leave the team");
 
     // Friends to invite.
-    GameObject& friendList = GameObject::Create("List", pages.invite);
-    auto& invite = friendList.AddComponent<zk::InviteTeamListController>();
-    invite.m_FriendItem = &PlacedTemplate("Team/Friend", BuildFriendRow, friendList);
-    GameObject& noFriends = Panel(*pages.invite, "NoFriends", true);
-    Label(noFriends, "Label", "No friend online to invite");
+    const ListPage invitePage =
+        AddListPage(*pages.invite, "Team/Friend", BuildFriendRow, "NoFriends", "No friend online to invite");
+    auto& invite = invitePage.list->AddComponent<zk::InviteTeamListController>();
+    invite.m_FriendItem = invitePage.row;
     auto& findFriends = logic.AddComponent<zk::FindFriendsToInvite>();
     findFriends.m_DependencyInjector = &injector;
     findFriends.m_InviteTeamListController = &invite;
-    findFriends.m_PlaceHolder = &noFriends;
+    findFriends.m_PlaceHolder = invitePage.placeholder;
     logic.AddComponent<zk::RefreshFriendsToInviteOnPlayerEnteredTeam>().m_FindFriendsToInvite = &findFriends;
     logic.AddComponent<zk::InviteTeamService>().m_DependencyInjector = &injector;
 
     // Invitations.
-    GameObject& invitationList = GameObject::Create("List", pages.invitations);
-    auto& pending = invitationList.AddComponent<zk::PendingTeamListController>();
-    pending.m_PendingTeamListItemController = &PlacedTemplate("Team/Invitation", BuildInvitationRow, invitationList);
-    GameObject& noInvitations = Panel(*pages.invitations, "NoInvitations", true);
-    Label(noInvitations, "Label", "No invitations");
-    pending.m_Placeholder = &noInvitations;
+    const ListPage invitationPage =
+        AddListPage(*pages.invitations, "Team/Invitation", BuildInvitationRow, "NoInvitations", "No invitations");
+    auto& pending = invitationPage.list->AddComponent<zk::PendingTeamListController>();
+    pending.m_PendingTeamListItemController = invitationPage.row;
+    pending.m_Placeholder = invitationPage.placeholder;
     auto& findPending = logic.AddComponent<zk::FindPendingTeamRequests>();
     findPending.m_DependencyInjector = &injector;
     findPending.m_PendingTeamListController = &pending;
