@@ -152,3 +152,43 @@ TEST_F(TeamPanelTest, AnInvitationAcceptedFromItsNoticeFillsThePanelAndTheExitEm
 }
 
 }  // namespace
+
+namespace {
+
+// The panel's tabs: one page open, its tab marked; a change marks only the two tabs it concerns.
+TEST_F(TeamPanelTest, TheTabsShowOnePageAndAChangeTouchesOnlyTheTwoTabsItConcerns) {
+    engine::GameObject& panel = scene->CreateGameObject("Tabs");
+    panel.SetActive(false);
+    auto& tabs = panel.AddComponent<zk::TeamSwitchController>();
+    tabs.m_ActiveTabSprite = "on";
+    tabs.m_UnactiveTabSprite = "off";
+    tabs.m_Index = 0;
+    std::vector<engine::Image*> images;
+    std::vector<engine::GameObject*> pages;
+    for (int i = 0; i < 3; ++i) {
+        images.push_back(
+            &engine::GameObject::Create("Tab" + std::to_string(i), &panel).AddComponent<engine::Image>("untouched"));
+        pages.push_back(&engine::GameObject::Create("Page" + std::to_string(i), &panel));
+        tabs.m_Tabs.emplace_back(images.back());
+        tabs.m_Childs.emplace_back(pages.back());
+    }
+    panel.SetActive(true);
+    EXPECT_TRUE(pages[0]->ActiveSelf());
+    EXPECT_FALSE(pages[1]->ActiveSelf());
+    EXPECT_FALSE(pages[2]->ActiveSelf());
+    EXPECT_EQ(images[0]->SpriteId(), "on");
+
+    tabs.Change(2);
+    EXPECT_EQ(images[0]->SpriteId(), "off");
+    EXPECT_EQ(images[2]->SpriteId(), "on");
+    EXPECT_EQ(images[1]->SpriteId(), "untouched");
+    EXPECT_FALSE(pages[0]->ActiveSelf());
+    EXPECT_FALSE(pages[1]->ActiveSelf());
+    EXPECT_TRUE(pages[2]->ActiveSelf());
+
+    tabs.Change(3);  // no such tab: nothing changes
+    EXPECT_EQ(tabs.m_Index, 2);
+    EXPECT_TRUE(pages[2]->ActiveSelf());
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "content/scenes/LobbyShell.hpp"
 #include "content/scenes/MatchMaps.hpp"
 #include "content/scenes/SceneParts.hpp"
+#include "content/scenes/TeamScreen.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "framework/DependencyInjector.hpp"
@@ -65,6 +66,7 @@ void BuildMainScene(engine::Scene& scene) {
     Label(canvas, "Lobby", "Lobby");
     BuildLobbyShell(scene, services, canvas, logout);
     AddMatchEntry(scene, canvas, loader);
+    BuildTeamPanel(scene, canvas, services);
     OnClick(Button(canvas, "SignOut", "Sign out"), logout, &zk::LogoutService::Execute);
     OnClick(Button(canvas, "Quit", "Quit"), logout, &zk::LogoutService::Quit);
 

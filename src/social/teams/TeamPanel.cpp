@@ -33,7 +33,8 @@ void Clear(std::vector<engine::Ref<engine::GameObject>>& items) {
     items.clear();
 }
 
-// A copy of the template under the template's parent; its controller of that class, or nullptr.
+// A copy of the template under the template's parent, named after it with its place in the list (so that each
+// row has a path of its own); its controller of that class, or nullptr.
 template <typename Item>
 Item* NewItem(const engine::Ref<engine::GameObject>& original, std::vector<engine::Ref<engine::GameObject>>& items) {
     if (!original) {
@@ -42,6 +43,7 @@ Item* NewItem(const engine::Ref<engine::GameObject>& original, std::vector<engin
     }
     engine::GameObject* copy = engine::Instantiate(*original);
     if (!copy) return nullptr;
+    copy->SetName(original->Name() + std::to_string(items.size()));
     items.emplace_back(copy);
     return copy->GetComponent<Item>();
 }
@@ -93,6 +95,29 @@ engine::FireAndForget TeamObserverService::Run(engine::Ref<TeamObserverService> 
 }
 
 // ---- Widgets.
+
+void TeamSwitchController::Awake() {
+    for (std::size_t i = 0; i < m_Childs.size(); ++i) SetActive(m_Childs[i], false);
+    if (m_Index >= 0 && static_cast<std::size_t>(m_Index) < m_Childs.size()) Show(m_Index, true);
+}
+
+void TeamSwitchController::Change(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_Childs.size()) {
+        engine::Log::Error("[team] the panel has no tab " + std::to_string(index));
+        return;
+    }
+    Show(m_Index, false);
+    m_Index = index;
+    Show(m_Index, true);
+}
+
+void TeamSwitchController::Show(int index, bool open) {
+    if (index < 0) return;
+    const auto at = static_cast<std::size_t>(index);
+    if (at < m_Tabs.size())
+        if (engine::Image* tab = m_Tabs[at].Get()) tab->SetSpriteId(open ? m_ActiveTabSprite : m_UnactiveTabSprite);
+    if (at < m_Childs.size()) SetActive(m_Childs[at], open);
+}
 
 void TeamListItemController::Initialize(const ParamsPtr& params) {
     const auto player = std::dynamic_pointer_cast<TeamPlayer>(params);

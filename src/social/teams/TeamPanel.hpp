@@ -40,6 +40,26 @@ private:
     static engine::FireAndForget Run(engine::Ref<TeamObserverService> self, std::vector<engine::Ref<Core>> receivers);
 };
 
+// The panel's tabs: one page shows, its tab with the active sprite.
+class TeamSwitchController : public Core {
+public:
+    // Designer-set.
+    std::string m_ActiveTabSprite;
+    std::string m_UnactiveTabSprite;
+    std::vector<engine::Ref<engine::Image>> m_Tabs;
+    std::vector<engine::Ref<engine::GameObject>> m_Childs;
+    int m_Index = 0;  // the open tab
+
+    // For the tab buttons; an index outside the tabs is an error line and changes nothing.
+    void Change(int index);
+
+protected:
+    void Awake() override;
+
+private:
+    void Show(int index, bool open);
+};
+
 class TeamListItemController : public Controller {
 public:
     engine::Ref<engine::Text> m_Nickname;
