@@ -12,6 +12,7 @@
 #include "framework/DependencyInjector.hpp"
 #include "heroes/ChangeModeService.hpp"
 #include "lobby/play/PlayButtonController.hpp"
+#include "lobby/shell/TeamDumbCharacterService.hpp"
 #include "match/flow/GameStarterService.hpp"
 #include "social/TeamServices.hpp"
 #include "social/friends/FriendRepository.hpp"
@@ -148,6 +149,28 @@ void AddNotices(engine::Scene& scene, zk::DependencyInjector& injector) {
     scene.CreateGameObject("TeamEnterMatch").AddComponent<zk::EnterMatchOnTeamEnterMatch>();
 }
 
+// The backend's teams hold four players: three places beside the player's own figure, alternately right and left.
+constexpr int kTeamPlaces = 3;
+
+// The other members' figures in their loadouts, and an invite button (opening the panel) on each free place.
+void AddTeamFigures(engine::Scene& scene, GameObject& canvas, GameObject& logic, zk::DependencyInjector& injector,
+                    zk::PopupManager& popup) {
+    GameObject& stage = scene.CreateGameObject("TeamFigures");
+    GameObject& slots = GameObject::Create("TeamSlots", &canvas);
+    auto& figures = logic.AddComponent<zk::TeamDumbCharacterService>();
+    figures.m_DependencyInjector = &injector;
+    figures.m_Parent = &stage.GetTransform();
+    for (int i = 0; i < kTeamPlaces; ++i) {
+        GameObject& place = GameObject::Create("Place" + std::to_string(i), &stage);
+        const float side = i % 2 == 0 ? 1.0f : -1.0f;
+        place.GetTransform().SetPosition({side * 1.5f * static_cast<float>(i / 2 + 1), 0, 0.5f});
+        figures.m_Positions.emplace_back(&place.GetTransform());
+        engine::Button& invite = Button(slots, ("Invite" + std::to_string(i)).c_str(), "Invite");
+        OnClick(invite, popup, &zk::PopupManager::Open);
+        figures.m_InviteButtons.emplace_back(&invite.GetGameObject());
+    }
+}
+
 }  // namespace
 
 void BuildTeamPanel(engine::Scene& scene, GameObject& canvas, GameObject& services) {
@@ -246,6 +269,7 @@ void BuildTeamPanel(engine::Scene& scene, GameObject& canvas, GameObject& servic
         engine::Log::Error("[team] the team panel finds no game starter: the start countdown stays hidden");
 
     OnClick(Button(canvas, "Team", "Team"), popup, &zk::PopupManager::Open);
+    AddTeamFigures(scene, canvas, logic, injector, popup);
     logic.AddComponent<zk::TeamObserverService>().m_DependencyInjector = &injector;
     logic.SetActive(true);
 }
