@@ -10,7 +10,7 @@
 
 #include "localbackend/LocalServices.hpp"
 #include "localbackend/state/GameState.hpp"
-#include "support/ClientProcess.hpp"
+#include "support/ClientRoad.hpp"
 
 namespace {
 
@@ -24,39 +24,7 @@ constexpr const char* kToClans =
     "wait scene Initial 30\nclick Canvas/Language/Continue\nwait scene Auth 30\nclick Canvas/Modes/Guest\n"
     "wait scene Main 60\nclick Canvas/Clans\n";
 
-class ClanRoadTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zk-clanroad-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-        localbackend::LocalServicesOptions options;
-        options.backend.mode = localbackend::BackendMode::Stateful;
-        options.backend.dataFolder = (m_Dir / "backend").string();
-        options.rooms.port = 0;
-        m_Services = std::make_unique<localbackend::LocalServices>(std::move(options));
-        m_Services->Start();
-    }
-    void TearDown() override {
-        m_Services.reset();
-        if (HasFailure()) {
-            std::cerr << "the clients' outputs: " << m_Dir << "\n";
-            return;
-        }
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
-    }
-
-    ClientRun Client(const std::string& name, const std::string& script, int seconds) {
-        return testsupport::RunClient(
-            ZK_APP_BINARY, m_Dir / name, script, seconds,
-            {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(), "--room-port",
-             std::to_string(m_Services->Rooms().Port())});
-    }
-
-    fs::path m_Dir;
-    std::unique_ptr<localbackend::LocalServices> m_Services;
-};
+class ClanRoadTest : public testsupport::ClientRoadTest {};
 
 // Each client's notices are numbered from 0 in the order they come: its confirmations' "Yes" buttons are the
 // even ones here. Every wait is long: a loaded machine starts a client slowly.

@@ -20,7 +20,7 @@
 #include "localbackend/rooms/match/MatchRules.hpp"
 #include "localbackend/state/GameState.hpp"
 #include "profile/ProfileHttpResponse.hpp"
-#include "support/AppClient.hpp"
+#include "support/ClientRoad.hpp"
 
 namespace {
 
@@ -29,7 +29,7 @@ using localbackend::rooms::match::MatchRules;
 using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testsupport::AppRun;
+using testsupport::ClientRun;
 using testsupport::LastValue;
 
 std::shared_ptr<const MatchRules> ShortRules() {
@@ -45,35 +45,9 @@ constexpr const char* kToLobby =
     "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
     "wait scene Main 40\n";
 
-class TeamRoadTest : public ::testing::Test {
+class TeamRoadTest : public testsupport::ClientRoadTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zk-team-road-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_Dir = pattern;
-        localbackend::LocalServicesOptions options;
-        options.backend.mode = localbackend::BackendMode::Stateful;
-        options.backend.dataFolder = (m_Dir / "backend").string();
-        options.rooms.port = 0;
-        options.matchRules = ShortRules();
-        m_Services = std::make_unique<localbackend::LocalServices>(std::move(options));
-        m_Services->Start();
-    }
-    void TearDown() override {
-        m_Services.reset();
-        if (HasFailure()) {
-            std::cerr << "the clients' outputs: " << m_Dir << "\n";
-            return;
-        }
-        std::error_code ec;
-        fs::remove_all(m_Dir, ec);
-    }
-
-    AppRun Client(const std::string& name, const std::string& script, int seconds, const std::string& zone = {}) {
-        return testsupport::RunApp(
-            ZK_APP_BINARY, m_Dir / name, script, seconds,
-            {m_Services->Backend().BaseUrl(), m_Services->Backend().WebSocketUrl(), m_Services->Rooms().Port()}, zone);
-    }
+    [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override { return ShortRules(); }
 
     [[nodiscard]] std::string TagOf(const std::string& userId) const {
         for (const auto& p : m_Services->State()->Profiles())
@@ -86,7 +60,7 @@ protected:
     std::string Account(const std::string& name, const std::string& nickname) {
         std::set<std::string> before;
         for (const auto& p : m_Services->State()->Profiles()) before.insert(p.profile.id);
-        const AppRun run = Client(name, std::string(kToLobby) + "quit\n", 180);
+        const ClientRun run = Client(name, std::string(kToLobby) + "quit\n", 180);
         EXPECT_EQ(run.exitCode, 0) << run.ErrTail();
         for (const auto& p : m_Services->State()->Profiles()) {
             if (before.count(p.profile.id) != 0) continue;
@@ -98,9 +72,6 @@ protected:
         ADD_FAILURE() << "no new account for " << name;
         return {};
     }
-
-    fs::path m_Dir;
-    std::unique_ptr<localbackend::LocalServices> m_Services;
 };
 
 // The minute of the day of a chat time as shown (Text  "dd/mm/yyyy hh:mm"), or -1.
@@ -196,8 +167,8 @@ TEST_F(TeamRoadTest, TwoFriendsFormATeamPlayOneMatchInTheSameRoomAndLeaveTheTeam
         "click Canvas/TeamPanel/Invitations/List/Invitation0/Accept\n"
         "wait text \"In a team\" 30\n" +
         kClosePanel + kTeamMode + "wait text \"Starting match on\" 180\n" + kPlayAndLeave;
-    AppRun runA;
-    AppRun runB;
+    ClientRun runA;
+    ClientRun runB;
     std::atomic<int> running{2};
     std::thread first([&] {
         runA = Client("a", leader, 700, "UTC");
@@ -237,7 +208,7 @@ TEST_F(TeamRoadTest, TwoFriendsFormATeamPlayOneMatchInTheSameRoomAndLeaveTheTeam
     const std::string joined = runB.out.substr(runB.out.find("> wait text \"In a team\""));
     EXPECT_THAT(LastValue(joined.substr(0, joined.find("== NetworkLoader ==")), "Canvas/Play"),
                 HasSubstr("[not interactable]"));
-    for (const AppRun* run : {&runA, &runB}) {
+    for (const ClientRun* run : {&runA, &runB}) {
         SCOPED_TRACE(run == &runA ? "the leader" : "the member");
         // Every count of the backend's start, the last one before the loader.
         for (const char* count : {"3", "2", "1"})

@@ -17,6 +17,10 @@ struct ClientRun {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // The last characters of the log, for a failure's message.
+    [[nodiscard]] std::string ErrTail(std::size_t size = 3000) const {
+        return err.substr(err.size() > size ? err.size() - size : 0);
+    }
 };
 
 inline std::string ReadAll(const std::filesystem::path& path) {
@@ -33,14 +37,16 @@ inline std::string ShellQuoted(const std::string& text) {
 }
 
 // Runs `binary` with `args` (its data folder is `dir`/data) and the script on its standard input, for at most
-// `seconds`, until it quits; its outputs stay in `dir`/out.txt and `dir`/err.txt.
+// `seconds`, until it quits; its outputs stay in `dir`/out.txt and `dir`/err.txt. A time zone named (TZ) is
+// the client's, else it runs in the test's own.
 inline ClientRun RunClient(const std::string& binary, const std::filesystem::path& dir, const std::string& script,
-                           int seconds, const std::vector<std::string>& args) {
+                           int seconds, const std::vector<std::string>& args, const std::string& timeZone = {}) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path in = dir / "script.txt", out = dir / "out.txt", err = dir / "err.txt";
     std::ofstream(in, std::ios::binary) << script;
-    std::string command = "timeout " + std::to_string(seconds) + " " + ShellQuoted(binary) + " --data-dir " +
-                          ShellQuoted((dir / "data").string());
+    std::string command = timeZone.empty() ? std::string() : "TZ=" + ShellQuoted(timeZone) + " ";
+    command += "timeout " + std::to_string(seconds) + " " + ShellQuoted(binary) + " --data-dir " +
+               ShellQuoted((dir / "data").string());
     for (const std::string& a : args) command += " " + ShellQuoted(a);
     command +=
         " < " + ShellQuoted(in.string()) + " > " + ShellQuoted(out.string()) + " 2> " + ShellQuoted(err.string());

@@ -30,8 +30,10 @@ inline std::string Tail(const std::string& text, std::size_t size = 3000) {
 
 class ClientRoadTest : public ::testing::Test {
 protected:
-    // The match rules of the backend.
-    [[nodiscard]] virtual std::shared_ptr<const localbackend::rooms::match::MatchRules> Rules() const = 0;
+    // The match rules of the backend (none: its defaults).
+    [[nodiscard]] virtual std::shared_ptr<const localbackend::rooms::match::MatchRules> Rules() const {
+        return nullptr;
+    }
 
     void SetUp() override {
         std::string pattern = (std::filesystem::temp_directory_path() / "zk-road-XXXXXX").string();
@@ -55,11 +57,14 @@ protected:
         std::filesystem::remove_all(m_Dir, ec);
     }
 
-    // Runs the client `name` with the script on its standard input until it quits (or `seconds` end it).
-    ClientRun Client(const std::string& name, const std::string& script, int seconds) {
+    // Runs the client `name` with the script on its standard input until it quits (or `seconds` end it), in
+    // the time zone named, else the test's own.
+    ClientRun Client(const std::string& name, const std::string& script, int seconds,
+                     const std::string& timeZone = {}) {
         return RunClient(ZK_APP_BINARY, m_Dir / name, script, seconds,
                          {"--backend", m_Services->Backend().BaseUrl(), "--ws", m_Services->Backend().WebSocketUrl(),
-                          "--room-port", std::to_string(m_Services->Rooms().Port())});
+                          "--room-port", std::to_string(m_Services->Rooms().Port())},
+                         timeZone);
     }
 
     // Whether a running client's output holds the text yet (the presenter flushes every screen it prints).
