@@ -169,6 +169,10 @@ BENCHMARK(MatchFrameLayers)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 double Share(double ms) { return ms / kFrameBudgetMs * 100.0; }
 
+// The match flow's and the characters' own shares of the frame.
+constexpr double kFlowTargetPct = 2;
+constexpr double kCharactersTargetPct = 3;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -183,12 +187,16 @@ int main(int argc, char** argv) {
     const double flow = f.phaseMs[NoWorld] - f.phaseMs[NoFlow];
     const double charactersAndKit = f.phaseMs[NoFlow] - f.phaseMs[NoCharacters];
     const double kit = f.phaseMs[KitCharacters] - f.phaseMs[NoCharacters];
-    std::printf("\nmatch frame, %d characters in a 5 vs 5 match in play, per layer of the 16.67 ms frame\n"
-                "(each the difference of two phases of play, so a layer of almost nothing may read below 0):\n",
-                f.characters);
-    std::printf("  flow         %7.4f ms  %6.3f%%\n", flow, Share(flow));
-    std::printf("  characters   %7.4f ms  %6.3f%%  (their own components, beside the kit)\n", charactersAndKit - kit,
-                Share(charactersAndKit - kit));
+    std::printf(
+        "\nmatch frame, %d characters in a 5 vs 5 match in play, per layer of the 16.67 ms frame\n"
+        "(each the difference of two phases of play, so a layer of almost nothing may read below 0):\n",
+        f.characters);
+    auto verdict = [](double share, double target) { return share < target ? "OK" : "OVER"; };
+    std::printf("  flow         %7.4f ms  %6.3f%%  (the match flow's own components; target under %.0f%%: %s)\n", flow,
+                Share(flow), kFlowTargetPct, verdict(Share(flow), kFlowTargetPct));
+    std::printf("  characters   %7.4f ms  %6.3f%%  (their own components, beside the kit; target under %.0f%%: %s)\n",
+                charactersAndKit - kit, Share(charactersAndKit - kit), kCharactersTargetPct,
+                verdict(Share(charactersAndKit - kit), kCharactersTargetPct));
     std::printf("  kit          %7.4f ms  %6.3f%%\n", kit, Share(kit));
     std::printf("  HUD          %7.4f ms  %6.3f%%\n", hud, Share(hud));
     std::printf("  world        %7.4f ms  %6.3f%%\n", world, Share(world));

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "characters/weapons/Switcher.hpp"
 #include "content/scenes/SceneParts.hpp"
 #include "engine/kit/camera/CameraController.hpp"
 #include "engine/kit/camera/CameraControllerHandler.hpp"
@@ -156,6 +157,11 @@ void AddMatchCamerasAndInput(engine::Scene& scene, GameObject& mainCamera,
     AddLookSettings(panel);
     AddCameraSettings(panel);
     AddKeySettings(settings, panel);
+    // The developer's switch of the player input's look mode.
+    GameObject& lookMode = GameObject::Create("LookMode", &panel);
+    auto& modes = lookMode.AddComponent<engine::Dropdown>();
+    modes.AddOptions(std::vector<std::string>{"Engine smoothed", "Smoothed", "Raw", "Manual"});
+    lookMode.AddComponent<zk::Switcher>().m_Dropdown = &modes;
 }
 
 void AttachCharacterInput(GameObject& root, engine::kit::PlayerInput* input, bool isBot) {
