@@ -24,6 +24,9 @@ constexpr int kRoyale = 6;
 
 class FaultTest : public TwoPlayerFixture {
 protected:
+    // The room server's own limits: a flood runs into them.
+    void Limits(localbackend::rooms::RoomLimits&) const override {}
+
     // Plays a match and keeps what the tests name.
     void Start(int mode = kDeathmatch) {
         match = Play(mode, {a.get(), b.get()});
@@ -65,7 +68,8 @@ TEST_F(FaultTest, WhatTheLogicCannotReadOrMustNotTakeIsRefusedAndChangesNothing)
     const std::string bWeapon = WeaponId(bRecord, 0);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     auto hit = [](std::string att, std::string vic, std::string w, RoomValue m, RoomValue r) {
-        return List({RoomValue{std::move(att)}, RoomValue{std::move(vic)}, RoomValue{std::move(w)}, std::move(m), std::move(r)});
+        return List({RoomValue{std::move(att)}, RoomValue{std::move(vic)}, RoomValue{std::move(w)}, std::move(m),
+                     std::move(r)});
     };
     // Everything here is sent by b, a player (not the master client), during play.
     const std::vector<BadInput> cases = {
@@ -79,52 +83,40 @@ TEST_F(FaultTest, WhatTheLogicCannotReadOrMustNotTakeIsRefusedAndChangesNothing)
              return List(p);
          }(),
          "PlayerHitted (151) refused: the payload has 6 elements, takes at most 5"},
-        {"an int multiplier", C2S::PlayerHitted,
-         hit(b->userId, aId, bWeapon, RoomValue{0}, RoomValue{1.0f}),
+        {"an int multiplier", C2S::PlayerHitted, hit(b->userId, aId, bWeapon, RoomValue{0}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the payload element 3 holds int, expected a float"},
         {"data that is not a list", C2S::PlayerHitted, RoomValue{engine::rooms::RoomMap{}},
          "PlayerHitted (151) refused: the data is not a list"},
         {"a code nobody sends", 99, List({}), "event (99) refused: no client sends this code"},
         {"a server code", S2C::MatchTimeChanged, List({RoomValue{1}, RoomValue{"x"}}),
          "event (105) refused: no client sends this code"},
-        {"another player's hit", C2S::PlayerHitted,
-         hit(aId, aId + "x", aWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
+        {"another player's hit", C2S::PlayerHitted, hit(aId, aId + "x", aWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the sender does not speak for "},
         {"a bot's hit from a player", C2S::PlayerHitted,
          hit(bots[0], aId, WeaponId(*Record(*a, bots[0]), 0), RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the sender does not speak for bot-"},
-        {"a weapon it does not hold", C2S::PlayerHitted,
-         hit(b->userId, aId, aWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
+        {"a weapon it does not hold", C2S::PlayerHitted, hit(b->userId, aId, aWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the attacker does not hold weapon "},
-        {"a multiplier past 0.8", C2S::PlayerHitted,
-         hit(b->userId, aId, bWeapon, RoomValue{0.81f}, RoomValue{1.0f}),
+        {"a multiplier past 0.8", C2S::PlayerHitted, hit(b->userId, aId, bWeapon, RoomValue{0.81f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the multiplier 0.810000 is outside 0 to 0.8"},
-        {"a NaN multiplier", C2S::PlayerHitted,
-         hit(b->userId, aId, bWeapon, RoomValue{nan}, RoomValue{1.0f}),
+        {"a NaN multiplier", C2S::PlayerHitted, hit(b->userId, aId, bWeapon, RoomValue{nan}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: the multiplier"},
-        {"a reducer past 1", C2S::PlayerHitted,
-         hit(b->userId, aId, bWeapon, RoomValue{0.0f}, RoomValue{1.5f}),
+        {"a reducer past 1", C2S::PlayerHitted, hit(b->userId, aId, bWeapon, RoomValue{0.0f}, RoomValue{1.5f}),
          "PlayerHitted (151) refused: the reducer 1.500000 is outside 0 to 1"},
-        {"a world hit with a weapon", C2S::PlayerHitted,
-         hit("", aId, "w", RoomValue{0.0f}, RoomValue{1.0f}),
+        {"a world hit with a weapon", C2S::PlayerHitted, hit("", aId, "w", RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: a report without an attacker carries no weapon and multiplier 0"},
-        {"a world hit with a multiplier", C2S::PlayerHitted,
-         hit("", aId, "", RoomValue{0.4f}, RoomValue{1.0f}),
+        {"a world hit with a multiplier", C2S::PlayerHitted, hit("", aId, "", RoomValue{0.4f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: a report without an attacker carries no weapon and multiplier 0"},
         {"a victim not in the match", C2S::PlayerHitted,
          hit(b->userId, "nobody", bWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: user nobody has no character in the match"},
-        {"a base hit without bases", C2S::PlayerHitted,
-         hit(b->userId, "", bWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
+        {"a base hit without bases", C2S::PlayerHitted, hit(b->userId, "", bWeapon, RoomValue{0.0f}, RoomValue{1.0f}),
          "PlayerHitted (151) refused: a base hit in a mode without bases"},
-        {"a load naming another", C2S::PlayerLoad, List({RoomValue{aId}}),
-         "PlayerLoad (158) refused: it names "},
-        {"a ready naming another", C2S::PlayerReady, List({RoomValue{aId}}),
-         "PlayerReady (152) refused: it names "},
+        {"a load naming another", C2S::PlayerLoad, List({RoomValue{aId}}), "PlayerLoad (158) refused: it names "},
+        {"a ready naming another", C2S::PlayerReady, List({RoomValue{aId}}), "PlayerReady (152) refused: it names "},
         {"a heal of another", C2S::HealPlayer, List({RoomValue{aId}}),
          "HealPlayer (154) refused: the sender does not speak for "},
-        {"a respawn while alive", C2S::PlayerRespawn, List({RoomValue{b->userId}}),
-         "PlayerRespawn (155) refused: "},
+        {"a respawn while alive", C2S::PlayerRespawn, List({RoomValue{b->userId}}), "PlayerRespawn (155) refused: "},
         {"a pick-up of an unknown weapon", C2S::PlayerEquippedCTS,
          List({RoomValue{b->userId}, RoomValue{"99"}, RoomValue{"0420"}, RoomValue{0}}),
          "PlayerEquippedCTS (153) refused: weapon asset \"99\" is not one of the table"},
@@ -137,17 +129,14 @@ TEST_F(FaultTest, WhatTheLogicCannotReadOrMustNotTakeIsRefusedAndChangesNothing)
         {"a death with something in its empty slots", C2S::PlayerDeath,
          List({RoomValue{aId}, RoomValue{"x"}, RoomValue{}, RoomValue{}, RoomValue{}}),
          "PlayerDeath (156) refused: the payload element 1 holds string, expected nothing"},
-        {"an older heal of too much", zk::ServerEventCodes::OnHealPlayer,
-         List({RoomValue{aId}, RoomValue{1000.0f}}),
+        {"an older heal of too much", zk::ServerEventCodes::OnHealPlayer, List({RoomValue{aId}, RoomValue{1000.0f}}),
          "HealPlayerEvent (123) refused: the amount 1000.000000 is outside 0 to 50"},
-        {"an instant kill", zk::ServerEventCodes::OnInstantKill,
-         List({RoomValue{b->userId}, RoomValue{aId}}),
+        {"an instant kill", zk::ServerEventCodes::OnInstantKill, List({RoomValue{b->userId}, RoomValue{aId}}),
          "InstantKillEvent (124) refused: no client sends it"},
         {"a damage reduction past the most an ultimate gives", zk::ServerEventCodes::OnSetPlayerDamageReduction,
          List({RoomValue{b->userId}, RoomValue{80.0f}}),
          "DamageReductionPlayer (126) refused: the value 80.000000 is outside 0 to 70"},
-        {"an extra damage for another", zk::ServerEventCodes::OnExtraDamage,
-         List({RoomValue{aId}, RoomValue{10.0f}}),
+        {"an extra damage for another", zk::ServerEventCodes::OnExtraDamage, List({RoomValue{aId}, RoomValue{10.0f}}),
          "ExtraDamageEvent (128) refused: the sender does not speak for "},
         {"an ultimate's damage past the most", zk::ServerEventCodes::OnDamageEventCode,
          List({RoomValue{1}, RoomValue{2}, RoomValue{1001}, RoomValue{2001}, RoomValue{0.0f}, RoomValue{0.0f},
@@ -190,7 +179,8 @@ TEST_F(FaultTest, TheDeadNeitherHitNorHealAndARespawnWaitsForItsCountdown) {
     a->Send(zk::PlayerHitted(a->userId, b->userId, WeaponId(aRecord, 0), 0.0f, 1.0f));
     b->Send(zk::PlayerRespawn(b->userId));
     clock.Advance(rules->timing.respawnCountdown - 1);
-    ASSERT_TRUE(AwaitEvents({b.get()}, S2C::RespawnPlayerCountdown, static_cast<std::size_t>(rules->timing.respawnCountdown)));
+    ASSERT_TRUE(
+        AwaitEvents({b.get()}, S2C::RespawnPlayerCountdown, static_cast<std::size_t>(rules->timing.respawnCountdown)));
     b->Send(zk::PlayerRespawn(b->userId));  // one second early
     // A refusal answers nothing but its log line: wait for the lines, then for nothing more.
     const std::string early =
@@ -222,7 +212,8 @@ TEST_F(FaultTest, EventsAboutAPlayerWhoLeftAreRefused) {
     a->Send(zk::PlayerHitted(a->userId, bots[0], WeaponId(aRecord, 0), 0.0f, 1.0f));
     ASSERT_TRUE(AwaitEvents({a.get()}, S2C::PlayerDamaged));  // the match goes on
     for (const char* what : {"PlayerHitted (151)", "PlayerDeath (156)", "HealPlayerEvent (123)"})
-        EXPECT_TRUE(serverLog.Has(RefusedBy(*a, std::string(what) + " refused: user " + gone + " has no character in the match")))
+        EXPECT_TRUE(serverLog.Has(
+            RefusedBy(*a, std::string(what) + " refused: user " + gone + " has no character in the match")))
             << what;
 }
 

@@ -16,11 +16,11 @@
 
 #include "backend/APIRequest.hpp"
 #include "characters/records/Character.hpp"
+#include "characters/records/CharacterRecordLayout.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
-#include "heroes/ItemNames.hpp"
-#include "characters/records/CharacterRecordLayout.hpp"
 #include "engine/rooms/RoomProtocol.hpp"
+#include "heroes/ItemNames.hpp"
 #include "localbackend/rooms/RoomServer.hpp"
 #include "localbackend/rooms/match/MatchLogic.hpp"
 #include "localbackend/state/MatchStore.hpp"
@@ -97,6 +97,15 @@ inline bool RecordIsBot(const RoomArray& r) { return r.at(zk::CharacterSlot::IsB
 
 class MatchServerFixture : public testsupport::BackendFixture {
 protected:
+    // The rates refill with the server's clock, which stands still between the test's steps, while the clients
+    // go on sending their views' updates every frame: the more frames a wait takes (a loaded machine), the
+    // sooner a standing clock would run a burst dry and drop a later hit. The rates stay; the bursts are wide.
+    virtual void Limits(localbackend::rooms::RoomLimits& limits) const {
+        limits.eventBurst = 1e7;
+        limits.eventByteBurst = 1e10;
+        limits.propertyChangeBurst = 1e6;
+    }
+
     void SetUp() override {
         BackendFixture::SetUp();
         store = localbackend::MatchStore::Of(state);
@@ -106,6 +115,7 @@ protected:
         options.logicFactory = localbackend::rooms::match::MatchLogicFactory(store, rules);
         options.clock = [this] { return clock.Now(); };
         options.idleTimeout = std::chrono::milliseconds(0);  // the clock jumps: no silence limit
+        Limits(options.limits);
         options.logicTick = std::chrono::milliseconds(2);
         options.log = serverLog.Hook();
         server = std::make_unique<localbackend::rooms::RoomServer>(std::move(options));
@@ -128,7 +138,8 @@ protected:
         p->userId = signedIn.tokens.userId;
         p->session = signedIn.tokens.session;
         p->room.client.ConnectToMaster("127.0.0.1", server->Port(), "2.4.3", roomtest::TestAuth(p->userId, p->session));
-        EXPECT_TRUE(roomtest::PumpUntil([&] { p->room.client.Service(); }, [&] { return p->room.client.IsConnectedAndReady(); }));
+        EXPECT_TRUE(roomtest::PumpUntil([&] { p->room.client.Service(); },
+                                        [&] { return p->room.client.IsConnectedAndReady(); }));
         return p;
     }
     // Queues the player for a match of the mode through the store, as the queue route does; its room opens.
@@ -213,14 +224,17 @@ protected:
         clock.Advance(rules->timing.waitForPlayers);
         const int places = rules->Mode(mode).places;
         Player* master = *players.begin();
-        EXPECT_TRUE(Pump(players, [&] { return static_cast<int>(master->Count(S2C::InstantiatePlayerEvent)) ==
-                                                   places - static_cast<int>(players.size()) + 1; }));
+        EXPECT_TRUE(Pump(players, [&] {
+            return static_cast<int>(master->Count(S2C::InstantiatePlayerEvent)) ==
+                   places - static_cast<int>(players.size()) + 1;
+        }));
         PassToPlay(players);
         return match;
     }
 
     // The character records this player received (PlayerReceived), by user id.
-    static std::optional<RoomArray> Record(const Player& p, const std::string& userId, std::uint8_t code = S2C::PlayerReceived) {
+    static std::optional<RoomArray> Record(const Player& p, const std::string& userId,
+                                           std::uint8_t code = S2C::PlayerReceived) {
         std::optional<RoomArray> found;
         for (const RoomArray& r : p.Of(code))
             if (RecordUser(r) == userId) found = r;
