@@ -99,6 +99,8 @@ constexpr const char* kPlayAndLeave =
     "show\n"
     "click Canvas/Back\n"
     "wait scene Main 40\n"
+    // The lobby has read the team (its panel lists the members, no more its placeholder) before the exit.
+    "wait text \"In a team\" 30\n"
     "click Canvas/Team\n"
     "click Canvas/TeamPanel/Members/Exit\n"
     "wait text \"You are in no team\" 30\n"
