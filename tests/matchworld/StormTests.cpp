@@ -135,6 +135,8 @@ TEST_F(Storm, TheOlderZoneReportsACharacterOutsideOnceFromItsOwnClientAndTheServ
         EXPECT_EQ(zone->objectsInside.size(), 1u);                            // b's character, on both clients
         EXPECT_EQ(zone->objectsDebuffed.size(), zone == zones[0] ? 1u : 0u);  // only a runs a's character
     }
+    // The server has a's report before its clock moves on to the storm's tick.
+    ASSERT_TRUE(Handled(*a, {b.get()}));
     clock.Advance(rules->timing.olderStormTick);
     ASSERT_TRUE(Run([&] { return damagedA() >= 1; }));
     clock.Advance(rules->timing.olderStormTick);
