@@ -204,7 +204,7 @@ TEST_F(FreezeTest, ADeadCharactersCopyDoesNotFreeze) {
 TEST_F(FreezeTest, ABotFrozenByAPlayersShotFreezesOnEveryCopyOnceAndTheMasterClientEndsIt) {
     const int bot = Create(*a, Creation(*a, bots[0]), {0, 0, 12});
     ASSERT_NE(bot, 0);
-    ASSERT_TRUE(OnEveryClient({bot}));
+    ASSERT_TRUE(OnEveryClient(bot));
     QuietBot(bot);
     std::map<GameObject*, std::pair<int, int>> seen;  // froze, thawed
     std::vector<engine::EventToken> listened;

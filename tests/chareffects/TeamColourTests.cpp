@@ -15,7 +15,6 @@ using namespace effectstest;
 using engine::kit::StateManager;
 
 constexpr int kThreeVsThree = 2;
-constexpr int kDeathmatch = 7;
 
 class TeamColourTest : public EffectsFixture {
 protected:

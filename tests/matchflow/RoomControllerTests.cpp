@@ -58,6 +58,8 @@ TEST_F(RoomControllerTest, ACreatedRoomCarriesTheMatchPropertiesAndOptions) {
     other.client.JoinRandomRoom({{"gm_id", RoomValue{std::int32_t{3}}}}, 6);
     ASSERT_TRUE(Run([&] { return !OthersJoined().empty(); }));
     EXPECT_EQ(OthersJoined().front().userId, "u2");
+    // The creator may hear of the join before the joiner has its own answer; a leave before it is refused.
+    ASSERT_TRUE(Run([&] { return other.client.CurrentRoom() != nullptr; }));
     other.client.LeaveRoom();
     ASSERT_TRUE(
         Run([&] { return Saw("OnOtherPlayerLeftRoom:" + std::to_string(OthersJoined().front().actorNumber)); }));

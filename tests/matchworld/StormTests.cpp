@@ -77,9 +77,14 @@ TEST_F(Storm, AMapThatLoadsAfterTheStormBeganShowsItWhereTheOthersHaveIt) {
     PlayFor(zk::NetworkStormController::kShrinkSeconds + 1);
     clock.Advance(rules->timing.stormInterval);
     ASSERT_TRUE(StepsOnEveryClient(2));
+    // The room's "storm" says two steps on b (the first step wrote it too).
     ASSERT_TRUE(Run([&] {
         const engine::rooms::Room* room = b->room.client.CurrentRoom();
-        return room && room->customProperties.count(zk::NetworkStormController::kStormProperty) != 0;
+        if (!room) return false;
+        auto it = room->customProperties.find(zk::NetworkStormController::kStormProperty);
+        const RoomArray* storm = it == room->customProperties.end() ? nullptr : it->second.Get<RoomArray>();
+        const std::int32_t* steps = storm && storm->size() == 3 ? (*storm)[2].Get<std::int32_t>() : nullptr;
+        return steps && *steps == 2;
     }));
     // b's map goes and comes back: the calls went by it; the room's properties did not.
     engine::Destroy(&worlds[1].spawner->GetGameObject());

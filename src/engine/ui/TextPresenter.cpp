@@ -238,6 +238,11 @@ double TextPresenter::Now() {
     return engine ? engine->RealNow() : 0.0;
 }
 
+void TextPresenter::ErrorLine(const std::string& text) {
+    m_Err << ("error: " + text + "\n");
+    m_Err.flush();
+}
+
 void TextPresenter::PrintWidgets() { Print(InputDriver::VisibleWidgets(), ActiveSceneName()); }
 
 void TextPresenter::Print(std::vector<WidgetInfo> widgets, std::string scene) {
@@ -269,11 +274,11 @@ void TextPresenter::OnFrame() {
         } else if (Now() >= m_Waiting->deadline) {
             const Command& c = m_Waiting->command;
             if (c.kind == CommandKind::WaitScene) {
-                m_Err << "error: wait scene '" << c.text << "' failed: the active scene is '" << ActiveSceneName()
-                      << "' after " << SecondsText(c.seconds) << '\n';
+                ErrorLine("wait scene '" + c.text + "' failed: the active scene is '" + ActiveSceneName() + "' after " +
+                          SecondsText(c.seconds));
             } else {
-                m_Err << "error: wait text '" << c.text << "' failed: no visible text contains it after "
-                      << SecondsText(c.seconds) << '\n';
+                ErrorLine("wait text '" + c.text + "' failed: no visible text contains it after " +
+                          SecondsText(c.seconds));
             }
             m_Err.flush();
             m_Waiting.reset();
@@ -291,8 +296,7 @@ void TextPresenter::OnFrame() {
         m_Lines.pop_front();
         ParsedCommand parsed = ParseCommand(line);
         if (!parsed.Ok()) {
-            m_Err << "error: " << parsed.error << '\n';
-            m_Err.flush();
+            ErrorLine(parsed.error);
             continue;
         }
         if (parsed.command.kind == CommandKind::None) continue;
@@ -373,8 +377,7 @@ void TextPresenter::Run(const Command& command, const std::string& line) {
         result = UiResult{UiStatus::InvalidArgument, "an exception was thrown"};
     }
     if (!result) {
-        m_Err << "error: " << line << ": " << result.message << '\n';
-        m_Err.flush();
+        ErrorLine(line + ": " + result.message);
     }
     m_Out.flush();
 }

@@ -59,6 +59,8 @@ private:
     void Run(const Command& command, const std::string& line);
     [[nodiscard]] bool WaitHolds(const Command& command) const;
     void Finish(int exitCode);
+    // "error: " and the text as one write: the log's lines from other threads go to the same stream.
+    void ErrorLine(const std::string& text);
     [[nodiscard]] static double Now();
 
     std::ostream& m_Out;
