@@ -163,7 +163,8 @@ void AddTeamFigures(engine::Scene& scene, GameObject& canvas, GameObject& logic,
     for (int i = 0; i < kTeamPlaces; ++i) {
         GameObject& place = GameObject::Create("Place" + std::to_string(i), &stage);
         const float side = i % 2 == 0 ? 1.0f : -1.0f;
-        place.GetTransform().SetPosition({side * 1.5f * static_cast<float>(i / 2 + 1), 0, 0.5f});
+        const int rank = i / 2 + 1;  // the first pair beside the player, the next one further out
+        place.GetTransform().SetPosition({side * 1.5f * static_cast<float>(rank), 0, 0.5f});
         figures.m_Positions.emplace_back(&place.GetTransform());
         engine::Button& invite = Button(slots, ("Invite" + std::to_string(i)).c_str(), "Invite");
         OnClick(invite, popup, &zk::PopupManager::Open);
