@@ -240,13 +240,16 @@ TEST_F(MatchCharacterTest, APlayersHitScanHitOnABotIsDamageOnEveryCopyOnceAndIts
     EXPECT_FLOAT_EQ(botOnB.Character()->Shield(), expected.Shield());
     EXPECT_EQ(botOnA.Character()->FormattedShield(), zk::payload::StringAt(damage, 8));
 
-    // Hits at the weapon's pace until the server says the bot died.
-    for (int shot = 0; shot < 60 && a->Count(S2C::PlayerDied) == 0; ++shot) {
+    // Hits at the weapon's pace until the bot dies. The killing hit's damage and death come as two messages,
+    // so the death is awaited once the damages say the health is gone.
+    for (int shot = 0; shot < 60 && expected.Health() > 0; ++shot) {
         clock.Advance(1.0);
-        const std::size_t before = a->Count(S2C::PlayerDamaged) + a->Count(S2C::PlayerDied);
+        const std::size_t before = a->Count(S2C::PlayerDamaged);
         fire();
-        ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerDamaged) + a->Count(S2C::PlayerDied) > before; }));
+        ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerDamaged) > before; }));
+        expected.Damage(zk::payload::FloatAt(a->Last(S2C::PlayerDamaged), 0));
     }
+    ASSERT_TRUE(Run([&] { return a->Count(S2C::PlayerDied) > 0; }));
     ASSERT_EQ(a->Count(S2C::PlayerDied), 1u);
     ASSERT_TRUE(Run([&] { return botOnA.IsDeath() && botOnB.IsDeath(); }));
     EXPECT_EQ(botOnA.Character()->Health(), 0.0f);

@@ -86,12 +86,18 @@ TEST_F(FriendTest, FriendsHearEachOtherComeOnlineAndGoOffline) {
     Player& bob = NewPlayer("Bob", false);
     BefriendOverWithoutChannel(ann, bob);
     Connect(bob);
-    ASSERT_TRUE(Until(
-        [&] { return ann.Count("/friend-connected") > 0 && ann.Of("/friend-connected").back().at("online") == true; }));
+    // Each change comes as two pushes, "/friend-connected" then "/online": both are awaited.
+    ASSERT_TRUE(Until([&] {
+        return ann.Count("/friend-connected") > 0 && ann.Of("/friend-connected").back().at("online") == true &&
+               ann.Count("/online") > 0;
+    }));
     EXPECT_EQ(ann.Of("/friend-connected").back().at("userConnected"), bob.Id());
     EXPECT_EQ(ann.Of("/online").back().at("connected"), true);
     bob.channel->Close();
-    ASSERT_TRUE(Until([&] { return ann.Of("/friend-connected").back().at("online") == false; }));
+    ASSERT_TRUE(Until([&] {
+        return ann.Of("/friend-connected").back().at("online") == false &&
+               ann.Of("/online").back().at("connected") == false;
+    }));
     ActAs(ann);
     EXPECT_FALSE(Await(repository->Friends())->Friends().at(0)->Online());
 }
