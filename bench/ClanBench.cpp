@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "content/scenes/ClanScreens.hpp"
 #include "content/scenes/SceneParts.hpp"
@@ -30,11 +31,9 @@ constexpr int kClans = 50;
 constexpr int kRuns = 30;
 constexpr float kFrame = 1.0f / 60.0f;
 
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 
 engine::GameObject* g_Canvas = nullptr;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // A list answer as the backend writes it.
 std::string Answer() {
@@ -97,14 +96,8 @@ int main() {
     engine.Step(kFrame);
     screen->GetGameObject().SetActive(true);
     const std::string answer = Answer();
-    BuildOnce(engine, *list, answer);  // warm-up: first-use tables and allocations
-    std::vector<double> runs;
-    runs.reserve(kRuns);
-    for (int i = 0; i < kRuns; ++i) runs.push_back(BuildOnce(engine, *list, answer));
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
+    const double median = MedianOfBuilds(kRuns, [&] { return BuildOnce(engine, *list, answer); });
     std::printf("clan screen (median of %d builds, %zu cards)\n", kRuns, list->RowCount());
-    std::printf("%-28s %8.3f ms   (target < %.0f ms)%s\n", "build a clan page of 50", median, kTargetBuildMs,
-                median < kTargetBuildMs ? "" : "   OVER");
+    PrintFigure("build a clan page of 50", median, kTargetBuildMs);
     return list->RowCount() == static_cast<std::size_t>(kClans) ? 0 : 1;
 }

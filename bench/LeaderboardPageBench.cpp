@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "content/scenes/LeaderboardScreen.hpp"
 #include "engine/Engine.hpp"
@@ -26,11 +27,9 @@ constexpr int kRows = 100;
 constexpr int kRuns = 30;
 constexpr float kFrame = 1.0f / 60.0f;
 
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 
 engine::GameObject* g_Page = nullptr;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::shared_ptr<zk::LeaderboardV2> Page() {
     std::vector<std::shared_ptr<zk::LeadearboardPlayer>> rows;
@@ -85,13 +84,8 @@ int main() {
     engine.Step(kFrame);
     page->SetActive(true);
     const std::shared_ptr<zk::LeaderboardV2> rows = Page();
-    BuildOnce(engine, *list, rows);  // warm-up: first-use tables and allocations
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) runs.push_back(BuildOnce(engine, *list, rows));
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
+    const double median = MedianOfBuilds(kRuns, [&] { return BuildOnce(engine, *list, rows); });
     std::printf("leaderboard tab (median of %d builds, %zu rows)\n", kRuns, list->Rows().size());
-    std::printf("%-28s %8.3f ms   (target < %.0f ms)%s\n", "build a page of 100 rows", median, kTargetBuildMs,
-                median < kTargetBuildMs ? "" : "   OVER");
+    PrintFigure("build a page of 100 rows", median, kTargetBuildMs);
     return list->Rows().size() == static_cast<std::size_t>(kRows) ? 0 : 1;
 }

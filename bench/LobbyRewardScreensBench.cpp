@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "content/scenes/BattlePassScreen.hpp"
 #include "content/scenes/RewardTrackScreens.hpp"
@@ -36,17 +37,10 @@ constexpr int kRoadSteps = 60;
 constexpr int kRuns = 30;
 constexpr float kFrame = 1.0f / 60.0f;
 
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 using namespace zk::Zentrik;
 
 engine::GameObject* g_Canvas = nullptr;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
 
 zk::ProfilePtr MakeProfile() {
     return std::make_shared<zk::Profile>("id", "user", "e@example.com", "ada", 10, 0.5f, 20, 3, false, true,
@@ -167,10 +161,8 @@ int main() {
     const double roadMs = Median(roadRuns);
     const double frame = Median(wheelFrames);
     std::printf("lobby reward screens (medians of %d builds; %zu wheel frames)\n", kRuns, wheelFrames.size());
-    std::printf("%-28s %8.3f ms   (target < %.0f ms)%s\n", "battle pass, 100 steps", pass, kTargetBuildMs,
-                pass < kTargetBuildMs ? "" : "   OVER");
-    std::printf("%-28s %8.3f ms   (target < %.0f ms)%s\n", "trophy road, 60 steps", roadMs, kTargetBuildMs,
-                roadMs < kTargetBuildMs ? "" : "   OVER");
+    PrintFigure("battle pass, 100 steps", pass, kTargetBuildMs);
+    PrintFigure("trophy road, 60 steps", roadMs, kTargetBuildMs);
     std::printf("%-28s %8.4f ms   (target < %.4f ms)%s\n", "wheel spin frame", frame, kTargetWheelFrameMs,
                 frame < kTargetWheelFrameMs ? "" : "   OVER");
     return road->Pool().size() == static_cast<std::size_t>(kRoadSteps) ? 0 : 1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "content/scenes/HeroScreen.hpp"
 #include "content/scenes/InventoryScreen.hpp"
@@ -33,13 +34,11 @@ constexpr int kItems = 1000;
 constexpr int kRuns = 20;
 constexpr float kFrame = 1.0f / 60.0f;
 
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 using namespace zk::Zentrik;
 
 engine::GameObject* g_Services = nullptr;
 zk::DependencyInjector* g_Injector = nullptr;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::shared_ptr<HeroesCollection> Heroes() {
     std::vector<HeroPtr> heroes;
@@ -73,16 +72,6 @@ engine::GameObject& Page(engine::Engine& engine, const char* name,
     engine.Step(kFrame);
     page.SetActive(true);
     return page;
-}
-
-double Median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
-
-void Report(const char* what, double median) {
-    std::printf("%-34s %8.3f ms   (target < %.0f ms)%s\n", what, median, kTargetBuildMs,
-                median < kTargetBuildMs ? "" : "   OVER");
 }
 
 }  // namespace
@@ -134,8 +123,8 @@ int main() {
 
     std::printf("hero and inventory tabs (median of %d builds; %zu hero cards, %zu tiles)\n", kRuns, cards,
                 tiles->m_Pool.size());
-    Report("hero screen, 300 heroes", Median(heroRuns));
-    Report("inventory, 1,000 items", Median(inventoryRuns));
+    PrintFigure("hero screen, 300 heroes", Median(heroRuns), kTargetBuildMs, 34);
+    PrintFigure("inventory, 1,000 items", Median(inventoryRuns), kTargetBuildMs, 34);
     return cards == static_cast<std::size_t>(kHeroes) && tiles->m_Pool.size() == static_cast<std::size_t>(kItems) ? 0
                                                                                                                   : 1;
 }

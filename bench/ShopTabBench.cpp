@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "content/scenes/ShopScreen.hpp"
 #include "engine/Engine.hpp"
@@ -29,13 +30,11 @@ constexpr int kCategories = 8;
 constexpr int kRuns = 30;
 constexpr float kFrame = 1.0f / 60.0f;
 
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 using namespace zk::Zentrik;
 
 // The shop page of the bench's scene, kept by the scene's builder.
 engine::GameObject* g_Page = nullptr;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 std::shared_ptr<ShopCategories> Catalogue() {
     const auto now = static_cast<std::int32_t>(std::time(nullptr));
@@ -90,16 +89,11 @@ int main() {
     engine.Step(kFrame);
     page->SetActive(true);
     const std::shared_ptr<ShopCategories> catalogue = Catalogue();
-    BuildOnce(engine, *list, *catalogue);  // warm-up: first-use tables and allocations
-    std::vector<double> runs;
-    for (int i = 0; i < kRuns; ++i) runs.push_back(BuildOnce(engine, *list, *catalogue));
-    std::sort(runs.begin(), runs.end());
-    const double median = runs[runs.size() / 2];
+    const double median = MedianOfBuilds(kRuns, [&] { return BuildOnce(engine, *list, *catalogue); });
     std::size_t cards = 0;
     for (const auto& block : list->Blocks())
         if (block && block->m_ProductsController) cards += block->m_ProductsController->Products().size();
     std::printf("shop tab (median of %d builds, %zu cards in %zu blocks)\n", kRuns, cards, list->Blocks().size());
-    std::printf("%-28s %8.3f ms   (target < %.0f ms)%s\n", "build 200 products", median, kTargetBuildMs,
-                median < kTargetBuildMs ? "" : "   OVER");
+    PrintFigure("build 200 products", median, kTargetBuildMs);
     return cards == static_cast<std::size_t>(kProducts) ? 0 : 1;
 }

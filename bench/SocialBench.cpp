@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BuildFigures.hpp"
 #include "backend/APIRequest.hpp"
 #include "backend/WSClient.hpp"
 #include "backend/ZentrikEnvironment.hpp"
@@ -40,7 +41,7 @@
 namespace {
 
 namespace social = zk::Zentrik;
-using Clock = std::chrono::steady_clock;
+using namespace buildfigures;
 
 constexpr double kTargetBuildMs = 20.0;
 constexpr int kTargetPushFrames = 1;
@@ -50,13 +51,6 @@ constexpr int kMessages = 1000;
 constexpr int kRuns = 15;
 constexpr int kFrameBudget = 600;
 constexpr float kFrame = 1.0f / 60.0f;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> runs) {
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
 
 void Report(const char* what, double value, double target, const char* unit) {
     std::printf("%-44s %9.3f %s   (target < %.0f %s)%s\n", what, value, unit, target, unit,

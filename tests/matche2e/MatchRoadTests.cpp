@@ -24,28 +24,15 @@ using localbackend::rooms::match::MatchRules;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testsupport::ClientRun;
+using testsupport::kToLobby;
 using testsupport::LastValue;
-
-// The rules of the local backend with a short match: every mode's clock, the waits before it and its end.
-std::shared_ptr<const MatchRules> ShortRules() {
-    auto rules = std::make_shared<MatchRules>(MatchRules::Default());
-    for (auto& mode : rules->modes) mode.matchSeconds = 15;
-    rules->timing.waitForPlayers = 3;
-    rules->timing.endingCountdown = 3;
-    return rules;
-}
 
 class MatchRoadTest : public testsupport::ClientRoadTest {
 protected:
-    [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override { return ShortRules(); }
+    [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override { return testsupport::ShortMatchRules(15); }
 
     void PlayersWhoHavePlayedBefore();
 };
-
-// From a first launch to "Main" as a guest.
-constexpr const char* kToLobby =
-    "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
-    "wait scene Main 40\n";
 
 // The waits are long: on a loaded machine two whole matches with their loads take minutes.
 TEST_F(MatchRoadTest, APlayerPlaysAMatchWithTheBotsToThePostGameSceneAndASecondMatchStartsClean) {

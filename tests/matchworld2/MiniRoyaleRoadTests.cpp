@@ -25,10 +25,7 @@ class MiniRoyaleRoad : public testsupport::ClientRoadTest {
 protected:
     // A short royale: a 40 s clock with the storm from 5 s of play and a step every 5 s, short waits.
     [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override {
-        auto rules = std::make_shared<MatchRules>(MatchRules::Default());
-        for (auto& mode : rules->modes) mode.matchSeconds = 40;
-        rules->timing.waitForPlayers = 3;
-        rules->timing.endingCountdown = 3;
+        auto rules = testsupport::ShortMatchRules(40);
         rules->timing.stormStart = 5;
         rules->timing.stormInterval = 5;
         return rules;

@@ -51,7 +51,6 @@ protected:
         zk::NotificationBridge::Instance().Unlisten(plain);
         zk::NotificationBridge::Instance().Unlisten(localized);
         zk::SharedData<Clan>::Instance().Remove(zk::SharedDataKeys::Clan);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
         SocialFixture::TearDown();
     }
 
@@ -71,8 +70,7 @@ protected:
             data.profile.cups.total = trophies + 1000;
             data.profile.wallet.balances.gems = gems;
         }));
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
-                                                      zk::Profile::FromResponse(*state->Profile(player.Id())));
+        ShareProfileOf(player);
     }
 
     // Clans founded straight in the backend's state, owned by `owner`.

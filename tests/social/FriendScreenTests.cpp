@@ -11,12 +11,8 @@
 #include "backend/WSClient.hpp"
 #include "content/scenes/FriendsScreen.hpp"
 #include "content/scenes/SceneParts.hpp"
-#include "engine/Preferences.hpp"
 #include "engine/json/JsonWriter.hpp"
 #include "engine/net/WebRequest.hpp"
-#include "framework/SharedData.hpp"
-#include "framework/SharedDataKeys.hpp"
-#include "profile/Profile.hpp"
 #include "social/friends/FriendServices.hpp"
 
 namespace {
@@ -27,29 +23,19 @@ using namespace zk::Zentrik;
 class FriendsPopupTest : public socialtest::SocialFixture {
 protected:
     void TearDown() override {
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
         ReceiveMessageService::SelectedFriend = nullptr;
         SocialFixture::TearDown();
     }
 
     // The lobby of `me` with the friends pop-up, its channel connected through WSClient.
     void OpenLobby(Player& me) {
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
-                                                      zk::Profile::FromResponse(*state->Profile(me.Id())));
-        engine::Preferences::SetString("ws", me.tokens.wsToken);
-        ActAs(me);
-        LoadScene(
-            "Main",
-            [this](engine::Scene& lobby) {
-                client = &lobby.CreateGameObject("WSClient").AddComponent<zk::WSClient>();
-                engine::GameObject& wiring = lobby.CreateGameObject("LobbyServices");
-                wiring.AddComponent<zk::APIRequest>();
-                auto& injector = wiring.AddComponent<zk::DependencyInjector>();
-                canvas = &content::parts::Screen(lobby);
-                content::BuildFriendsScreen(*canvas, wiring, injector);
-            },
-            engine::LoadSceneMode::Additive);
-        Await(client->InitWebSocket());
+        client = &OpenLobbyOf(me, [this](engine::Scene& lobby) {
+            engine::GameObject& wiring = lobby.CreateGameObject("LobbyServices");
+            wiring.AddComponent<zk::APIRequest>();
+            auto& injector = wiring.AddComponent<zk::DependencyInjector>();
+            canvas = &content::parts::Screen(lobby);
+            content::BuildFriendsScreen(*canvas, wiring, injector);
+        });
     }
 
     engine::GameObject* At(const std::string& path) const {

@@ -1,7 +1,11 @@
 #include "SocialFixture.hpp"
 
 #include "backend/HttpException.hpp"
+#include "engine/Preferences.hpp"
 #include "engine/json/JsonWriter.hpp"
+#include "framework/SharedData.hpp"
+#include "framework/SharedDataKeys.hpp"
+#include "profile/Profile.hpp"
 
 namespace socialtest {
 
@@ -20,6 +24,7 @@ void SocialFixture::SetUp() {
 }
 
 void SocialFixture::TearDown() {
+    zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
     for (std::unique_ptr<Player>& player : players)
         if (player->channel) player->channel.reset();
     players.clear();
@@ -65,6 +70,28 @@ void SocialFixture::Connect(Player& player) {
 }
 
 void SocialFixture::ActAs(const Player& player) { zk::APIRequest::m_Cookie = "session=" + player.tokens.session; }
+
+void SocialFixture::ShareProfileOf(const Player& player) {
+    zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
+                                                  zk::Profile::FromResponse(*state->Profile(player.Id())));
+}
+
+zk::WSClient& SocialFixture::OpenLobbyOf(Player& me, const std::function<void(engine::Scene&)>& build) {
+    ShareProfileOf(me);
+    engine::Preferences::SetString("ws", me.tokens.wsToken);
+    ActAs(me);
+    // The scene keeps its builder, so the builder holds its own copies.
+    auto client = std::make_shared<zk::WSClient*>(nullptr);
+    LoadScene(
+        "Main",
+        [client, build](engine::Scene& lobby) {
+            *client = &lobby.CreateGameObject("WSClient").AddComponent<zk::WSClient>();
+            build(lobby);
+        },
+        engine::LoadSceneMode::Additive);
+    Await((*client)->InitWebSocket());
+    return **client;
+}
 
 bool SocialFixture::Until(const std::function<bool()>& pred, int maxFrames) {
     return UntilIo(

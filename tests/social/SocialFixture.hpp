@@ -1,12 +1,14 @@
 #pragma once
 // Several players against one stateful local backend: each with its own account, its own push channel (a real
 // WebSocket to the backend, connected as that account) and its session made the client's cookie while it acts.
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "backend/APIRequest.hpp"
+#include "backend/WSClient.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Scene.hpp"
 #include "engine/net/WebSocket.hpp"
@@ -49,6 +51,12 @@ protected:
     void BefriendOver(Player& from, Player& to);
     // The same for a player whose channel is not connected (its request is read from the backend).
     void BefriendOverWithoutChannel(Player& from, Player& to);
+    // The player's profile as the lobby shares it (removed again after the test).
+    void ShareProfileOf(const Player& player);
+    // The lobby of `me` as the client opens it: its profile shared, its WebSocket token stored, its session the
+    // cookie, and the scene "Main" (beside the fixture's) with a WSClient, then whatever `build` adds. The
+    // client's channel is connected when this returns.
+    zk::WSClient& OpenLobbyOf(Player& me, const std::function<void(engine::Scene&)>& build);
     // A form POST as the current player; the answer's HTTP-level status is the body's statusCode.
     int PostAs(const Player& player, const std::string& path,
                const std::vector<std::pair<std::string, std::string>>& form);

@@ -6,42 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "SocialFixture.hpp"
+#include "TeamFixture.hpp"
 #include "engine/assets/Addressables.hpp"
 #include "engine/assets/AssetCatalogue.hpp"
 #include "framework/AddressablesCache.hpp"
-#include "framework/SharedData.hpp"
-#include "framework/SharedDataKeys.hpp"
 #include "heroes/DumbCharacterController.hpp"
 #include "lobby/shell/TeamDumbCharacterService.hpp"
-#include "profile/Profile.hpp"
-#include "social/TeamServices.hpp"
-#include "social/teams/TeamRepository.hpp"
 
 namespace {
 
 using socialtest::Player;
 
-class TeamFiguresTest : public socialtest::SocialFixture {
+class TeamFiguresTest : public socialtest::TeamFixture {
 protected:
     void SetUp() override {
-        SocialFixture::SetUp();
-        repository = &services->AddComponent<zk::APITeamRepository>();
-        repository->_request = request;
-        invitator = &services->AddComponent<zk::TeamInvitator>();
-        invitator->m_Repository = repository;
-        accepter = &services->AddComponent<zk::TeamAccepter>();
-        accepter->m_Repository = repository;
-        exiter = &services->AddComponent<zk::TeamExiter>();
-        exiter->m_Repository = repository;
-        finder = &services->AddComponent<zk::CurrentTeamFinder>();
-        finder->m_Repository = repository;
+        TeamFixture::SetUp();
         injector = &services->AddComponent<zk::DependencyInjector>();
         injector->m_Injections.emplace_back(finder);
-    }
-    void TearDown() override {
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
-        SocialFixture::TearDown();
     }
 
     // The lobby of `me`, with three places; the figure templates of `keys` exist (each named by its key).
@@ -52,8 +33,7 @@ protected:
                                   [](engine::GameObject& root) { root.AddComponent<zk::DumbCharacterController>(); },
                                   {.size = 1024});
         engine::Addressables::SetCatalogue(std::move(catalogue));
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
-                                                      zk::Profile::FromResponse(*state->Profile(me.Id())));
+        ShareProfileOf(me);
         ActAs(me);
         scene->CreateGameObject("Cache").AddComponent<zk::AddressablesCache>();
         engine::GameObject& stage = scene->CreateGameObject("Stage");
@@ -73,8 +53,8 @@ protected:
         BefriendOver(lead, mate);
         BefriendOver(lead, third);
         ActAs(lead);
-        Await(invitator->Execute(std::make_shared<zk::Zentrik::Friend>("", mate.Id(), mate.nickname, true)));
-        Await(invitator->Execute(std::make_shared<zk::Zentrik::Friend>("", third.Id(), third.nickname, true)));
+        Await(invitator->Execute(FriendOf(mate)));
+        Await(invitator->Execute(FriendOf(third)));
         ASSERT_TRUE(Until([&] { return mate.Count("/invite-team") == 1 && third.Count("/invite-team") == 1; }));
         const std::string teamId = mate.Of("/invite-team")[0].at("teamId");
         for (Player* member : {&mate, &third}) {
@@ -113,11 +93,6 @@ protected:
     }
     std::size_t FiguresInScene() const { return figures->GetTransform().ChildCount() - 6; }
 
-    zk::APITeamRepository* repository = nullptr;
-    zk::TeamInvitator* invitator = nullptr;
-    zk::TeamAccepter* accepter = nullptr;
-    zk::TeamExiter* exiter = nullptr;
-    zk::CurrentTeamFinder* finder = nullptr;
     zk::DependencyInjector* injector = nullptr;
     zk::TeamDumbCharacterService* figures = nullptr;
 };

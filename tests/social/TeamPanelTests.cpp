@@ -5,12 +5,8 @@
 
 #include "SocialFixture.hpp"
 #include "backend/WSClient.hpp"
-#include "engine/Preferences.hpp"
 #include "engine/Templates.hpp"
 #include "framework/NotificationBridge.hpp"
-#include "framework/SharedData.hpp"
-#include "framework/SharedDataKeys.hpp"
-#include "profile/Profile.hpp"
 #include "social/TeamServices.hpp"
 #include "social/friends/FriendRepository.hpp"
 #include "social/teams/TeamPanel.hpp"
@@ -32,71 +28,60 @@ protected:
     }
     void TearDown() override {
         zk::NotificationBridge::Instance().Unlisten(listener);
-        zk::SharedData<zk::Profile>::Instance().Remove(zk::SharedDataKeys::Profile);
         SocialFixture::TearDown();
     }
 
     // The lobby of `me`: its channel through WSClient and the panel's parts.
     void OpenLobby(Player& me) {
-        zk::SharedData<zk::Profile>::Instance().Store(zk::SharedDataKeys::Profile,
-                                                      zk::Profile::FromResponse(*state->Profile(me.Id())));
-        engine::Preferences::SetString("ws", me.tokens.wsToken);
-        ActAs(me);
-        LoadScene(
-            "Main",
-            [this](engine::Scene& lobby) {
-                client = &lobby.CreateGameObject("WSClient").AddComponent<zk::WSClient>();
-                engine::GameObject& wiring = lobby.CreateGameObject("Services");
-                auto& rest = wiring.AddComponent<zk::APIRequest>();
-                auto& teams = wiring.AddComponent<zk::APITeamRepository>();
-                teams._request = &rest;
-                auto& friendRepository = wiring.AddComponent<zk::Zentrik::APIFriendRepository>();
-                friendRepository._request = &rest;
-                auto& injector = wiring.AddComponent<zk::DependencyInjector>();
-                auto add = [&injector](zk::Service& s) { injector.m_Injections.emplace_back(&s); };
-                auto& finder = wiring.AddComponent<zk::CurrentTeamFinder>();
-                finder.m_Repository = &teams;
-                add(finder);
-                auto& accepter = wiring.AddComponent<zk::TeamAccepter>();
-                accepter.m_Repository = &teams;
-                add(accepter);
-                auto& exiter = wiring.AddComponent<zk::TeamExiter>();
-                exiter.m_Repository = &teams;
-                add(exiter);
-                auto& friends = wiring.AddComponent<zk::Zentrik::FriendsFinder>();
-                friends.m_FriendRepository = &friendRepository;
-                add(friends);
+        client = &OpenLobbyOf(me, [this](engine::Scene& lobby) {
+            engine::GameObject& wiring = lobby.CreateGameObject("Services");
+            auto& rest = wiring.AddComponent<zk::APIRequest>();
+            auto& teams = wiring.AddComponent<zk::APITeamRepository>();
+            teams._request = &rest;
+            auto& friendRepository = wiring.AddComponent<zk::Zentrik::APIFriendRepository>();
+            friendRepository._request = &rest;
+            auto& injector = wiring.AddComponent<zk::DependencyInjector>();
+            auto add = [&injector](zk::Service& s) { injector.m_Injections.emplace_back(&s); };
+            auto& finder = wiring.AddComponent<zk::CurrentTeamFinder>();
+            finder.m_Repository = &teams;
+            add(finder);
+            auto& accepter = wiring.AddComponent<zk::TeamAccepter>();
+            accepter.m_Repository = &teams;
+            add(accepter);
+            auto& exiter = wiring.AddComponent<zk::TeamExiter>();
+            exiter.m_Repository = &teams;
+            add(exiter);
+            auto& friends = wiring.AddComponent<zk::Zentrik::FriendsFinder>();
+            friends.m_FriendRepository = &friendRepository;
+            add(friends);
 
-                lobby.CreateGameObject("TeamNotice").AddComponent<zk::NotificationOnTeamRequest>();
-                engine::GameObject& panel = lobby.CreateGameObject("TeamPanel");
-                engine::GameObject& listObject = engine::GameObject::Create("Members", &panel);
-                members = &listObject.AddComponent<zk::TeamListController>();
-                engine::InstantiateOptions options;
-                options.parent = &listObject;
-                options.active = false;
-                members->m_ListItemController = engine::Templates::InstantiateFrom(
-                    "MemberRow",
-                    [](engine::GameObject& row) {
-                        row.AddComponent<zk::TeamListItemController>().m_Nickname = &row.AddComponent<engine::Text>("");
-                    },
-                    options);
-                placeholder = &engine::GameObject::Create("NoTeam", &panel);
-                teamButton = &lobby.CreateGameObject("TeamButton");
-                findTeam = &panel.AddComponent<zk::FindCurrentTeam>();
-                findTeam->m_DependencyInjector = &injector;
-                findTeam->m_TeamListController = members;
-                findTeam->m_PlaceHolder = placeholder;
-                auto& button = panel.AddComponent<zk::TeamButtonStatusOnTeam>();
-                button.m_DependencyInjector = &injector;
-                button.m_TeamButton = teamButton;
-                exit = &panel.AddComponent<zk::ExitTeamService>();
-                exit->m_DependencyInjector = &injector;
-                exit->m_FindCurrentTeam = findTeam;
-                lobby.CreateGameObject("Observer").AddComponent<zk::TeamObserverService>().m_DependencyInjector =
-                    &injector;
-            },
-            engine::LoadSceneMode::Additive);
-        Await(client->InitWebSocket());
+            lobby.CreateGameObject("TeamNotice").AddComponent<zk::NotificationOnTeamRequest>();
+            engine::GameObject& panel = lobby.CreateGameObject("TeamPanel");
+            engine::GameObject& listObject = engine::GameObject::Create("Members", &panel);
+            members = &listObject.AddComponent<zk::TeamListController>();
+            engine::InstantiateOptions options;
+            options.parent = &listObject;
+            options.active = false;
+            members->m_ListItemController = engine::Templates::InstantiateFrom(
+                "MemberRow",
+                [](engine::GameObject& row) {
+                    row.AddComponent<zk::TeamListItemController>().m_Nickname = &row.AddComponent<engine::Text>("");
+                },
+                options);
+            placeholder = &engine::GameObject::Create("NoTeam", &panel);
+            teamButton = &lobby.CreateGameObject("TeamButton");
+            findTeam = &panel.AddComponent<zk::FindCurrentTeam>();
+            findTeam->m_DependencyInjector = &injector;
+            findTeam->m_TeamListController = members;
+            findTeam->m_PlaceHolder = placeholder;
+            auto& button = panel.AddComponent<zk::TeamButtonStatusOnTeam>();
+            button.m_DependencyInjector = &injector;
+            button.m_TeamButton = teamButton;
+            exit = &panel.AddComponent<zk::ExitTeamService>();
+            exit->m_DependencyInjector = &injector;
+            exit->m_FindCurrentTeam = findTeam;
+            lobby.CreateGameObject("Observer").AddComponent<zk::TeamObserverService>().m_DependencyInjector = &injector;
+        });
     }
 
     std::size_t MemberRows() const {

@@ -2,37 +2,20 @@
 // team push arriving on the push channel of the players it concerns, and of nobody else.
 #include <gtest/gtest.h>
 
-#include "SocialFixture.hpp"
-#include "social/TeamServices.hpp"
-#include "social/teams/TeamRepository.hpp"
+#include "TeamFixture.hpp"
 
 namespace {
 
 using socialtest::Player;
-using zk::Zentrik::Friend;
 
-class TeamTest : public socialtest::SocialFixture {
+class TeamTest : public socialtest::TeamFixture {
 protected:
     void SetUp() override {
-        SocialFixture::SetUp();
-        repository = &services->AddComponent<zk::APITeamRepository>();
-        repository->_request = request;
-        invitator = &services->AddComponent<zk::TeamInvitator>();
-        invitator->m_Repository = repository;
-        accepter = &services->AddComponent<zk::TeamAccepter>();
-        accepter->m_Repository = repository;
-        exiter = &services->AddComponent<zk::TeamExiter>();
-        exiter->m_Repository = repository;
-        finder = &services->AddComponent<zk::CurrentTeamFinder>();
-        finder->m_Repository = repository;
+        TeamFixture::SetUp();
         starter = &services->AddComponent<zk::MatchTeamStarter>();
         starter->m_Repository = repository;
         broadcaster = &services->AddComponent<zk::MatchBroadcaster>();
         broadcaster->m_Repository = repository;
-    }
-
-    static zk::Zentrik::FriendPtr FriendOf(const Player& player) {
-        return std::make_shared<Friend>("", player.Id(), player.nickname, true);
     }
 
     std::size_t Posts(const std::string& path) const {
@@ -46,11 +29,6 @@ protected:
         return Await(finder->Execute());
     }
 
-    zk::APITeamRepository* repository = nullptr;
-    zk::TeamInvitator* invitator = nullptr;
-    zk::TeamAccepter* accepter = nullptr;
-    zk::TeamExiter* exiter = nullptr;
-    zk::CurrentTeamFinder* finder = nullptr;
     zk::MatchTeamStarter* starter = nullptr;
     zk::MatchBroadcaster* broadcaster = nullptr;
 };

@@ -30,24 +30,12 @@ using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testsupport::ClientRun;
+using testsupport::kToLobby;
 using testsupport::LastValue;
-
-std::shared_ptr<const MatchRules> ShortRules() {
-    auto rules = std::make_shared<MatchRules>(MatchRules::Default());
-    for (auto& mode : rules->modes) mode.matchSeconds = 15;
-    rules->timing.waitForPlayers = 3;
-    rules->timing.endingCountdown = 3;
-    return rules;
-}
-
-// From a first launch to "Main" as a guest.
-constexpr const char* kToLobby =
-    "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
-    "wait scene Main 40\n";
 
 class TeamRoadTest : public testsupport::ClientRoadTest {
 protected:
-    [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override { return ShortRules(); }
+    [[nodiscard]] std::shared_ptr<const MatchRules> Rules() const override { return testsupport::ShortMatchRules(15); }
 
     [[nodiscard]] std::string TagOf(const std::string& userId) const {
         for (const auto& p : m_Services->State()->Profiles())

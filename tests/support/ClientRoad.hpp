@@ -23,6 +23,21 @@
 
 namespace testsupport {
 
+// The local backend's rules with a short match: every mode's clock, and short waits before play and at its end.
+inline std::shared_ptr<localbackend::rooms::match::MatchRules> ShortMatchRules(int matchSeconds) {
+    auto rules =
+        std::make_shared<localbackend::rooms::match::MatchRules>(localbackend::rooms::match::MatchRules::Default());
+    for (auto& mode : rules->modes) mode.matchSeconds = matchSeconds;
+    rules->timing.waitForPlayers = 3;
+    rules->timing.endingCountdown = 3;
+    return rules;
+}
+
+// A presenter script from a first launch to "Main" as a guest.
+inline constexpr const char* kToLobby =
+    "wait scene Initial 20\nclick Canvas/Language/Continue\nwait scene Auth 20\nclick Canvas/Modes/Guest\n"
+    "wait scene Main 40\n";
+
 // The end of a long text (a client's log), for a failure message.
 inline std::string Tail(const std::string& text, std::size_t size = 3000) {
     return text.substr(text.size() > size ? text.size() - size : 0);
